@@ -1,0 +1,17 @@
+# tarnwick_add_module(<target> [DEPS <targets or imported libs...>])
+# One static library per folder, made of every .cpp/.h directly in the folder. A folder without sources yet adds
+# no target; dependencies that are not (yet) targets of this project are left out, so the tree builds at every step.
+function(tarnwick_add_module name)
+  cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(NOT sources)
+    return()
+  endif()
+  add_library(${name} STATIC ${sources} ${headers})
+  foreach(dep IN LISTS M_DEPS)
+    if(TARGET ${dep})
+      target_link_libraries(${name} PUBLIC ${dep})
+    endif()
+  endforeach()
+endfunction()
