@@ -13,6 +13,7 @@
 #include <QContextMenuEvent>
 #include <QItemSelection>
 #include <QMenu>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -78,6 +79,7 @@ GridView::GridView(QWidget *parent)
     connect(m_header, &FilterHeader::sectionClickedWith, this, &GridView::headerClicked);
     connect(m_header, &QWidget::customContextMenuRequested, this, &GridView::showHeaderMenu);
     connect(m_header, &QHeaderView::sectionMoved, this, &GridView::columnsChanged);
+    connect(m_tree->horizontalScrollBar(), &QScrollBar::valueChanged, m_header, &FilterHeader::placeEditors);
     connect(m_groupBox, &GroupByBox::columnDropped, this, &GridView::groupByColumn);
     connect(m_groupBox, &GroupByBox::groupRemoved, this, &GridView::ungroupColumn);
     connect(m_groupBox, &GroupByBox::groupOrderToggled, this, [this](int column) {

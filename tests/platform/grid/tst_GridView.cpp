@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -132,8 +133,17 @@ void GridViewTest::typingInFilterRowFilters()
     QCOMPARE(m_grid->filterText(), QString("[GAGESN] begins with 'xy'"));
     QCOMPARE(m_grid->filterBox()->filterText(), m_grid->filterText());
 
+    // Scrolled sideways, the editors stay under their sections.
+    m_grid->setColumnWidth(4, 900);
+    m_grid->treeView()->horizontalScrollBar()->setValue(200);
+    QApplication::processEvents();
+    QCOMPARE(m_grid->header()->filterEditor(1)->x(), m_grid->header()->sectionViewportPosition(1));
+
+    const int withRow = m_grid->header()->height();
     m_grid->setFilterRowVisible(false);
+    QApplication::processEvents();
     QVERIFY(!editor->isVisible());
+    QCOMPARE(m_grid->header()->height(), withRow - editor->height());
 }
 
 void GridViewTest::filterBoxModes_data()
