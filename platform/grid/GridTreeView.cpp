@@ -1,0 +1,52 @@
+#include "platform/grid/GridTreeView.h"
+
+#include "platform/grid/GridProxyModel.h"
+
+#include <QMouseEvent>
+
+GridTreeView::GridTreeView(QWidget *parent)
+    : QTreeView(parent)
+{
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setAlternatingRowColors(false);
+    setExpandsOnDoubleClick(true);
+}
+
+void GridTreeView::commitOpenEditor()
+{
+    if (state() != QAbstractItemView::EditingState)
+        return;
+    // Cell editors are the viewport's own child widgets; nothing else lives there.
+    const auto editors = viewport()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QWidget *editor : editors) {
+        if (editor->isHidden())
+            continue;
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
+void GridTreeView::spanGroupRows(const QModelIndex &parent)
+{
+    auto *grid = qobject_cast<GridProxyModel *>(model());
+    if (!grid)
+        return;
+    const int rows = grid->rowCount(parent);
+    for (int r = 0; r < rows; ++r) {
+        const QModelIndex index = grid->index(r, 0, parent);
+        if (!grid->isGroupRow(index))
+            return;   // a node holds either groups or rows
+        setFirstColumnSpanned(r, parent, true);
+        spanGroupRows(index);
+    }
+}
+
+void GridTreeView::mouseReleaseEvent(QMouseEvent *event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    QTreeView::mouseReleaseEvent(event);
+    if (index.isValid())
+        emit cellClicked(index, event->button());
+}
