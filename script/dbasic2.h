@@ -1,0 +1,154 @@
+#pragma once
+
+// The assembler text shared by the compiler, the preprocessor and the machine: the line scanner TAsmParser, the
+// token kinds and the mnemonic table; and the stack machine TExecutive that loads and runs a preprocessed text.
+
+#include "script/dbasic3.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+// Token kinds. The ordinals are stored by the preprocessor with each line, so the order is fixed.
+enum TAsmToken : quint8 {
+    atkNull, atkAdd, atkAdds, atkAddcrlfs, atkAnd, atkBreak, atkCall, atkCallex, atkCallexs, atkCallexi, atkCls,
+    atkComma, atkContinue, atkCRLF, atkDiv, atkElse, atkEnd, atkEndfunc, atkEndif, atkEndWhile, atkEq, atkEqs,
+    atkErr, atkExit, atkFloat, atkFor, atkForcycle, atkFunction, atkGe, atkGes, atkGt, atkGts, atkIdentifier, atkIf,
+    atkImageArray, atkImageFunction, atkImageIdentifier, atkInitfunc, atkInput, atkInputs, atkInv, atkJump, atkLe,
+    atkLes, atkLt, atkLts, atkLocate, atkMax, atkMin, atkMod, atkMul, atkNe, atkNes, atkNext, atkNone, atkNop, atkNot,
+    atkNumber, atkOr, atkPause, atkPopnjump, atkpopnjump_crlf, atkpopnjump_endif, atkPop, atkPopbp, atkPopStore,
+    atkPopstores, atkpopstorei, atkPow, atkPrint, atkpush, atkPushbpsp, atkpushc, atkpushs, atkpushcs, atkpushi,
+    atkpushitag, atkRepeat, atkretfunc, atkReturn, atkString, atkStrIdentifier, atkSub, atkSubs, atkSymbol, atkTo,
+    atkUnknown, atkUntil, atkWhile
+};
+
+// Scans one assembler line into tokens: a mnemonic and at most one operand, plus the line marker and label shapes.
+class TAsmParser
+{
+public:
+    const QChar *psource = nullptr;   // NUL-terminated line, not owned
+    qint32 idx = 0;
+
+    void LoadLine(const QChar *p);
+    void LoadLine(const QString &line) { LoadLine(line.constData()); }   // `line` must outlive the scan
+    void Advance(QString &data, qint32 &tokenpos, TAsmToken &tok);
+    QString NextString();
+    QString SecondArg(const QString &s);
+
+    // The mnemonic kind of a name, or `kind` when the name is no mnemonic (case-insensitive).
+    static TAsmToken LookupMnemonic(TAsmToken kind, QStringView text);
+
+private:
+    void ScanAsmToken(QString &data, qint32 &tokenpos, TAsmToken &tok);
+    void ScanNumber(QString &data, TAsmToken &tok);
+    void ScanName(QString &data, TAsmToken &tok);
+};
+
+// ---- The machine ------------------------------------------------------------------------------------------------
+
+enum TCellType : quint8 { ctNumber = 0, ctPointer = 1, ctString = 2 };
+
+// One value cell: global variables and stack cells. The three parts live side by side.
+struct TAsmData
+{
+    double n = 0;
+    TPointer p = 0;
+    QString s;
+};
+
+// What the machine runs: one compact record per instruction, built once at load.
+enum TOpcode : quint8 {
+    opNop, opLine, opAdd, opSub, opMul, opDiv, opMod, opPow, opMin, opMax, opInv, opNot,
+    opEq, opNe, opGt, opGe, opLt, opLe, opEqs, opNes, opGts, opGes, opLts, opLes,
+    opAdds, opSubs, opAddcrlfs, opPushc, opPushcs, opPush, opPushs, opPushi, opPushitag,
+    opPopstore, opPopstores, opPopstorei, opPop, opForcycle, opJump, opPopnjump, opCall, opReturn,
+    opInitfunc, opRetfunc, opCallex, opCallexs, opCallexi, opPrint, opInput, opInputs, opCls, opEnd, opErr
+};
+
+struct TIstr
+{
+    TOpcode proc = opEnd;   // the handler, chosen at load
+    qint32 i = 0;           // variable number, target, locals, string constant index or routine identifier
+    double n = 0;           // the constant of PUSHC
+};
+
+// Print procedure: one output line, or nullptr to clear the output.
+using TPrintproc2 = std::function<void(const QString *text)>;
+// Progress event, called with its sender during a run.
+using TNotifyEvent = std::function<void(void *sender)>;
+
+class TExecutive
+{
+public:
+    static constexpr int StackCells = 200;    // cells 1 to 200 are usable
+    static constexpr int GlobalCells = 501;   // variable numbers 0 to 500
+    static constexpr int MaxMessages = 10;    // a run that has shown this many run-time messages ends
+
+    TExecutive();
+    TExecutive(const TExecutive &) = delete;
+    TExecutive &operator=(const TExecutive &) = delete;
+
+    void Clear();
+    // Builds the program from a preprocessed assembler text. Refused while a run is in progress.
+    void LoadSource(const QStringList &ls);
+    // Runs the loaded program to its end. callbackproc is called every 16 instructions when callbackobj is set.
+    void Execute(const TPrintproc2 &pproc, const TNotifyEvent &callbackproc, void *callbackobj);
+    void Stop() { ended = true; }
+    bool Running() const { return running; }
+
+    TPointer tagobject = 0;   // the host object that THIS# gives
+    qint32 lastline = 0;      // BASIC line of the statement running; 0 after END
+    TAsmData datamem[GlobalCells];
+
+    // Instruction count of the loaded program (without its closing END).
+    qsizetype ProgramSize() const { return qsizetype(asmprog.size()) - 1; }
+
+private:
+
+    TPrintproc2 printproc2;
+    std::vector<QString> strcnst;   // the program's string constants, made once at load
+    bool ended = false;
+    bool running = false;
+    TAsmParser apars;
+    qint32 stkp = 0;
+    qint32 prgc = 0;
+    qint32 basep = 0;
+    std::vector<TIstr> asmprog;
+    TAsmData stackmem[StackCells + 1];
+    quint8 typstack[StackCells + 1] = {};
+    int messages = 0;
+
+    void RunLoop(const TNotifyEvent &callbackproc, void *callbackobj);
+    bool Step();   // runs record prgc; false when the program counter left the program
+    void Fail(const QString &message);   // shows a run-time message and ends the run
+    void Message(const QString &message);   // shows a run-time message; the run goes on (up to MaxMessages)
+
+    // Stack primitives.
+    bool PushCell();
+    void PushNum(double v);
+    void PushPtr(TPointer v);
+    void PushStr(const QString &v);
+    bool Drop();
+    bool PopCheck(TCellType type);
+    double PopNum();
+    TPointer PopPtr();
+    QString PopStr();
+    TAsmData *Variable(qint32 v);
+    void JumpTo(qint64 target);
+
+    // Handlers that are more than a line.
+    void OpMod();
+    void OpSubs();
+    void OpForcycle();
+    void OpReturn();
+    void OpInitfunc();
+    void OpRetfunc();
+    void OpCallex(TArgKind kind);
+    void OpPrint();
+    void OpInput();
+    void OpInputs();
+    void OpErr();
+    const QString *StringConstant(qint32 index);
+};
