@@ -177,6 +177,7 @@ int TBasicManager::Compile(const QString &text, QStringList *debug, QStringList 
             ScriptUi().ShowMessage(QStringLiteral("ERROR Line %1: %2").arg(pre.errline).arg(lasterr));
         return -pre.errline;
     }
+    lasterr.clear();   // FOR sets its error early and takes it back
     return 0;
 }
 

@@ -33,7 +33,7 @@ public:
     const QString &LastError() const { return lasterr; }
 
     // Deepest nesting of expressions, parentheses and NOT that one statement may hold.
-    static constexpr int MaxNesting = 200;
+    static constexpr int MaxNesting = 400;
 
     TExecutive *exec = nullptr;   // the virtual machine, owned; compiling never uses it
 
