@@ -106,7 +106,6 @@ public:
     qsizetype ProgramSize() const { return qsizetype(asmprog.size()) - 1; }
 
 private:
-
     TPrintproc2 printproc2;
     std::vector<QString> strcnst;   // the program's string constants, made once at load
     bool ended = false;
@@ -121,8 +120,7 @@ private:
     int messages = 0;
 
     void RunLoop(const TNotifyEvent &callbackproc, void *callbackobj);
-    bool Step();   // runs record prgc; false when the program counter left the program
-    void Fail(const QString &message);   // shows a run-time message and ends the run
+    void Fail(const QString &message);      // shows a run-time message and ends the run
     void Message(const QString &message);   // shows a run-time message; the run goes on (up to MaxMessages)
 
     // Stack primitives.
@@ -137,18 +135,15 @@ private:
     QString PopStr();
     TAsmData *Variable(qint32 v);
     void JumpTo(qint64 target);
+    const QString *StringConstant(qint32 index);
+    bool JoinFits(qsizetype length);
 
-    // Handlers that are more than a line.
-    void OpMod();
-    void OpSubs();
-    void OpForcycle();
-    void OpReturn();
-    void OpInitfunc();
+    // Handlers that are more than a few lines.
+    void OpForcycle(qint32 v);
+    void OpInitfunc(qint32 locals);
     void OpRetfunc();
-    void OpCallex(TArgKind kind);
+    void OpCallex(qint32 id, TArgKind kind);
     void OpPrint();
     void OpInput();
-    void OpInputs();
-    void OpErr();
-    const QString *StringConstant(qint32 index);
+    QString AskInput();
 };

@@ -31,6 +31,10 @@ inline TArgSlot ArgSlots[ArgSlotCount];
 
 void ResetArgSlots();
 
+// The longest text the engine builds by joining or padding. Beyond it a run ends with a message instead of
+// exhausting memory. (The fuzzing harness lowers it.)
+inline qsizetype MaxTextLength = 100'000'000;
+
 // ---- Routines and function lists --------------------------------------------------------------------------------
 // A routine reads its arguments from ArgSlots. The kind of its result follows the last character of its key's name.
 using TNumRoutine = double (*)();

@@ -1,0 +1,310 @@
+// The assembler line scanner, the mnemonic table and the loader of the machine.
+
+#include "script/dbasic2.h"
+
+#include "script/ScriptUi.h"
+
+#include <iterator>
+#include <string_view>
+
+namespace {
+
+struct TMnemonic
+{
+    std::u16string_view text;
+    TAsmToken kind;
+};
+
+// ADD$ comes before INV: both sum to 237 and are told apart by their text, in this order.
+constexpr TMnemonic Mnemonics[] = {
+    {u"ADD", atkAdd}, {u"SUB", atkSub}, {u"MUL", atkMul}, {u"DIV", atkDiv}, {u"MOD", atkMod}, {u"POW", atkPow},
+    {u"MIN", atkMin}, {u"MAX", atkMax}, {u"OR", atkOr}, {u"AND", atkAnd}, {u"ADD$", atkAdds}, {u"INV", atkInv},
+    {u"NOT", atkNot}, {u"EQ", atkEq}, {u"NE", atkNe}, {u"GT", atkGt}, {u"GE", atkGe}, {u"LT", atkLt},
+    {u"LE", atkLe}, {u"EQ$", atkEqs}, {u"NE$", atkNes}, {u"GT$", atkGts}, {u"GE$", atkGes}, {u"LT$", atkLts},
+    {u"LE$", atkLes}, {u"ADDCRLF$", atkAddcrlfs}, {u"SUB$", atkSubs}, {u"PUSHC", atkpushc},
+    {u"PUSHC$", atkpushcs}, {u"PUSH", atkpush}, {u"PUSH$", atkpushs}, {u"PUSH#", atkpushi},
+    {u"PUSH#_TAG", atkpushitag}, {u"POPSTORE", atkPopStore}, {u"POPSTORE$", atkPopstores},
+    {u"POPSTORE#", atkpopstorei}, {u"POP", atkPop}, {u"FORCYCLE", atkForcycle}, {u"JUMP", atkJump},
+    {u"POPNJUMP", atkPopnjump}, {u"CALL", atkCall}, {u"RETURN", atkReturn}, {u"INITFUNC", atkInitfunc},
+    {u"RETFUNC", atkretfunc}, {u"CALLEX", atkCallex}, {u"CALLEX$", atkCallexs}, {u"CALLEX#", atkCallexi},
+    {u"PRINT", atkPrint}, {u"INPUT", atkInput}, {u"INPUT$", atkInputs}, {u"CLS", atkCls}, {u"END", atkEnd},
+    {u"ERR", atkErr}, {u"ENDIF", atkEndif}, {u"ENDFUNC", atkEndfunc}, {u"REPEAT", atkRepeat},
+    {u"FUNCTION", atkFunction}, {u"POPNJUMP_CRLF", atkpopnjump_crlf}, {u"POPNJUMP_ENDIF", atkpopnjump_endif},
+    {u"ELSE", atkElse}, {u"WHILE", atkWhile}, {u"ENDWHILE", atkEndWhile}, {u"UNTIL", atkUntil},
+    {u"BREAK", atkBreak}, {u"CONTINUE", atkContinue}, {u"EXIT", atkExit}, {u"NEXT", atkNext},
+    {u"PAUSE", atkPause}, {u"POPBP", atkPopbp}, {u"PUSHBPSP", atkPushbpsp}, {u"LOCATE", atkLocate}};
+static_assert(std::size(Mnemonics) == 71);
+
+constexpr qint32 Hash(std::u16string_view text)
+{
+    qint32 sum = 0;
+    for (char16_t c : text)
+        sum += c;
+    return sum;
+}
+
+struct THashes
+{
+    qint32 of[std::size(Mnemonics)];
+};
+
+constexpr THashes MnemonicHashes = [] {
+    THashes h{};
+    for (size_t k = 0; k < std::size(Mnemonics); ++k)
+        h.of[k] = Hash(Mnemonics[k].text);
+    return h;
+}();
+
+bool IsBlank(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == QChar(8);
+}
+
+bool IsNameStart(QChar c)
+{
+    return c == u'@' || c == u'_' || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+
+bool IsNameChar(QChar c)
+{
+    return IsNameStart(c) || c == u'#' || c == u'$' || (c >= u'0' && c <= u'9');
+}
+
+bool IsSymbol(QChar c)
+{
+    return c.unicode() < 128 && std::u16string_view(u"%&'()*+,/:;<=>?[\\]^").find(c.unicode()) != std::u16string_view::npos;
+}
+
+}  // namespace
+
+// ---- TAsmParser -------------------------------------------------------------------------------------------------
+
+void TAsmParser::LoadLine(const QChar *p)
+{
+    psource = p;
+    idx = 0;
+}
+
+void TAsmParser::Advance(QString &data, qint32 &tokenpos, TAsmToken &tok)
+{
+    ScanAsmToken(data, tokenpos, tok);
+}
+
+QString TAsmParser::NextString()
+{
+    QString data;
+    qint32 pos = 0;
+    TAsmToken tok = atkNull;
+    ScanAsmToken(data, pos, tok);
+    return data;
+}
+
+QString TAsmParser::SecondArg(const QString &s)
+{
+    LoadLine(s);
+    NextString();
+    QString operand = NextString();
+    psource = nullptr;   // `s` is the caller's; do not keep pointing into it
+    return operand;
+}
+
+TAsmToken TAsmParser::LookupMnemonic(TAsmToken kind, QStringView text)
+{
+    QString upper = text.toString();
+    for (QChar &c : upper)
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - 32);
+    const qint32 h = KeywordHash(upper);
+    for (size_t k = 0; k < std::size(Mnemonics); ++k)
+        if (MnemonicHashes.of[k] == h && QStringView(upper) == QStringView(Mnemonics[k].text))
+            return Mnemonics[k].kind;
+    return kind;
+}
+
+void TAsmParser::ScanAsmToken(QString &data, qint32 &tokenpos, TAsmToken &tok)
+{
+    data.clear();
+    if (!psource) {
+        tokenpos = 0;
+        tok = atkNull;
+        return;
+    }
+    while (IsBlank(psource[idx]))
+        ++idx;
+    tokenpos = idx;
+    const QChar c = psource[idx];
+    if (c.isNull()) {
+        tok = atkNull;
+    } else if (c == u'\n' || c == u'\r') {
+        ++idx;
+        if (c == u'\r' && psource[idx] == u'\n')
+            ++idx;
+        data = QStringLiteral("\r\n");
+        tok = atkCRLF;
+    } else if (c == u'"') {
+        tokenpos = ++idx;
+        while (!psource[idx].isNull() && psource[idx] != u'"' && psource[idx] != u'\r' && psource[idx] != u'\n')
+            ++idx;
+        data = QString(psource + tokenpos, idx - tokenpos);
+        if (psource[idx] == u'"') {
+            ++idx;
+            tok = atkString;
+        } else {
+            tok = atkUnknown;
+        }
+    } else if (c == u'-' || c == u'.' || (c >= u'0' && c <= u'9')) {
+        ScanNumber(data, tok);
+    } else if (IsNameStart(c)) {
+        ScanName(data, tok);
+    } else {
+        data = QString(c);
+        ++idx;
+        tok = !IsSymbol(c) ? atkUnknown : c == u',' ? atkComma : atkSymbol;
+    }
+}
+
+void TAsmParser::ScanNumber(QString &data, TAsmToken &tok)
+{
+    const qint32 start = idx++;
+    tok = atkNumber;
+    for (;;) {
+        const QChar c = psource[idx];
+        if (c >= u'0' && c <= u'9') {
+            ++idx;
+        } else if (c == u'.') {
+            ++idx;
+            tok = atkFloat;
+        } else if (c == u'e' || c == u'E') {
+            ++idx;
+            tok = atkFloat;
+            if (!psource[idx].isNull())   // the exponent's sign or first digit, whatever it is
+                ++idx;
+        } else {
+            break;
+        }
+    }
+    data = QString(psource + start, idx - start);
+    if (data.startsWith(u'.')) {
+        tok = atkFloat;
+        data.prepend(u'0');
+    }
+    bool valid = false;
+    const double value = TextToNumber(data, valid);
+    if (!valid)
+        tok = atkUnknown;
+    if (value > 2147483647.0)
+        tok = atkFloat;
+    if (psource[idx] == u'#')
+        ++idx;
+}
+
+void TAsmParser::ScanName(QString &data, TAsmToken &tok)
+{
+    const qint32 start = idx++;
+    while (IsNameChar(psource[idx]))
+        ++idx;
+    data = QString(psource + start, idx - start);
+    tok = data.endsWith(u'#') ? atkImageIdentifier : data.endsWith(u'$') ? atkStrIdentifier : atkIdentifier;
+    tok = LookupMnemonic(tok, data);
+}
+
+// ---- Loading ----------------------------------------------------------------------------------------------------
+
+namespace {
+
+// The instruction a line's first token stands for; false for a line that has no effect.
+bool HandlerFor(TAsmToken kind, TOpcode &op)
+{
+    switch (kind) {
+    case atkAdd: case atkOr: op = opAdd; return true;
+    case atkMul: case atkAnd: op = opMul; return true;
+    case atkSub: op = opSub; return true;
+    case atkDiv: op = opDiv; return true;
+    case atkMod: op = opMod; return true;
+    case atkPow: op = opPow; return true;
+    case atkMin: op = opMin; return true;
+    case atkMax: op = opMax; return true;
+    case atkInv: op = opInv; return true;
+    case atkNot: op = opNot; return true;
+    case atkEq: op = opEq; return true;
+    case atkNe: op = opNe; return true;
+    case atkGt: op = opGt; return true;
+    case atkGe: op = opGe; return true;
+    case atkLt: op = opLt; return true;
+    case atkLe: op = opLe; return true;
+    case atkEqs: op = opEqs; return true;
+    case atkNes: op = opNes; return true;
+    case atkGts: op = opGts; return true;
+    case atkGes: op = opGes; return true;
+    case atkLts: op = opLts; return true;
+    case atkLes: op = opLes; return true;
+    case atkAdds: op = opAdds; return true;
+    case atkSubs: op = opSubs; return true;
+    case atkAddcrlfs: op = opAddcrlfs; return true;
+    case atkpushc: op = opPushc; return true;
+    case atkpushcs: op = opPushcs; return true;
+    case atkpush: op = opPush; return true;
+    case atkpushs: op = opPushs; return true;
+    case atkpushi: op = opPushi; return true;
+    case atkpushitag: op = opPushitag; return true;
+    case atkPopStore: op = opPopstore; return true;
+    case atkPopstores: op = opPopstores; return true;
+    case atkpopstorei: op = opPopstorei; return true;
+    case atkPop: op = opPop; return true;
+    case atkForcycle: op = opForcycle; return true;
+    case atkJump: op = opJump; return true;
+    case atkPopnjump: op = opPopnjump; return true;
+    case atkCall: op = opCall; return true;
+    case atkReturn: op = opReturn; return true;
+    case atkInitfunc: op = opInitfunc; return true;
+    case atkretfunc: op = opRetfunc; return true;
+    case atkCallex: op = opCallex; return true;
+    case atkCallexs: op = opCallexs; return true;
+    case atkCallexi: op = opCallexi; return true;
+    case atkPrint: op = opPrint; return true;
+    case atkInput: op = opInput; return true;
+    case atkInputs: op = opInputs; return true;
+    case atkCls: op = opCls; return true;
+    case atkEnd: op = opEnd; return true;
+    case atkErr: op = opErr; return true;
+    case atkComma: op = opLine; return true;
+    case atkEndif: case atkEndfunc: case atkRepeat: case atkNumber: op = opNop; return true;
+    default: op = opNop; return false;
+    }
+}
+
+}  // namespace
+
+TExecutive::TExecutive()
+    : asmprog(1)
+{
+    asmprog.reserve(1001);
+    Clear();
+}
+
+void TExecutive::LoadSource(const QStringList &ls)
+{
+    if (running)
+        return;   // the facade refuses this with a message; the program of the run must stay in place
+    strcnst.clear();
+    asmprog.assign(size_t(ls.size()) + 1, TIstr{});   // the last record stays END
+    QString text;
+    qint32 pos = 0;
+    TAsmToken tok = atkNull;
+    for (qsizetype line = 0; line < ls.size(); ++line) {
+        TIstr &rec = asmprog[size_t(line)];
+        apars.LoadLine(ls.at(line));
+        apars.Advance(text, pos, tok);
+        if (!HandlerFor(tok, rec.proc))
+            ScriptUi().ShowMessage(QStringLiteral("Script Unknown asm instruction"));
+        apars.Advance(text, pos, tok);
+        bool valid = false;
+        rec.n = tok == atkFloat || tok == atkNumber ? TextToNumber(text, valid) : 0;
+        rec.i = tok == atkNumber ? SaturateInt32(rec.n) : 0;
+        if (tok == atkString) {
+            rec.i = qint32(strcnst.size());
+            strcnst.push_back(text);
+        }
+    }
+    apars.LoadLine(nullptr);
+}

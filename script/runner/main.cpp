@@ -1,0 +1,107 @@
+// tarnwick-basic: runs a BASIC script, or an assembler text with --asm, without the application.
+// Output lines go to standard output, every message the engine shows to standard error as "message: <text>".
+
+#include "script/ScriptUi.h"
+#include "script/dbasic.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+class TConsoleUi final : public TScriptUi
+{
+public:
+    explicit TConsoleUi(bool answerInput) : answerInput(answerInput) {}
+
+    void ShowMessage(const QString &text) override
+    {
+        err << "message: " << text << Qt::endl;
+    }
+    bool InputBox(const QString &, const QString &, QString &value) override
+    {
+        if (!answerInput)
+            return false;
+        const QString line = in.readLine();
+        if (line.isNull())
+            return false;   // end of input answers Cancel
+        value = line;
+        return true;
+    }
+    QString ClipboardText() override { return clipboard; }
+    void SetClipboardText(const QString &text) override { clipboard = text; }
+
+private:
+    bool answerInput;
+    QString clipboard;
+    QTextStream in{stdin};
+    QTextStream err{stderr};
+};
+
+bool ReadLines(const QString &fileName, QStringList &lines)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QString text = QString::fromUtf8(file.readAll());
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    lines = text.split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();   // the final line end closes the last line; it starts no new one
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Runs a BASIC script or an assembler text."));
+    parser.addHelpOption();
+    const QCommandLineOption asmOption(QStringLiteral("asm"), QStringLiteral("The file is assembler text."));
+    const QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("Run the program N times."),
+                                        QStringLiteral("N"), QStringLiteral("1"));
+    const QCommandLineOption inputOption(QStringLiteral("input"),
+                                         QStringLiteral("Answer INPUT from standard input, one line each."));
+    parser.addOptions({asmOption, runsOption, inputOption});
+    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The script or assembler file."));
+    parser.process(app);
+    if (parser.positionalArguments().size() != 1)
+        parser.showHelp(2);
+
+    const QString fileName = parser.positionalArguments().constFirst();
+    QStringList lines;
+    if (!ReadLines(fileName, lines)) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(fileName));
+        return 2;
+    }
+    TConsoleUi ui(parser.isSet(inputOption));
+    SetScriptUi(&ui);
+
+    TDBasic engine;
+    if (parser.isSet(asmOption)) {
+        engine.LoadAssembler(lines);
+    } else {
+        const int result = engine.Compile(lines, nullptr);
+        if (result != 0) {
+            std::fprintf(stderr, "compile: %d\n", result);
+            SetScriptUi(nullptr);
+            return 1;
+        }
+    }
+    QStringList output;
+    const int runs = parser.value(runsOption).toInt();
+    for (int run = 0; run < runs; ++run)
+        engine.Execute(&output);
+    SetScriptUi(nullptr);
+
+    QTextStream out(stdout);
+    for (const QString &line : std::as_const(output))
+        out << line << '\n';
+    return 0;
+}
