@@ -610,6 +610,8 @@ void TBasicManager::CompileEndfunc()
 }
 
 // ---- Conditions and expressions: postfix order, operators after both operands ----------------------------------
+// Inside an expression the first fault is the one reported: a missing operator or parenthesis found after it is
+// only its consequence.
 
 void TBasicManager::CompileCondition()
 {
@@ -620,7 +622,7 @@ void TBasicManager::CompileCondition()
         Writeline(QStringLiteral("OR"));
     }
     const TBasToken t = pars.CurrTok();
-    if (t != btkColon && t != btkCRLF && t != btkThen)
+    if (t != btkColon && t != btkCRLF && t != btkThen && !HasError())
         SetErrore(QStringLiteral("Condition expected"));
 }
 
@@ -679,7 +681,7 @@ void TBasicManager::CompileNumExpr()
         CompileNumTerm();
         Writeline(QLatin1String(mnemonic));
     }
-    if (!EndsNumExpr(pars.CurrTok()))
+    if (!EndsNumExpr(pars.CurrTok()) && !HasError())
         SetErrore(QStringLiteral("Arithmetic operator expected"));
 }
 
@@ -765,7 +767,7 @@ void TBasicManager::CompileStrExpr()
             break;
         }
     }
-    if (!EndsStrExpr(pars.CurrTok()))
+    if (!EndsStrExpr(pars.CurrTok()) && !HasError())
         SetErrore(QStringLiteral("String operator expected"));
 }
 
@@ -836,7 +838,8 @@ void TBasicManager::CompilePointerExpr()
 bool TBasicManager::ExpectClose(TBasToken close, const char *error)
 {
     if (pars.CurrTok() != close) {
-        SetErrore(QLatin1String(error));
+        if (!HasError())
+            SetErrore(QLatin1String(error));
         return false;
     }
     pars.Advance();

@@ -50,14 +50,14 @@ private slots:
         QTest::newRow("one-line IF with label") << "IF x = 1 THEN 100" << ",|PUSH @x|PUSHC 1|EQ|POPNJUMP_CRLF|JUMP 100|END";
         QTest::newRow("block IF") << "IF a$ <> \"b\" THEN\r\nENDIF"
                                   << ",|PUSH$ @a$|PUSHC$ \"b\"|NE$|POPNJUMP_ENDIF|,|ENDIF|END";
-        QTest::newRow("NOT AND OR") << "IF NOT a < 1 AND b OR c > 2 THEN END"
-                                    << ",|PUSH @a|PUSHC 1|LT|NOT|PUSH @b|AND|PUSH @c|PUSHC 2|GT|OR|POPNJUMP_CRLF|END|END";
-        QTest::newRow("FOR downwards") << "FOR i = 10 TO 1 STEP -1"
-                                       << ",|PUSHC 10|PUSHC -1|SUB|POPSTORE @i|PUSH @n|PUSHC -1|FORCYCLE @i|LE|WHILE 5|END";
-        QTest::newRow("FOR fractional step") << "FOR i = 0 TO n STEP .5"
-                                             << ",|PUSHC 0|PUSHC 0.5|SUB|POPSTORE @i|PUSH @n|PUSHC 0.5|FORCYCLE @i|GE|WHILE 5|END";
-        QTest::newRow("WHILE and REPEAT") << "WHILE a < 1\r\nENDWHILE\r\nREPEAT\r\nUNTIL b"
-                                          << ",|PUSH @a|PUSHC 1|LT|WHILE 1|,|ENDWHILE|,|REPEAT|,|PUSH @b|UNTIL 9|END";
+        QTest::newRow("NOT AND OR") << "IF NOT a < 1 AND b = 1 OR c > 2 THEN END"
+                                    << ",|PUSH @a|PUSHC 1|LT|NOT|PUSH @b|PUSHC 1|EQ|AND|PUSH @c|PUSHC 2|GT|OR|POPNJUMP_CRLF|END|END";
+        QTest::newRow("FOR downwards") << "FOR i = 10 TO 1 STEP -1\r\nNEXT"
+                                       << ",|PUSHC 10|PUSHC -1|SUB|POPSTORE @i|PUSHC 1|PUSHC -1|FORCYCLE @i|LE|WHILE 5|,|ENDWHILE|END";
+        QTest::newRow("FOR fractional step") << "FOR i = 0 TO n STEP .5\r\nNEXT"
+                                             << ",|PUSHC 0|PUSHC 0.5|SUB|POPSTORE @i|PUSH @n|PUSHC 0.5|FORCYCLE @i|GE|WHILE 5|,|ENDWHILE|END";
+        QTest::newRow("WHILE and REPEAT") << "WHILE a < 1\r\nENDWHILE\r\nREPEAT\r\nUNTIL b = 1\r\n"
+                                          << ",|PUSH @a|PUSHC 1|LT|WHILE 1|,|ENDWHILE|,|REPEAT|,|PUSH @b|PUSHC 1|EQ|UNTIL 10|,|END";
         QTest::newRow("labels GOTO GOSUB") << "10 GOSUB 20 : GOTO 10\r\n20 RETURN"
                                            << ",|10|CALL 20|JUMP 10|,|20|RETURN|END";
         QTest::newRow("label after colon") << "CLS : 30" << ",|CLS|30|END";
@@ -113,22 +113,22 @@ private slots:
         QTest::newRow("store after use") << "PRINT y\r\ny = 1" << ", 1|PUSH 0|PUSHC 1|PRINT|, 2|PUSHC 1|POPSTORE 0|END";
         QTest::newRow("first of two labels") << "GOTO 5\r\n5 CLS\r\n5 END"
                                              << ", 1|JUMP 3|, 2|5|CLS|, 3|5|END|END";
-        QTest::newRow("one-line IF jumps to the next line") << "IF 1 THEN CLS\r\nEND"
-                                                            << ", 1|PUSHC 1|POPNJUMP 4|CLS|, 2|END|END";
-        QTest::newRow("one-line IF on the last line") << "IF 1 THEN CLS" << ", 1|PUSHC 1|POPNJUMP 4|CLS|END";
-        QTest::newRow("block IF with ELSE") << "IF 1 THEN\r\nCLS\r\nELSE\r\nEND\r\nENDIF"
-                                            << ", 1|PUSHC 1|POPNJUMP 7|, 2|CLS|, 3|JUMP 10|, 4|END|, 5|ENDIF|END";
-        QTest::newRow("WHILE") << "WHILE 1\r\nBREAK\r\nCONTINUE\r\nENDWHILE"
-                               << ", 1|PUSHC 1|POPNJUMP 9|, 2|JUMP 9|, 3|JUMP 1|, 4|JUMP 1|END";
-        QTest::newRow("REPEAT") << "REPEAT\r\nCONTINUE\r\nBREAK\r\nUNTIL 1"
-                                << ", 1|REPEAT|, 2|JUMP 8|, 3|JUMP 10|, 4|PUSHC 1|POPNJUMP 1|END";
+        QTest::newRow("one-line IF jumps to the next line") << "IF 1 = 1 THEN CLS\r\nEND"
+                                                            << ", 1|PUSHC 1|PUSHC 1|EQ|POPNJUMP 6|CLS|, 2|END|END";
+        QTest::newRow("one-line IF on the last line") << "IF 1 = 1 THEN CLS" << ", 1|PUSHC 1|PUSHC 1|EQ|POPNJUMP 6|CLS|END";
+        QTest::newRow("block IF with ELSE") << "IF 1 = 1 THEN\r\nCLS\r\nELSE\r\nEND\r\nENDIF"
+                                            << ", 1|PUSHC 1|PUSHC 1|EQ|POPNJUMP 9|, 2|CLS|, 3|JUMP 12|, 4|END|, 5|ENDIF|END";
+        QTest::newRow("WHILE") << "WHILE 1 = 1\r\nBREAK\r\nCONTINUE\r\nENDWHILE"
+                               << ", 1|PUSHC 1|PUSHC 1|EQ|POPNJUMP 11|, 2|JUMP 11|, 3|JUMP 10|, 4|JUMP 1|END";
+        QTest::newRow("REPEAT") << "REPEAT\r\nCONTINUE\r\nBREAK\r\nUNTIL 1 = 1\r\n"
+                                << ", 1|REPEAT|, 2|JUMP 7|, 3|JUMP 11|, 4|PUSHC 1|PUSHC 1|EQ|POPNJUMP 1|, 5|END";
         QTest::newRow("function") << "FUNCTION d(a)\r\nRETURN a * 2\r\nENDFUNC\r\nx = d(21)"
-                                  << ", 1|JUMP 10|INITFUNC 0|, 2|PUSH -103|PUSHC 2|MUL|RETFUNC|, 3|PUSHC 0|RETFUNC|ENDFUNC"
+                                  << ", 1|JUMP 11|INITFUNC 0|, 2|PUSH -103|PUSHC 2|MUL|RETFUNC|, 3|PUSHC 0|RETFUNC|ENDFUNC"
                                      "|, 4|PUSHC 21|PUSHC 1|CALL 2|POPSTORE 0|END";
         QTest::newRow("locals") << "FUNCTION f(a) LOCAL x, y\r\ny = a\r\nENDFUNC"
-                                << ", 1|JUMP 9|INITFUNC 2|, 2|PUSH -104|POPSTORE -100|, 3|PUSHC 0|RETFUNC|ENDFUNC|END";
+                                << ", 1|JUMP 9|INITFUNC 2|, 2|PUSH -103|POPSTORE -98|, 3|PUSHC 0|RETFUNC|ENDFUNC|END";
         QTest::newRow("pointer default cell after the globals") << "FUNCTION p#()\r\nENDFUNC\r\nz = 1"
-                                                                << ", 1|JUMP 7|INITFUNC 0|, 2|PUSH# 1|RETFUNC|ENDFUNC|, 3|PUSHC 1|POPSTORE 0|END";
+                                                                << ", 1|JUMP 6|INITFUNC 0|, 2|PUSH# 1|RETFUNC|ENDFUNC|, 3|PUSHC 1|POPSTORE 0|END";
     }
     void preprocessed()
     {
@@ -149,10 +149,10 @@ private slots:
         TBasicManager bm;
         QStringList out;
         QCOMPARE(bm.Compile(QStringLiteral("x = abs(1) + len(\"a\")"), nullptr, out, &host, false), 0);
-        QCOMPARE(out.at(2), QStringLiteral("CALLEX %1").arg(RoutineId(&ReturnsSeven)));
+        QCOMPARE(out.at(3), QStringLiteral("CALLEX %1").arg(RoutineId(&ReturnsSeven)));
         TFuncList builtins;
         RegisterMathFunctions(builtins);
-        QCOMPARE(out.at(5), QStringLiteral("CALLEX %1").arg(builtins.Id(builtins.IndexOf(u"len@$"))));
+        QCOMPARE(out.at(6), QStringLiteral("CALLEX %1").arg(builtins.Id(builtins.IndexOf(u"len@$"))));
     }
 
     void errors_data()

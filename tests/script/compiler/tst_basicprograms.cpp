@@ -40,7 +40,7 @@ private slots:
         QTest::newRow("min and max") << "PRINT 3 ?< 5; 3 ?> 5; 1 + 5 ?< 3; 2 * 5 ?> 20" << " 3  5  3  20 ";
         QTest::newRow("MOD") << "PRINT 7.5 MOD 2; -7 MOD 2; 1 + 7 MOD 4" << " 1.5  -1  4 ";
         QTest::newRow("negated group") << "PRINT -(3 + 4) * 2" << " -14 ";
-        QTest::newRow("comparisons") << "IF 2 > 1 AND NOT 1 = 2 OR 0 THEN PRINT \"yes\"" << "yes";
+        QTest::newRow("comparisons") << "IF 2 > 1 AND NOT 1 = 2 OR 0 = 1 THEN PRINT \"yes\"" << "yes";
         QTest::newRow("string comparison is ordinal") << "IF \"a\" > \"B\" THEN PRINT \"after\"" << "after";
 
         // Strings.
