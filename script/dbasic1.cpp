@@ -245,11 +245,11 @@ void TBasicManager::CompileStatement()
         break;
     case btkNumber:
         if (pars.PrevTok() == btkThen) {
-            const double n = RoundEven(pars.Currn());
+            const qint64 n = LabelValue();
             if (n == 0)
                 SetErrore(QStringLiteral("Unknown Label"));
             else
-                Writeline(QStringLiteral("JUMP %1").arg(qint64(n)));
+                Writeline(QStringLiteral("JUMP %1").arg(n));
         } else {
             CompileLabel();
         }
@@ -260,9 +260,14 @@ void TBasicManager::CompileStatement()
     }
 }
 
+qint64 TBasicManager::LabelValue()
+{
+    return qint64(CheckRange(0, 2147483647.0, pars.Currn()));
+}
+
 void TBasicManager::CompileLabel()
 {
-    Writeline(QString::number(qint64(CheckRange(0, 2147483647.0, pars.Currn()))));
+    Writeline(QString::number(LabelValue()));
 }
 
 void TBasicManager::CompileAssignment(TArgKind kind)
@@ -460,7 +465,7 @@ void TBasicManager::CompileFor()
             pars.Advance();
         if (pars.CurrTok() != btkNumber && pars.CurrTok() != btkFloat)
             return;
-        step = negative ? -pars.Currn() : pars.Currn();
+        step = negative ? -FiniteLiteral() : FiniteLiteral();
         pars.Advance();
         if (step == 0)
             return;
@@ -485,12 +490,12 @@ void TBasicManager::CompileJump(const char *mnemonic, const char *insideError)
         SetErrore(QStringLiteral("Label expected"));
         return;
     }
-    const double n = RoundEven(pars.Currn());
+    const qint64 n = LabelValue();
     if (n == 0) {
         SetErrore(QStringLiteral("Unknown Label"));
         return;
     }
-    Writeline(QStringLiteral("%1 %2").arg(QLatin1String(mnemonic)).arg(qint64(n)));
+    Writeline(QStringLiteral("%1 %2").arg(QLatin1String(mnemonic)).arg(n));
     pars.Advance();
 }
 
@@ -719,7 +724,7 @@ void TBasicManager::CompileNumOperand()
         return;
     switch (pars.CurrTok()) {
     case btkNumber: case btkFloat:
-        Writeline(QStringLiteral("PUSHC ") + NumberToText(pars.Currn()));
+        Writeline(QStringLiteral("PUSHC ") + NumberToText(FiniteLiteral()));
         pars.Advance();
         break;
     case btkIdentifier:
@@ -891,6 +896,16 @@ TArgKind TBasicManager::KindOfToken(TBasToken tok)
     default:
         return akNumber;
     }
+}
+
+// A literal beyond the range of numbers would otherwise reach the machine as a text it reads as 0.
+double TBasicManager::FiniteLiteral()
+{
+    const double value = pars.Currn();
+    if (std::isfinite(value))
+        return value;
+    SetErrore(QStringLiteral("Arithmetic overflow"));
+    return 0;
 }
 
 double TBasicManager::CheckRange(double lo, double hi, double value)

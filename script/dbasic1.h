@@ -83,6 +83,8 @@ private:
     bool ExpectClose(TBasToken close, const char *error);
     static TArgKind KindOfToken(TBasToken tok);
     double CheckRange(double lo, double hi, double value);
+    double FiniteLiteral();
+    qint64 LabelValue();
 
     QStringList *routput = nullptr;
     TBasicParser pars;

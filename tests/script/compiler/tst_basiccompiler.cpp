@@ -234,6 +234,8 @@ private slots:
                                      << "Arithmetic overflow";
         QTest::newRow("deep calls") << "x = " + QString("abs(").repeated(3000) + "1" + QString(3000, u')') << -1
                                     << "Arithmetic overflow";
+        QTest::newRow("literal beyond the number range") << "x = 1\nx = 2 + 1e999" << -2 << "Arithmetic overflow";
+        QTest::newRow("step beyond the number range") << "FOR i = 1 TO 2 STEP 1e400\nNEXT" << -1 << "Arithmetic overflow";
         QTest::newRow("moderate nesting compiles") << "x = " + QString(50, u'(') + "1" + QString(50, u')') << 0 << "";
     }
     void errors()
