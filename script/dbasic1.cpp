@@ -108,6 +108,7 @@ void TBasicManager::ResetCounters()
 
 void TBasicManager::ResetState()
 {
+    exprErrorBase = 0;
     ResetCounters();
     infunc = false;
     status = BasReady;
@@ -439,6 +440,15 @@ void TBasicManager::CompileFor()
 {
     ++forcnt;
     SetErrore(QStringLiteral("FOR Syntax"));
+    // The header's own error is set ahead; faults inside its expressions must still count as first faults.
+    const int outer = exprErrorBase;
+    exprErrorBase = ferrore;
+    CompileForHeader();
+    exprErrorBase = outer;
+}
+
+void TBasicManager::CompileForHeader()
+{
     pars.Advance();
     if (pars.CurrTok() != btkIdentifier)
         return;
@@ -627,7 +637,7 @@ void TBasicManager::CompileCondition()
         Writeline(QStringLiteral("OR"));
     }
     const TBasToken t = pars.CurrTok();
-    if (t != btkColon && t != btkCRLF && t != btkThen && !HasError())
+    if (t != btkColon && t != btkCRLF && t != btkThen && !ExprFaulted())
         SetErrore(QStringLiteral("Condition expected"));
 }
 
@@ -686,7 +696,7 @@ void TBasicManager::CompileNumExpr()
         CompileNumTerm();
         Writeline(QLatin1String(mnemonic));
     }
-    if (!EndsNumExpr(pars.CurrTok()) && !HasError())
+    if (!EndsNumExpr(pars.CurrTok()) && !ExprFaulted())
         SetErrore(QStringLiteral("Arithmetic operator expected"));
 }
 
@@ -772,7 +782,7 @@ void TBasicManager::CompileStrExpr()
             break;
         }
     }
-    if (!EndsStrExpr(pars.CurrTok()) && !HasError())
+    if (!EndsStrExpr(pars.CurrTok()) && !ExprFaulted())
         SetErrore(QStringLiteral("String operator expected"));
 }
 
@@ -843,7 +853,7 @@ void TBasicManager::CompilePointerExpr()
 bool TBasicManager::ExpectClose(TBasToken close, const char *error)
 {
     if (pars.CurrTok() != close) {
-        if (!HasError())
+        if (!ExprFaulted())
             SetErrore(QLatin1String(error));
         return false;
     }
@@ -881,7 +891,7 @@ QString TBasicManager::CompileArguments()
         pars.Advance();
     }
     Writeline(QStringLiteral("PUSHC %1").arg(signature.size()));
-    if (pars.CurrTok() != btkRoundClose && !HasError())
+    if (pars.CurrTok() != btkRoundClose && !ExprFaulted())
         SetErrore(QStringLiteral("Syntax"));
     return signature;
 }

@@ -43,6 +43,8 @@ private:
     void Writeline(const QString &s);
     void SetErrore(const QString &err);
     bool HasError() const { return ferrore > 0; }
+    // An error was set since the statement's own errors (FOR sets one ahead of its expressions).
+    bool ExprFaulted() const { return ferrore > exprErrorBase; }
     void NextInstruction();
     void ResetState();
     void ResetCounters();
@@ -57,6 +59,7 @@ private:
     void CompileElse();
     void CompileEndif();
     void CompileFor();
+    void CompileForHeader();
     void CompileNext();
     void CompileLoopEnd(int &counter, const char *mnemonic, const char *error);
     void CompileLoopJump(const char *mnemonic, const char *error);
@@ -101,4 +104,5 @@ private:
     QVector<bool> elseSeen;   // one entry per open block IF: has it had its ELSE yet
     int nesting = 0;          // current depth of nested expression routines
     bool nestingFailed = false;
+    int exprErrorBase = 0;    // errors set ahead by the statement being compiled
 };

@@ -169,6 +169,9 @@ private slots:
         QTest::newRow("FOR step 0") << "FOR i = 1 TO 2 STEP 0\nNEXT" << -1 << "FOR Syntax";
         QTest::newRow("FOR step variable") << "FOR i = 1 TO 2 STEP s\nNEXT" << -1 << "FOR Syntax";
         QTest::newRow("FOR without TO") << "FOR i = 1, 2\nNEXT" << -1 << "FOR Syntax";
+        QTest::newRow("FOR with an open parenthesis") << "FOR i = (1 TO 5\nNEXT" << -1 << ") expected";
+        QTest::newRow("FOR with an open call") << "FOR i = abs(1 TO 5\nNEXT" << -1 << "Syntax";
+        QTest::newRow("FOR limit with a stray operand") << "FOR i = 1 TO 5 6\nNEXT" << -1 << "Arithmetic operator expected";
         QTest::newRow("THEN expected") << "x = 1\nIF x = 1 : CLS" << -2 << "THEN expected";
         QTest::newRow("Condition expected") << "WHILE 1 < 2 < 3\nENDWHILE" << -1 << "Condition expected";
         QTest::newRow("Logic operator expected") << "IF x THEN CLS" << -1 << "Logic operator expected";
