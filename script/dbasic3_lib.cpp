@@ -58,14 +58,17 @@ double Val()
 double PntToNum() { return PointerAsNumber(ArgSlots[0].p); }
 
 // ---- Text ----
+// ltab$ and rtab$: pads to |width| characters, on the side `padRight` says for a width of 0 or more and on the other
+// side for a negative one. A stray huge width must not exhaust memory: the result is never longer than the engine's
+// longest text.
 QString PaddedText(const QString &text, qint64 width, bool padRight)
 {
-    // A stray huge width must not exhaust memory: the result is never longer than the engine's longest text.
-    const qsizetype target = qsizetype(qMin<qint64>(width, qMax(MaxTextLength, text.size())));
+    const quint64 magnitude = width < 0 ? 0 - quint64(width) : quint64(width);
+    const qsizetype target = qsizetype(qMin<quint64>(magnitude, quint64(qMax(MaxTextLength, text.size()))));
     if (text.size() >= target)
         return text;
     const QString blanks(target - text.size(), u' ');
-    return padRight ? text + blanks : blanks + text;
+    return padRight == (width >= 0) ? text + blanks : blanks + text;
 }
 
 void LCase(QString &r)
@@ -107,16 +110,8 @@ void Mid2(QString &r)
     const qint64 start = qMax<qint64>(Trunc(0), 1) - 1;
     r = start >= a.size() ? QString() : a.mid(start);
 }
-void LTab(QString &r)
-{
-    const qint64 w = Trunc(0);
-    r = PaddedText(S(1), w < 0 ? -w : w, w >= 0);
-}
-void RTab(QString &r)
-{
-    const qint64 w = Trunc(0);
-    r = PaddedText(S(1), w < 0 ? -w : w, w < 0);
-}
+void LTab(QString &r) { r = PaddedText(S(1), Trunc(0), true); }
+void RTab(QString &r) { r = PaddedText(S(1), Trunc(0), false); }
 void Left(QString &r) { r = S(1).left(qMax<qint64>(Trunc(0), 0)); }
 void Right(QString &r) { r = S(1).right(qMax<qint64>(Trunc(0), 0)); }
 void Mid3(QString &r)

@@ -83,6 +83,13 @@ int main(int argc, char *argv[])
     TConsoleUi ui(parser.isSet(inputOption));
     SetScriptUi(&ui);
 
+    // The built-ins get their identifiers in registration order, so a hand-written assembler text can call them
+    // (abs@n is 0, pointer#@n is 57).
+    TFuncList builtins;
+    RegisterMathFunctions(builtins);
+    RegisterStringFunctions(builtins);
+    RegisterMiscFunctions(builtins);
+
     TDBasic engine;
     if (parser.isSet(asmOption)) {
         engine.LoadAssembler(lines);

@@ -1,0 +1,127 @@
+// The command-line runner: output lines on standard output, messages on standard error, --runs, --input and the
+// exit status.
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct TResult
+{
+    int status = -1;
+    QStringList out;
+    QStringList err;
+};
+
+QStringList SplitLines(const QByteArray &bytes)
+{
+    QStringList lines = QString::fromUtf8(bytes).split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+}  // namespace
+
+class TestEngineRunner : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void run_data();
+    void run();
+    void compileFailure();
+    void missingFile();
+
+private:
+    TResult Run(const QString &program, const QStringList &options, const QByteArray &input = {});
+    QTemporaryDir dir;
+};
+
+TResult TestEngineRunner::Run(const QString &program, const QStringList &options, const QByteArray &input)
+{
+    const QString file = dir.filePath(QStringLiteral("program.txt"));
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return {};
+    f.write(program.toUtf8());
+    f.close();
+    QProcess process;
+    process.setProgram(QStringLiteral(TARNWICK_BINARY_DIR "/tarnwick-basic"));
+    process.setArguments(options + QStringList{file});
+    process.setEnvironment(QProcess::systemEnvironment() << QStringLiteral("LC_ALL=C"));
+    process.start();
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(60000))
+        return {};
+    return {process.exitCode(), SplitLines(process.readAllStandardOutput()), SplitLines(process.readAllStandardError())};
+}
+
+void TestEngineRunner::run_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QStringList>("out");
+    QTest::addColumn<QStringList>("err");
+    QTest::newRow("prints in order") << "PUSHC 5\nPUSHC 1\nPRINT\nPUSHC$ \"two\"\nPUSHC 1\nPRINT\nEND\n"
+                                     << QStringList{"--asm"} << QByteArray() << QStringList{" 5 ", "two"}
+                                     << QStringList();
+    QTest::newRow("CRLF text") << "PUSHC 5\r\nPUSHC 1\r\nPRINT\r\n" << QStringList{"--asm"} << QByteArray()
+                               << QStringList{" 5 "} << QStringList();
+    QTest::newRow("messages on stderr") << "FOO\nPOP\n" << QStringList{"--asm"} << QByteArray() << QStringList()
+                                        << QStringList{"message: Script Unknown asm instruction",
+                                                       "message: Script Stack overflow"};
+    QTest::newRow("runs keep the output") << "PUSH$ 0\nPUSHC$ \"x\"\nADD$\nPOPSTORE$ 0\nPUSH$ 0\nPUSHC 1\nPRINT\n"
+                                          << QStringList{"--asm", "--runs", "3"} << QByteArray()
+                                          << QStringList{"x", "xx", "xxx"} << QStringList();
+    QTest::newRow("input answered then cancelled")
+        << "PUSHC$ \"a\"\nINPUT$\nPOPSTORE$ 0\nPUSHC$ \"b\"\nINPUT\nPOPSTORE 0\nPUSHC$ \"c\"\nINPUT$\nPOPSTORE$ 1\n"
+           "PUSH$ 0\nPUSHC$ \";\"\nPUSH 0\nPUSHC$ \";\"\nPUSH$ 1\nPUSHC$ \";\"\nPUSHC$ \"|\"\nPUSHC 7\nPRINT\n"
+        << QStringList{"--asm", "--input"} << QByteArray("Ann\n2.5\n") << QStringList{"Ann 2.5 |"}
+        << QStringList();
+    QTest::newRow("input without --input cancels") << "PUSHC$ \"a\"\nINPUT$\nPUSHC$ \"!\"\nADD$\nPUSHC 1\nPRINT\n"
+                                                   << QStringList{"--asm"} << QByteArray("Ann\n")
+                                                   << QStringList{"!"} << QStringList();
+    QTest::newRow("built-ins by identifier") << "PUSHC -2.5\nPUSHC 1\nCALLEX 0\nPUSHC 1\nPRINT\n"
+                                             << QStringList{"--asm"} << QByteArray() << QStringList{" 2.5 "}
+                                             << QStringList();
+    QTest::newRow("ERR message") << "ERR \"stop\"\n" << QStringList{"--asm"} << QByteArray() << QStringList()
+                                      << QStringList{"message: Script INTERNAL ERROR: stop"};
+}
+
+void TestEngineRunner::run()
+{
+    QFETCH(QString, program);
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, input);
+    QFETCH(QStringList, out);
+    QFETCH(QStringList, err);
+    const TResult r = Run(program, options, input);
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.out, out);
+    QCOMPARE(r.err, err);
+}
+
+void TestEngineRunner::compileFailure()
+{
+    // A block left open fails to compile with -1.
+    const TResult r = Run(QStringLiteral("WHILE 1\nPRINT 1\n"), {});
+    QCOMPARE(r.status, 1);
+    QCOMPARE(r.out, QStringList());
+    QVERIFY2(r.err.contains(QStringLiteral("compile: -1")), qPrintable(r.err.join(u'\n')));
+}
+
+void TestEngineRunner::missingFile()
+{
+    QProcess process;
+    process.start(QStringLiteral(TARNWICK_BINARY_DIR "/tarnwick-basic"),
+                  {QStringLiteral("--asm"), dir.filePath(QStringLiteral("none.asm"))});
+    QVERIFY(process.waitForFinished(60000));
+    QVERIFY(process.exitCode() != 0);
+}
+
+QTEST_GUILESS_MAIN(TestEngineRunner)
+#include "tst_engine_runner.moc"
