@@ -85,6 +85,7 @@ private:
     void CompileCall(const char *mnemonic);
     bool ExpectClose(TBasToken close, const char *error);
     static TArgKind KindOfToken(TBasToken tok);
+    static QString Quoted(const QString &s) { return u'"' + s + u'"'; }
     double CheckRange(double lo, double hi, double value);
     double FiniteLiteral();
     qint64 LabelValue();
