@@ -1,6 +1,7 @@
 #include "script/preprocess.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -199,84 +200,102 @@ void TPreprocess::AssignIfcrlf()
     }
 }
 
-qsizetype TPreprocess::FindClose(qsizetype from, int depth, std::initializer_list<TAsmToken> open,
-                                 std::initializer_list<TAsmToken> close) const
+// Blocks nest, so one pass with a stack pairs every opening line with its closing line, innermost first; an
+// opening line that is never closed pairs with the last line.
+void TPreprocess::PairBlocks(TAsmToken open, TAsmToken close, const std::function<void(qsizetype, qsizetype)> &pair)
 {
-    for (qsizetype j = from; j < ls->size(); ++j) {
-        if (std::find(open.begin(), open.end(), kinds[j]) != open.end())
-            ++depth;
-        else if (std::find(close.begin(), close.end(), kinds[j]) != close.end() && --depth == 0)
-            return j;
+    QVector<qsizetype> opened;
+    for (qsizetype i = 0; i < ls->size(); ++i) {
+        if (kinds[i] == open)
+            opened.append(i);
+        else if (kinds[i] == close && !opened.isEmpty())
+            pair(opened.takeLast(), i);
     }
-    return LastLine();
+    while (!opened.isEmpty())
+        pair(opened.takeLast(), LastLine());
+}
+
+// Every line of `kind` with the line that closes the innermost loop around it (WHILE and REPEAT open a loop,
+// ENDWHILE and UNTIL close one), or the last line when none does.
+void TPreprocess::ForEachInLoop(TAsmToken kind, const std::function<void(qsizetype, qsizetype)> &resolve)
+{
+    QVector<QVector<qsizetype>> waiting(1);   // per open loop, its lines of `kind`; the first entry: outside any
+    for (qsizetype i = 0; i < ls->size(); ++i) {
+        const TAsmToken k = kinds[i];
+        if (k == atkWhile || k == atkRepeat) {
+            waiting.append(QVector<qsizetype>());
+        } else if (k == kind) {
+            waiting.last().append(i);
+        } else if (k == atkEndWhile || k == atkUntil) {
+            const QVector<qsizetype> lines = waiting.size() > 1 ? waiting.takeLast() : std::exchange(waiting[0], {});
+            for (const qsizetype line : lines)
+                resolve(line, i);
+        }
+    }
+    for (const QVector<qsizetype> &lines : waiting)
+        for (const qsizetype line : lines)
+            resolve(line, LastLine());
 }
 
 void TPreprocess::AssignIf()
 {
-    for (qsizetype i = 0; i < ls->size(); ++i) {
-        if (kinds[i] != atkpopnjump_endif)
-            continue;
-        const qsizetype endif = FindClose(i, 0, {atkpopnjump_endif}, {atkEndif});
-        qsizetype elseLine = -1;
-        int depth = 0;
-        for (qsizetype j = i; j < endif; ++j) {
-            if (kinds[j] == atkpopnjump_endif)
-                ++depth;
-            else if (kinds[j] == atkEndif)
-                --depth;
-            else if (kinds[j] == atkElse && depth == 1)
-                elseLine = j;
-        }
-        if (elseLine >= 0) {
-            Rewrite(elseLine, QStringLiteral("JUMP"), endif);
-            Rewrite(i, QStringLiteral("POPNJUMP"), elseLine + 1);
+    struct OpenIf
+    {
+        qsizetype ifLine;
+        qsizetype elseLine;
+    };
+    QVector<OpenIf> opened;
+    auto close = [this](const OpenIf &block, qsizetype endif) {
+        if (block.elseLine >= 0) {
+            Rewrite(block.elseLine, QStringLiteral("JUMP"), endif);
+            Rewrite(block.ifLine, QStringLiteral("POPNJUMP"), block.elseLine + 1);
         } else {
-            Rewrite(i, QStringLiteral("POPNJUMP"), endif);
+            Rewrite(block.ifLine, QStringLiteral("POPNJUMP"), endif);
         }
+    };
+    for (qsizetype i = 0; i < ls->size(); ++i) {
+        if (kinds[i] == atkpopnjump_endif)
+            opened.append({i, -1});
+        else if (kinds[i] == atkElse && !opened.isEmpty())
+            opened.last().elseLine = i;   // a later ELSE of the same block replaces an earlier one
+        else if (kinds[i] == atkEndif && !opened.isEmpty())
+            close(opened.takeLast(), i);
     }
+    while (!opened.isEmpty())
+        close(opened.takeLast(), LastLine());
 }
 
 void TPreprocess::AssignBreak()
 {
-    for (qsizetype i = 0; i < ls->size(); ++i)
-        if (kinds[i] == atkBreak)
-            Rewrite(i, QStringLiteral("JUMP"),
-                    std::min(FindClose(i + 1, 1, {atkWhile, atkRepeat}, {atkEndWhile, atkUntil}) + 1, LastLine()));
+    ForEachInLoop(atkBreak, [this](qsizetype line, qsizetype close) {
+        Rewrite(line, QStringLiteral("JUMP"), std::min(close + 1, LastLine()));
+    });
 }
 
 // CONTINUE goes to the loop's test: the ENDWHILE (which jumps back to it) or the first line of the UNTIL condition.
 void TPreprocess::AssignContinue()
 {
-    for (qsizetype i = 0; i < ls->size(); ++i) {
-        if (kinds[i] != atkContinue)
-            continue;
-        const qsizetype close = FindClose(i + 1, 1, {atkWhile, atkRepeat}, {atkEndWhile, atkUntil});
-        const qsizetype target = kinds[close] == atkUntil ? Operand(close).toLongLong() : close;
-        Rewrite(i, QStringLiteral("JUMP"), target);
-    }
+    ForEachInLoop(atkContinue, [this](qsizetype line, qsizetype close) {
+        Rewrite(line, QStringLiteral("JUMP"), kinds[close] == atkUntil ? Operand(close).toLongLong() : close);
+    });
 }
 
 void TPreprocess::AssignRepeat()
 {
-    for (qsizetype i = 0; i < ls->size(); ++i)
-        if (kinds[i] == atkRepeat) {
-            const qsizetype until = FindClose(i, 0, {atkRepeat}, {atkUntil});
-            if (kinds[until] == atkUntil)
-                Rewrite(until, QStringLiteral("POPNJUMP"), i);
-        }
+    PairBlocks(atkRepeat, atkUntil, [this](qsizetype repeat, qsizetype until) {
+        if (kinds[until] == atkUntil)
+            Rewrite(until, QStringLiteral("POPNJUMP"), repeat);
+    });
 }
 
 void TPreprocess::AssignWhile()
 {
-    for (qsizetype i = 0; i < ls->size(); ++i) {
-        if (kinds[i] != atkWhile)
-            continue;
-        const qint64 k = Operand(i).toLongLong();
-        const qsizetype end = FindClose(i, 0, {atkWhile}, {atkEndWhile});
-        Rewrite(i, QStringLiteral("POPNJUMP"), std::min(end + 1, LastLine()));
+    PairBlocks(atkWhile, atkEndWhile, [this](qsizetype loop, qsizetype end) {
+        const qint64 test = Operand(loop).toLongLong();   // the first line of the loop's test
+        Rewrite(loop, QStringLiteral("POPNJUMP"), std::min(end + 1, LastLine()));
         if (kinds[end] == atkEndWhile)
-            Rewrite(end, QStringLiteral("JUMP"), k);
-    }
+            Rewrite(end, QStringLiteral("JUMP"), test);
+    });
 }
 
 // A user function shadows a host routine, which shadows a built-in of the same key.

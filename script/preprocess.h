@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 enum TPreResult { prok, prlabel, prvariable, prfunction, prparams };
 
 class TPreprocess
@@ -43,10 +45,8 @@ private:
     void Fail(TPreResult result, qsizetype line, const QString &message);
     void Rewrite(qsizetype line, const QString &mnemonic, qint64 operand);
     QString Operand(qsizetype line);
-    // Index of the line that closes the block opened at `from`, counting `open` kinds up and `close` kinds down;
-    // the last line when the block never closes.
-    qsizetype FindClose(qsizetype from, int depth, std::initializer_list<TAsmToken> open,
-                        std::initializer_list<TAsmToken> close) const;
+    void PairBlocks(TAsmToken open, TAsmToken close, const std::function<void(qsizetype, qsizetype)> &pair);
+    void ForEachInLoop(TAsmToken kind, const std::function<void(qsizetype, qsizetype)> &resolve);
     qsizetype LastLine() const { return ls->size() - 1; }
 
     TPreResult preresult = prok;

@@ -83,6 +83,11 @@ private slots:
         QTest::newRow("BREAK in REPEAT inside FOR")
             << "FOR i = 1 TO 2\nREPEAT\nBREAK\nUNTIL 0 = 1\nPRINT i\nNEXT" << " 1 | 2 ";
 
+        QTest::newRow("three loops, IF ELSE inside")
+            << "FOR i = 1 TO 2\nj = 0\nWHILE j < 3\nj = j + 1\nREPEAT\nIF j = 2 THEN\nBREAK\nELSE\nPRINT i * 10 + j\n"
+               "ENDIF\nUNTIL 1 = 1\nIF j = 1 THEN CONTINUE\nPRINT -j\nENDWHILE\nNEXT"
+            << " 11 | -2 | 13 | -3 | 21 | -2 | 23 | -3 ";
+
         // Jumps.
         QTest::newRow("GOTO") << "GOTO 10\nPRINT \"skipped\"\n10 PRINT \"here\"" << "here";
         QTest::newRow("GOSUB and RETURN") << "GOSUB 100\nPRINT \"back\"\nEND\n100 PRINT \"sub\"\nRETURN" << "sub|back";
