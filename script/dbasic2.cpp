@@ -81,7 +81,16 @@ bool IsSymbol(QChar c)
 
 void TAsmParser::LoadLine(const QChar *p)
 {
+    held.clear();
     psource = p;
+    idx = 0;
+}
+
+void TAsmParser::LoadLine(const QString &line)
+{
+    static const QChar nul;
+    held = line;
+    psource = held.isNull() ? &nul : held.constData();
     idx = 0;
 }
 
@@ -103,9 +112,7 @@ QString TAsmParser::SecondArg(const QString &s)
 {
     LoadLine(s);
     NextString();
-    QString operand = NextString();
-    psource = nullptr;   // `s` is the caller's; do not keep pointing into it
-    return operand;
+    return NextString();   // the scan may go on with NextString for further tokens
 }
 
 TAsmToken TAsmParser::LookupMnemonic(TAsmToken kind, QStringView text)

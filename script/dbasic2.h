@@ -31,8 +31,8 @@ public:
     const QChar *psource = nullptr;   // NUL-terminated line, not owned
     qint32 idx = 0;
 
-    void LoadLine(const QChar *p);
-    void LoadLine(const QString &line) { LoadLine(line.constData()); }   // `line` must outlive the scan
+    void LoadLine(const QChar *p);   // `p` must stay valid while it is scanned
+    void LoadLine(const QString &line);   // keeps its own reference to the line
     void Advance(QString &data, qint32 &tokenpos, TAsmToken &tok);
     QString NextString();
     QString SecondArg(const QString &s);
@@ -41,6 +41,8 @@ public:
     static TAsmToken LookupMnemonic(TAsmToken kind, QStringView text);
 
 private:
+    QString held;   // the line of LoadLine(QString), so a temporary argument cannot leave psource dangling
+
     void ScanAsmToken(QString &data, qint32 &tokenpos, TAsmToken &tok);
     void ScanNumber(QString &data, TAsmToken &tok);
     void ScanName(QString &data, TAsmToken &tok);

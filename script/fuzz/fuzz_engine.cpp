@@ -2,11 +2,13 @@
 //   'B'        BASIC text, compiled and, when it compiles, run;
 //   otherwise  assembler text, loaded and run.
 // A run is cut short after a few thousand instructions, and messages and questions go nowhere, so every input
-// ends quickly. Only the built-ins without side effects outside the process are registered.
+// ends quickly. A program that calls a built-in reaching outside the process (files, clipboard, message boxes,
+// pauses) is loaded but not run: the routine table is shared by the process, and a compile registers them all.
 
 #include "script/dbasic.h"
 #include "script/dbasic2.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -28,8 +30,44 @@ TFuncList &SafeFunctions()
     return list;
 }
 
+// Identifiers of the built-ins a fuzzed program may call.
+const QSet<qint32> &SafeIds()
+{
+    static const QSet<qint32> ids = [] {
+        QSet<qint32> set;
+        for (qsizetype k = 0; k < SafeFunctions().Count(); ++k)
+            set.insert(SafeFunctions().Id(k));
+        TFuncList misc;
+        RegisterMiscFunctions(misc);
+        for (const char *key : {"count@$", "item$@$n", "number@#", "pointer#@n"})
+            set.insert(misc.Id(misc.IndexOf(QString::fromLatin1(key))));
+        return set;
+    }();
+    return ids;
+}
+
+bool OnlySafeCalls(const QStringList &asmText)
+{
+    TAsmParser parser;
+    QString text;
+    qint32 pos = 0;
+    TAsmToken tok = atkNull;
+    for (const QString &line : asmText) {
+        parser.LoadLine(line);
+        parser.Advance(text, pos, tok);
+        if (tok != atkCallex && tok != atkCallexs && tok != atkCallexi)
+            continue;
+        parser.Advance(text, pos, tok);
+        if (tok == atkNumber && !SafeIds().contains(text.toInt()))
+            return false;
+    }
+    return true;
+}
+
 void Run(TDBasic &engine)
 {
+    if (!OnlySafeCalls(engine.asmsource))
+        return;
     int calls = 0;
     engine.OnProgress = [&calls](TDBasic *sender) {
         if (++calls >= MaxProgressCalls)
@@ -60,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static const bool ready = [] {
         MaxTextLength = 100'000;   // keeps each input's memory small
-        SafeFunctions();
+        SafeIds();
         return true;
     }();
     Q_UNUSED(ready);

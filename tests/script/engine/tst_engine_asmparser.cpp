@@ -157,10 +157,14 @@ void TestEngineAsmParser::secondArg()
     TAsmParser parser;
     QCOMPARE(parser.SecondArg(QStringLiteral("CALLEX \"mid$@$nn\"   ")), QStringLiteral("mid$@$nn"));
     QCOMPARE(parser.SecondArg(QStringLiteral("END")), QString());
-    parser.LoadLine(QStringLiteral("* 2 a b *"));
-    QCOMPARE(parser.NextString(), QStringLiteral("*"));
-    QCOMPARE(parser.NextString(), QStringLiteral("2"));
+    // The scan goes on after SecondArg, also when the line was a temporary.
+    QCOMPARE(parser.SecondArg(QStringLiteral("* 2 a b *")), QStringLiteral("2"));
     QCOMPARE(parser.NextString(), QStringLiteral("a"));
+    QCOMPARE(parser.NextString(), QStringLiteral("b"));
+    QCOMPARE(parser.NextString(), QStringLiteral("*"));
+    QCOMPARE(parser.NextString(), QString());
+    parser.LoadLine(QString());
+    QCOMPARE(parser.NextString(), QString());
 }
 
 void TestEngineAsmParser::mnemonicTable()

@@ -35,14 +35,14 @@ constexpr double pi = std::numbers::pi;
 
 // Calls the built-in `key` with `args` and answers what it left in global 0: its number, text or pointer.
 // Strings travel through global cells (their string parts survive into the run), so they may hold anything.
-QVariant Call(const QString &key, const QVariantList &args, TTestUi &ui)
+// The caller's test user interface stands in for the user during the call.
+QVariant Call(const QString &key, const QVariantList &args, TTestUi &)
 {
-    Q_UNUSED(ui);
     TDBasic engine;
     QStringList code;
     for (int j = 0; j < args.size(); ++j) {
         const QVariant &a = args.at(j);
-        if (a.canConvert<TPtrArg>() && a.userType() == qMetaTypeId<TPtrArg>()) {
+        if (a.userType() == qMetaTypeId<TPtrArg>()) {
             code << QStringLiteral("PUSHC ") + QString::number(a.value<TPtrArg>().value) << QStringLiteral("PUSHC 1")
                  << CallLine(QStringLiteral("pointer#@n"));
         } else if (a.userType() == QMetaType::QString) {

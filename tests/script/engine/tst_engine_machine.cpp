@@ -269,6 +269,9 @@ void TestEngineMachine::globalsSurviveRuns()
     const QStringList output = RunAsm(engine, program, 3);
     QCOMPARE(output, (QStringList{QStringLiteral("               0 "), QStringLiteral("x              0 "),
                                   QStringLiteral("xx             0 ")}));
+    // A new program still finds the strings; numbers start at 0 in every run.
+    QCOMPARE(RunAsm(engine, Lines(QStringLiteral("PUSH$ 0\nPUSHC$ \";\"\nPUSH 1\nPUSHC 3\nPRINT"))),
+             QStringList{QStringLiteral("xxx 0 ")});
     QCOMPARE(ui.messages, QStringList());
 }
 
