@@ -308,6 +308,11 @@ void TExecutive::LoadSource(const QStringList &ls)
         bool valid = false;
         rec.n = tok == atkFloat || tok == atkNumber ? TextToNumber(text, valid) : 0;
         rec.i = tok == atkNumber ? SaturateInt32(rec.n) : 0;
+        const bool variable = rec.proc == opPush || rec.proc == opPushs || rec.proc == opPushi || rec.proc == opPopstore
+                           || rec.proc == opPopstores || rec.proc == opPopstorei || rec.proc == opForcycle;
+        // More names than the first cells: each gets its own. A program cannot name more cells than it has lines.
+        if (variable && rec.i >= 0 && size_t(rec.i) >= datamem.size() && rec.i < ls.size())
+            datamem.resize(size_t(rec.i) + 1);
         if (tok == atkString) {
             rec.i = qint32(strcnst.size());
             strcnst.push_back(text);

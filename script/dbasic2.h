@@ -85,7 +85,7 @@ class TExecutive
 {
 public:
     static constexpr int StackCells = 200;    // cells 1 to 200 are usable
-    static constexpr int GlobalCells = 501;   // variable numbers 0 to 500
+    static constexpr int GlobalCells = 501;   // variable numbers 0 to 500 at least; a program with more names grows them
     static constexpr int MaxMessages = 10;    // a run that has shown this many run-time messages ends
 
     TExecutive();
@@ -102,7 +102,7 @@ public:
 
     TPointer tagobject = 0;   // the host object that THIS# gives
     qint32 lastline = 0;      // BASIC line of the statement running; 0 after END
-    TAsmData datamem[GlobalCells];
+    std::vector<TAsmData> datamem = std::vector<TAsmData>(GlobalCells);
 
     // Instruction count of the loaded program (without its closing END).
     qsizetype ProgramSize() const { return qsizetype(asmprog.size()) - 1; }

@@ -152,8 +152,8 @@ QString TExecutive::PopStr()
 
 TAsmData *TExecutive::Variable(qint32 v)
 {
-    if (v >= 0 && v < GlobalCells)
-        return &datamem[v];
+    if (v >= 0 && size_t(v) < datamem.size())
+        return &datamem[size_t(v)];
     const qint64 cell = qint64(basep) + 100 + v;
     if (v < 0 && cell >= 1 && cell <= StackCells)
         return &stackmem[cell];

@@ -1,0 +1,350 @@
+#include "script/preprocess.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// Names are folded once so that X and x share one cell and F@n and f@N one function.
+QString Fold(const QString &name) { return name.toLower(); }
+
+const char *MnemonicOf(TAsmToken kind)
+{
+    switch (kind) {
+    case atkpush: return "PUSH";
+    case atkpushs: return "PUSH$";
+    case atkpushi: return "PUSH#";
+    case atkPopStore: return "POPSTORE";
+    case atkPopstores: return "POPSTORE$";
+    case atkpopstorei: return "POPSTORE#";
+    case atkForcycle: return "FORCYCLE";
+    case atkCallex: return "CALLEX";
+    case atkCallexs: return "CALLEX$";
+    case atkCallexi: return "CALLEX#";
+    default: return "";
+    }
+}
+
+bool IsVariableLine(TAsmToken k)
+{
+    return k == atkpush || k == atkpushs || k == atkpushi || k == atkPopStore || k == atkPopstores
+        || k == atkpopstorei || k == atkForcycle;
+}
+
+bool IsStoreLine(TAsmToken k) { return k == atkPopStore || k == atkPopstores || k == atkpopstorei; }
+
+}  // namespace
+
+QString TPreprocess::ResultText(TPreResult result)
+{
+    switch (result) {
+    case prok: return QStringLiteral("OK");
+    case prlabel: return QStringLiteral("Unknown Label");
+    case prvariable: return QStringLiteral("Unknown variable");
+    case prfunction: return QStringLiteral("Unknown function with such parameters");
+    case prparams: return QStringLiteral("Wrong parameters");
+    }
+    return QString();
+}
+
+// Every pass runs even after a failure; the failure set last is the one reported.
+TPreResult TPreprocess::PreProcessing(QStringList &source, const TFuncList &funcs)
+{
+    preresult = prok;
+    ls = &source;
+    userfuncs.clear();
+    if (ls->size() < 2) {
+        *ls = QStringList{QStringLiteral("END")};
+        return prok;
+    }
+    AssignTokens();
+    AssignCommas();
+    EnumVars();
+    AssignLabels();
+    AssignIfcrlf();
+    AssignIf();
+    AssignBreak();
+    AssignContinue();
+    AssignRepeat();
+    AssignWhile();
+    AssignFuncs(funcs);
+    SkipFuncs();
+    if (preresult != prok)
+        FindErrline();
+    return preresult;
+}
+
+void TPreprocess::AssignTokens()
+{
+    kinds.resize(ls->size());
+    QString text;
+    qint32 pos = 0;
+    for (qsizetype i = 0; i < ls->size(); ++i) {
+        const QString &line = ls->at(i);
+        apars.LoadLine(line);
+        apars.Advance(text, pos, kinds[i]);
+    }
+}
+
+QString TPreprocess::Operand(qsizetype line)
+{
+    return apars.SecondArg(ls->at(line));
+}
+
+void TPreprocess::Rewrite(qsizetype line, const QString &mnemonic, qint64 operand)
+{
+    (*ls)[line] = mnemonic + u' ' + QString::number(operand);
+}
+
+void TPreprocess::Fail(TPreResult result, qsizetype line, const QString &message)
+{
+    (*ls)[line] = QStringLiteral("ERR \"") + message + u'"';
+    preresult = result;
+    errline = qint32(line);
+}
+
+void TPreprocess::AssignCommas()
+{
+    errline = 0;
+    qint64 k = 0;
+    for (qsizetype i = 0; i < ls->size(); ++i)
+        if (kinds[i] == atkComma)
+            Rewrite(i, QStringLiteral(","), ++k);
+}
+
+// Globals are numbered in the order of their names; the names of a function's frame line are its locals, numbered
+// from the frame base so that the machine finds them at base + 100 + number.
+void TPreprocess::EnumVars()
+{
+    QStringList names;
+    for (qsizetype i = 0; i < ls->size(); ++i)
+        if (IsStoreLine(kinds[i]))
+            names.append(Operand(i));
+    std::sort(names.begin(), names.end(),
+              [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    QHash<QString, qint64> globals;
+    for (const QString &n : names)
+        if (!globals.contains(Fold(n)))
+            globals.insert(Fold(n), globals.size());
+    const qint64 nullCell = globals.size();   // after every real name, so it never moves one
+
+    QStringList locals;   // folded
+    qint64 nl = 0;
+    for (qsizetype i = 0; i < ls->size(); ++i) {
+        const TAsmToken kind = kinds[i];
+        if (kind == atkEndfunc) {
+            locals.clear();
+        } else if (kind == atkFunction && i + 1 < ls->size()) {
+            const QString key = Fold(Operand(i));
+            if (!userfuncs.contains(key))
+                userfuncs.insert(key, i);
+            const QString frame = ls->at(++i);
+            apars.LoadLine(frame);
+            apars.NextString();   // the asterisk
+            nl = apars.NextString().toLongLong();
+            locals.clear();
+            for (QString name = apars.NextString(); !name.isEmpty() && name != u'*'; name = apars.NextString())
+                locals.append(Fold(u'@' + name));
+            Rewrite(i, QStringLiteral("INITFUNC"), nl);
+        } else if (IsVariableLine(kind)) {
+            const QString name = Operand(i);
+            const QString folded = Fold(name);
+            const qsizetype p = locals.indexOf(folded);
+            if (p >= 0)
+                Rewrite(i, QLatin1String(MnemonicOf(kind)), nl - p - 100);
+            else if (globals.contains(folded))
+                Rewrite(i, QLatin1String(MnemonicOf(kind)), globals.value(folded));
+            else if (name == NullPointerCell)
+                Rewrite(i, QLatin1String(MnemonicOf(kind)), nullCell);
+            else {
+                Fail(prvariable, i, QStringLiteral("Unassigned variable ") + name.mid(1, 20));
+                return;
+            }
+        }
+    }
+}
+
+void TPreprocess::AssignLabels()
+{
+    QHash<qint64, qsizetype> labels;
+    for (qsizetype i = 0; i < ls->size(); ++i) {
+        if (kinds[i] != atkNumber)
+            continue;
+        apars.LoadLine(ls->at(i));
+        const qint64 n = apars.NextString().toLongLong();
+        if (n > 0 && !labels.contains(n))
+            labels.insert(n, i);
+    }
+    for (qsizetype i = 0; i < ls->size(); ++i) {
+        if (kinds[i] != atkJump && kinds[i] != atkCall)
+            continue;
+        bool ok = false;
+        const qint64 n = Operand(i).toLongLong(&ok);
+        const auto found = ok ? labels.constFind(n) : labels.constEnd();
+        if (found != labels.constEnd())
+            Rewrite(i, kinds[i] == atkJump ? QStringLiteral("JUMP") : QStringLiteral("CALL"), *found);
+        else
+            Fail(prlabel, i, QStringLiteral("Label not found: %1").arg(i));
+    }
+}
+
+void TPreprocess::AssignIfcrlf()
+{
+    for (qsizetype i = 0; i < ls->size(); ++i) {
+        if (kinds[i] != atkpopnjump_crlf)
+            continue;
+        qsizetype target = i + 1;
+        while (target < ls->size() && kinds[target] != atkComma)
+            ++target;
+        Rewrite(i, QStringLiteral("POPNJUMP"), std::min(target, LastLine()));
+    }
+}
+
+// Blocks nest, so one pass with a stack pairs every opening line with its closing line, innermost first; an
+// opening line that is never closed pairs with the last line.
+void TPreprocess::PairBlocks(TAsmToken open, TAsmToken close, const std::function<void(qsizetype, qsizetype)> &pair)
+{
+    QVector<qsizetype> opened;
+    for (qsizetype i = 0; i < ls->size(); ++i) {
+        if (kinds[i] == open)
+            opened.append(i);
+        else if (kinds[i] == close && !opened.isEmpty())
+            pair(opened.takeLast(), i);
+    }
+    while (!opened.isEmpty())
+        pair(opened.takeLast(), LastLine());
+}
+
+// Every line of `kind` with the line that closes the innermost loop around it (WHILE and REPEAT open a loop,
+// ENDWHILE and UNTIL close one), or the last line when none does.
+void TPreprocess::ForEachInLoop(TAsmToken kind, const std::function<void(qsizetype, qsizetype)> &resolve)
+{
+    QVector<QVector<qsizetype>> waiting(1);   // per open loop, its lines of `kind`; the first entry: outside any
+    for (qsizetype i = 0; i < ls->size(); ++i) {
+        const TAsmToken k = kinds[i];
+        if (k == atkWhile || k == atkRepeat) {
+            waiting.append(QVector<qsizetype>());
+        } else if (k == kind) {
+            waiting.last().append(i);
+        } else if (k == atkEndWhile || k == atkUntil) {
+            const QVector<qsizetype> lines = waiting.size() > 1 ? waiting.takeLast() : std::exchange(waiting[0], {});
+            for (const qsizetype line : lines)
+                resolve(line, i);
+        }
+    }
+    for (const QVector<qsizetype> &lines : waiting)
+        for (const qsizetype line : lines)
+            resolve(line, LastLine());
+}
+
+void TPreprocess::AssignIf()
+{
+    struct OpenIf
+    {
+        qsizetype ifLine;
+        qsizetype elseLine;
+    };
+    QVector<OpenIf> opened;
+    auto close = [this](const OpenIf &block, qsizetype endif) {
+        if (block.elseLine >= 0) {
+            Rewrite(block.elseLine, QStringLiteral("JUMP"), endif);
+            Rewrite(block.ifLine, QStringLiteral("POPNJUMP"), block.elseLine + 1);
+        } else {
+            Rewrite(block.ifLine, QStringLiteral("POPNJUMP"), endif);
+        }
+    };
+    for (qsizetype i = 0; i < ls->size(); ++i) {
+        if (kinds[i] == atkpopnjump_endif)
+            opened.append({i, -1});
+        else if (kinds[i] == atkElse && !opened.isEmpty())
+            opened.last().elseLine = i;   // a later ELSE of the same block replaces an earlier one
+        else if (kinds[i] == atkEndif && !opened.isEmpty())
+            close(opened.takeLast(), i);
+    }
+    while (!opened.isEmpty())
+        close(opened.takeLast(), LastLine());
+}
+
+void TPreprocess::AssignBreak()
+{
+    ForEachInLoop(atkBreak, [this](qsizetype line, qsizetype close) {
+        Rewrite(line, QStringLiteral("JUMP"), std::min(close + 1, LastLine()));
+    });
+}
+
+// CONTINUE goes to the loop's test: the ENDWHILE (which jumps back to it) or the first line of the UNTIL condition.
+void TPreprocess::AssignContinue()
+{
+    ForEachInLoop(atkContinue, [this](qsizetype line, qsizetype close) {
+        Rewrite(line, QStringLiteral("JUMP"), kinds[close] == atkUntil ? Operand(close).toLongLong() : close);
+    });
+}
+
+void TPreprocess::AssignRepeat()
+{
+    PairBlocks(atkRepeat, atkUntil, [this](qsizetype repeat, qsizetype until) {
+        if (kinds[until] == atkUntil)
+            Rewrite(until, QStringLiteral("POPNJUMP"), repeat);
+    });
+}
+
+void TPreprocess::AssignWhile()
+{
+    PairBlocks(atkWhile, atkEndWhile, [this](qsizetype loop, qsizetype end) {
+        const qint64 test = Operand(loop).toLongLong();   // the first line of the loop's test
+        Rewrite(loop, QStringLiteral("POPNJUMP"), std::min(end + 1, LastLine()));
+        if (kinds[end] == atkEndWhile)
+            Rewrite(end, QStringLiteral("JUMP"), test);
+    });
+}
+
+// A user function shadows a host routine, which shadows a built-in of the same key.
+void TPreprocess::AssignFuncs(const TFuncList &fl)
+{
+    QString text;
+    qint32 pos = 0;
+    TAsmToken tok = atkNull;
+    for (qsizetype i = 0; i < ls->size(); ++i) {
+        const TAsmToken kind = kinds[i];
+        if (kind != atkCallex && kind != atkCallexs && kind != atkCallexi)
+            continue;
+        const QString line = ls->at(i);
+        apars.LoadLine(line);
+        apars.Advance(text, pos, tok);
+        apars.Advance(text, pos, tok);
+        if (tok != atkString) {
+            (*ls)[i] = QStringLiteral("ERR \"Callex sintax\"");
+            continue;
+        }
+        const auto user = userfuncs.constFind(Fold(text));
+        if (user != userfuncs.constEnd()) {
+            Rewrite(i, QStringLiteral("CALL"), *user + 1);
+            continue;
+        }
+        const qsizetype entry = fl.IndexOf(text);
+        if (entry >= 0)
+            Rewrite(i, QLatin1String(MnemonicOf(kind)), fl.Id(entry));
+        else
+            Fail(prfunction, i, QStringLiteral("Unknown function ") + text);
+    }
+}
+
+void TPreprocess::SkipFuncs()
+{
+    for (qsizetype i = 0; i < ls->size(); ++i)
+        if (kinds[i] == atkFunction) {
+            qsizetype end = i;
+            while (end < LastLine() && kinds[end] != atkEndfunc)
+                ++end;
+            Rewrite(i, QStringLiteral("JUMP"), end);
+        }
+}
+
+void TPreprocess::FindErrline()
+{
+    qint32 markers = 0;
+    for (qsizetype i = 0; i <= errline && i < ls->size(); ++i)
+        if (kinds[i] == atkComma)
+            ++markers;
+    errline = markers;
+}

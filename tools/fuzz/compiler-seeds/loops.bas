@@ -1,0 +1,13 @@
+FOR i = 1 TO 10 STEP 2
+IF i MOD 3 = 0 THEN
+CONTINUE
+ELSE
+PRINT i
+ENDIF
+NEXT i
+WHILE a < 3 AND NOT b = 1
+a = a + 1 : b = a ?< 2
+ENDWHILE
+REPEAT
+BREAK
+UNTIL a = 1
