@@ -136,6 +136,8 @@ private:
     TPointer PopPtr();
     QString PopStr();
     TAsmData *Variable(qint32 v);
+    TAsmData *FindVariable(qint32 v);   // like Variable, without the message
+    void ReleaseJoinTarget(const TIstr &next, const QString &operand);
     void JumpTo(qint64 target);
     const QString *StringConstant(qint32 index);
     bool JoinFits(qsizetype length);

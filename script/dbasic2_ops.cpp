@@ -8,6 +8,9 @@
 #include <cmath>
 #include <exception>
 
+// The helpers of the run loop's hottest instructions: inlined into the loop, their failure paths stay out of line.
+#define HOT [[gnu::always_inline]] inline
+
 namespace {
 
 const QString StackOverflow = QStringLiteral("Script Stack overflow");
@@ -79,7 +82,7 @@ void TExecutive::Fail(const QString &message)
 
 // ---- Stack primitives -------------------------------------------------------------------------------------------
 
-bool TExecutive::PushCell()
+HOT bool TExecutive::PushCell()
 {
     if (stkp >= StackCells) {
         Fail(StackOverflow);
@@ -90,7 +93,7 @@ bool TExecutive::PushCell()
     return true;
 }
 
-void TExecutive::PushNum(double v)
+HOT void TExecutive::PushNum(double v)
 {
     if (PushCell()) {
         stackmem[stkp].n = v;
@@ -114,7 +117,7 @@ void TExecutive::PushStr(const QString &v)
     }
 }
 
-bool TExecutive::Drop()
+HOT bool TExecutive::Drop()
 {
     if (stkp <= 0) {
         Fail(StackOverflow);
@@ -124,7 +127,7 @@ bool TExecutive::Drop()
     return true;
 }
 
-bool TExecutive::PopCheck(TCellType type)
+HOT bool TExecutive::PopCheck(TCellType type)
 {
     if (stkp <= 0) {
         Fail(StackOverflow);
@@ -135,7 +138,7 @@ bool TExecutive::PopCheck(TCellType type)
     return true;
 }
 
-double TExecutive::PopNum()
+HOT double TExecutive::PopNum()
 {
     return PopCheck(ctNumber) ? stackmem[stkp--].n : 0;
 }
@@ -150,15 +153,33 @@ QString TExecutive::PopStr()
     return PopCheck(ctString) ? stackmem[stkp--].s : QString();
 }
 
-TAsmData *TExecutive::Variable(qint32 v)
+HOT TAsmData *TExecutive::FindVariable(qint32 v)
 {
     if (v >= 0 && size_t(v) < datamem.size())
         return &datamem[size_t(v)];
     const qint64 cell = qint64(basep) + 100 + v;
     if (v < 0 && cell >= 1 && cell <= StackCells)
         return &stackmem[cell];
-    Fail(QStringLiteral("Script Bad variable number"));
     return nullptr;
+}
+
+HOT TAsmData *TExecutive::Variable(qint32 v)
+{
+    TAsmData *found = FindVariable(v);
+    if (!found)
+        Fail(QStringLiteral("Script Bad variable number"));
+    return found;
+}
+
+// `l$ = l$ + x` pushes a cell that shares the variable's string, so the join would copy the whole text on every
+// pass. When the join's result goes straight back into a variable that shares the operand, that variable lets go
+// of its share first and the join appends in place; the variable is overwritten next anyway.
+void TExecutive::ReleaseJoinTarget(const TIstr &next, const QString &operand)
+{
+    if (next.proc != opPopstores)
+        return;
+    if (TAsmData *v = FindVariable(qint32(next.i)); v && v->s.isSharedWith(operand))
+        v->s = QString();
 }
 
 void TExecutive::JumpTo(qint64 target)
@@ -189,7 +210,7 @@ bool TExecutive::JoinFits(qsizetype length)
     return false;
 }
 
-void TExecutive::OpForcycle(qint32 v)
+HOT void TExecutive::OpForcycle(qint32 v)
 {
     TAsmData *var = Variable(v);
     if (!var)
@@ -381,8 +402,16 @@ void TExecutive::RunLoop(const TNotifyEvent &callbackproc, void *callbackobj)
         case opGes: COMPARE_STRINGS(>=);
         case opLts: COMPARE_STRINGS(<);
         case opLes: COMPARE_STRINGS(<=);
-        case opAdds: BINARY(if (JoinFits(a.s.size() + b.s.size())) a.s += b.s);
-        case opAddcrlfs: BINARY(if (JoinFits(a.s.size() + 2 + b.s.size())) a.s += QStringLiteral("\r\n") + b.s);
+        case opAdds:
+            BINARY(if (JoinFits(a.s.size() + b.s.size())) {
+                ReleaseJoinTarget(prog[prgc + 1], a.s);
+                a.s += b.s;
+            });
+        case opAddcrlfs:
+            BINARY(if (JoinFits(a.s.size() + 2 + b.s.size())) {
+                ReleaseJoinTarget(prog[prgc + 1], a.s);
+                a.s.append(u"\r\n").append(b.s);
+            });
         case opSubs: BINARY(CutEnd(a.s, b.n));
         case opInv:
         case opNot:
