@@ -277,6 +277,29 @@ private slots:
         QCOMPARE(dm->GageSettingsTable.fieldByName(QStringLiteral("fieldname")).asString(), QStringLiteral("gagesn"));
     }
 
+    void initDatabaseOdbcError()
+    {
+        write(udp_ + QStringLiteral("bad.dsn"), "[ODBC]\r\nDRIVER=No Such Driver\r\nPWD=hunter2\r\n");
+        testdb::makeSqliteFile(udp_ + QStringLiteral("gages.mdb"));
+        auto dm = create("[Tarnwick]\n");
+        resetState();
+        database_type = dtOdbc;
+        testdb::SeamLog log;
+        QVERIFY(!init_database(QString(), QStringLiteral("bad.dsn")));
+        QCOMPARE(log.questions.size(), 1);
+        const seam::Question q = log.questions.first();
+        QCOMPARE(int(q.kind), int(seam::Question::AppMessage));
+        QCOMPARE(q.title, QStringLiteral("ODBC Database Not Found"));
+        const QStringList lines = q.body.split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.size(), 6);   // the DSN file's own last line break ends the text
+        QVERIFY(!lines[0].isEmpty());   // the driver manager's error
+        QCOMPARE(lines.mid(1), (QStringList{QStringLiteral("FILE NAME=") + udp_ + QStringLiteral("bad.dsn"),
+                                            QStringLiteral("[ODBC]"), QStringLiteral("DRIVER=No Such Driver"),
+                                            QStringLiteral("PWD=********"), QString()}));
+        QVERIFY(no_database);
+        QVERIFY(pages_enabled);
+    }
+
     void execSql_data()
     {
         QTest::addColumn<QString>("sql");
