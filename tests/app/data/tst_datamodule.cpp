@@ -238,6 +238,7 @@ private slots:
         QTest::newRow("Access file missing") << 0 << "{UDP}none.mdb" << "" << "Database Not Found" << "{UDP}none.mdb";
         QTest::newRow("DSN file missing") << 1 << "" << "none.dsn" << "File DSN Not Found" << "{UDP}none.dsn";
         QTest::newRow("kind 2") << 2 << "" << "" << "Cannot connect to database" << "";
+        QTest::newRow("empty DSN file name") << 1 << "" << "" << "File DSN Not Found" << "{UDP}";
         QTest::newRow("connected") << 0 << "{UDP}gages.mdb" << "" << "" << "";
     }
 
