@@ -1,0 +1,189 @@
+#include "app/common/MymessageVCL.h"
+
+#include "platform/system/MessageSeam.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QStyle>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr int kClientWidth = 397;
+constexpr int kClientHeight = 149;
+constexpr QRect kBody(88, 54, 297, 45);
+constexpr int kRightMargin = kClientWidth - (kBody.x() + kBody.width());
+
+QLabel *picture(QWidget *parent, const char *name, QStyle::StandardPixmap which)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    label->setGeometry(18, 18, 60, 60);
+    label->setAlignment(Qt::AlignCenter);
+    label->setPixmap(parent->style()->standardIcon(which).pixmap(48, 48));
+    return label;
+}
+
+QPushButton *button(QWidget *parent, const char *name, int x)
+{
+    auto *b = new QPushButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setGeometry(x, 102, 75, 25);
+    b->setAutoDefault(false);
+    return b;
+}
+
+struct Layout
+{
+    QPushButton *button;
+    const char *caption;
+    int result;
+};
+
+}  // namespace
+
+int message_box(const QString &title, const QString &body, int kind)
+{
+    return ShowAppMessage(title, body, kind);
+}
+
+int ShowAppMessage(const QString &title, const QString &body, int kind)
+{
+    if (seam::hasAnswerer())
+        return seam::answerer()(seam::Question{seam::Question::AppMessage, title, body, kind}, nullptr);
+    TMessageForm form;
+    return form.Mess(title, body, kind);
+}
+
+TMessageForm::TMessageForm(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("MessageForm"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    QFont f = font();
+    f.setFamilies({QStringLiteral("Tahoma"), f.family()});
+    f.setPointSize(8);
+    setFont(f);
+
+    ImageWarning = picture(this, "ImageWarning", QStyle::SP_MessageBoxWarning);
+    ImageStop = picture(this, "ImageStop", QStyle::SP_MessageBoxCritical);
+    ImageQuestion = picture(this, "ImageQuestion", QStyle::SP_MessageBoxQuestion);
+    ImageStop->hide();
+    ImageQuestion->hide();
+
+    TitleLabel = new QLabel(this);
+    TitleLabel->setObjectName(QStringLiteral("TitleLabel"));
+    TitleLabel->setGeometry(88, 14, 297, 37);
+    TitleLabel->setWordWrap(true);
+    QFont bold = f;
+    bold.setBold(true);
+    bold.setPixelSize(15);
+    TitleLabel->setFont(bold);
+
+    BodyLabel = new QLabel(this);
+    BodyLabel->setObjectName(QStringLiteral("BodyLabel"));
+    BodyLabel->setGeometry(kBody);
+    BodyLabel->setWordWrap(true);
+    BodyLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    BodyLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);   // a long path can be copied
+
+    Button1 = button(this, "Button1", 19);
+    Button2 = button(this, "Button2", 161);
+    Button3 = button(this, "Button3", 303);
+
+    setWindowTitle(QString());
+    setFixedSize(kClientWidth, kClientHeight);
+}
+
+QString TMessageForm::spacedBody(const QString &body)
+{
+    QString shown = body;
+    for (qsizetype i = shown.size() - 1; i >= 0; --i) {
+        if (shown.at(i) == u'\\')
+            shown.insert(i, u' ');
+    }
+    return shown;
+}
+
+int TMessageForm::Mess(const QString &Title, const QString &Body, int MessageType)
+{
+    fill(Title, Body, MessageType);
+    if (QWidget *over = QApplication::activeWindow())
+        move(over->geometry().center() - rect().center());
+    return exec();
+}
+
+void TMessageForm::reject()
+{
+    done(2);
+}
+
+void TMessageForm::fill(const QString &title, const QString &body, int messageType)
+{
+    TitleLabel->setText(title);
+    BodyLabel->setText(spacedBody(body));
+    for (QWidget *w : {static_cast<QWidget *>(Button1), static_cast<QWidget *>(Button2),
+                       static_cast<QWidget *>(Button3), static_cast<QWidget *>(ImageWarning),
+                       static_cast<QWidget *>(ImageStop), static_cast<QWidget *>(ImageQuestion)})
+        w->hide();
+
+    QLabel *image = ImageWarning;
+    std::vector<Layout> buttons = {{Button3, "OK", 1}};
+    switch (messageType) {
+    case mkYesNo:
+        image = ImageQuestion;
+        buttons = {{Button2, "Yes", 6}, {Button3, "No", 7}};
+        break;
+    case mkYesNoCancel:
+        image = ImageQuestion;
+        buttons = {{Button1, "Yes", 6}, {Button2, "No", 7}, {Button3, "Cancel", 2}};
+        break;
+    case mkYesCancel:
+        image = ImageStop;
+        buttons = {{Button2, "Yes", 6}, {Button3, "Cancel", 2}};
+        break;
+    case mkOkCancel:
+        image = ImageStop;
+        buttons = {{Button2, "OK", 1}, {Button3, "Cancel", 2}};
+        break;
+    default:
+        break;
+    }
+    image->show();
+    for (const Layout &l : buttons) {
+        l.button->setText(QString::fromLatin1(l.caption));
+        l.button->disconnect(this);
+        const int result = l.result;
+        connect(l.button, &QPushButton::clicked, this, [this, result] { done(result); });
+        l.button->show();
+    }
+    buttons.front().button->setDefault(true);
+    fitBody();
+}
+
+// The body label grows with its text: wider for a long unbroken word (a path, a connection string) as far as the
+// screen allows, then taller; the buttons and the window move with it, so nothing is clipped.
+void TMessageForm::fitBody()
+{
+    const QFontMetrics fm(BodyLabel->font());
+    int widest = 0;
+    const QStringList words = BodyLabel->text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    for (const QString &word : words)
+        widest = std::max(widest, fm.horizontalAdvance(word) + 4);
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const int room = screen ? screen->availableGeometry().width() - kBody.x() - kRightMargin - 40 : kBody.width();
+    const int width = std::clamp(widest, kBody.width(), std::max(kBody.width(), room));
+    const int height = std::max(kBody.height(), BodyLabel->heightForWidth(width));
+    const int dx = width - kBody.width();
+    const int dy = height - kBody.height();
+
+    BodyLabel->setGeometry(kBody.x(), kBody.y(), width, height);
+    Button1->move(19, 102 + dy);
+    Button2->move(161 + dx / 2, 102 + dy);
+    Button3->move(303 + dx, 102 + dy);
+    setFixedSize(kClientWidth + dx, kClientHeight + dy);
+}

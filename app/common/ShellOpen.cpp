@@ -1,0 +1,22 @@
+#include "app/common/ShellOpen.h"
+
+#include "platform/system/ShellExecute.h"
+
+#include <QFileInfo>
+
+namespace {
+constexpr int kShowNormal = 1;   // SW_SHOWNORMAL
+}
+
+int ShellOpen(const QString &file, const QString &parameters, const QString &folder, int showMode)
+{
+    Q_UNUSED(showMode);
+    // Stored Windows paths read "\" as a separator once no file of that exact name exists.
+    const QString target = QFileInfo::exists(file) ? file : QString(file).replace(u'\\', u'/');
+    return shell::open(target, parameters, folder);
+}
+
+int ShellOpenDocument(const QString &file)
+{
+    return ShellOpen(file, QString(), QString(), kShowNormal);
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+// Re-initialises the connection of DataModule1 at start from the settings frame's texts (the Access file, already
+// resolved against the user data folder, and the DSN file name), then opens every dataset and the security tables.
+// Returns false after a failure, which it has reported and marked (`no_database`, `pages_enabled`); the main window
+// then shows page 0. `driverLabel` receives what the settings frame shows as the connection's driver.
+// Binding the views and creating their columns is the main window's part, after this returns true.
+bool init_database(const QString &accessDatabaseFile, const QString &dsnFile, QString *driverLabel = nullptr);

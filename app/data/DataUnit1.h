@@ -1,0 +1,78 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Dataset.h"
+
+#include <QObject>
+#include <QString>
+
+// The data module: the one connection to the gage database and every dataset and data source of the program.
+// Views own no data; they bind to the data sources here.
+class TDataModule1 : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TDataModule1(QObject *parent = nullptr);   // disconnected; call DataModuleCreate
+    ~TDataModule1() override;
+
+    // Connects at start from the database keys of Tarnwick.ini in the user data folder and opens the security
+    // tables; failures are reported and leave `no_database` and `pages_enabled` set.
+    void DataModuleCreate();
+
+    void open_security_tables();
+    void open_all_datasets();
+    bool database_connected() const;
+    // Runs one statement; false for an empty text (nothing is run) and for a statement that changed no row.
+    // Raises DbError when the statement fails.
+    bool exec_sql(const QString &sql);
+    // Login name of the current user; the security manager sets it at login.
+    QString current_user_name() const;
+    void set_current_user_name(const QString &loginName);
+    // The title the login dialog gets once connected ("Tarnwick Login").
+    QString login_title() const;
+
+    // Components, named as the rest of the program refers to them.
+    Connection ADOConnection1;
+    Dataset MasterTable, OverDueTable, GageLogTable, TestPointsTable, GageSettingsTable, CalibrationSettingsTable,
+        TestPointResultsTable, CalibrationHeaderQuery, TestPointsResultsQuery;
+    Dataset UsersTable, PermissionsTable, GroupsTable, GroupMembersTable, GroupAccessTable, UserAccessTable;
+    Dataset CompiledTestPoints, IconDataset;
+    DataSource MasterDataSource, OverdueDataSource, GageLogDataSource, TestPointsDataSource, __ColumnDataSource,
+        __CalibrationSettingsDataSource, CalibrationHeaderDataSource;
+    DataSource UsersDatasource, PermissionsDataSource, GroupsDataSource, GroupMembersDataSource,
+        GroupAccessDataSource, UserAccessDataSource;
+    DataSource CompiledTestPointsDataSource;
+
+    // The text of the overdue query, set by the overdue selection before open_all_datasets makes it active;
+    // the default selects every gage.
+    QString overdue_sql = QStringLiteral("select * from gagemaster");
+
+private:
+    void setUpComponents();
+    void attachConnection();
+    bool connectAccess(const QString &databaseFile);
+    bool connectOdbc(const QString &dsnFile);
+    QString current_user_;
+    QString login_title_;
+};
+
+// The one data module, created before the main window.
+inline TDataModule1 *DataModule1 = nullptr;
+
+// The security groups table: "usergroups" for database kind 2, else "groups".
+QString security_groups_table();
+
+// Boolean fields, the same for every connection kind and dialect. The caller puts the dataset in edit or insert
+// state and posts. Both raise DbError for a field name the dataset does not have.
+void set_bool_field(Dataset &dataset, const QString &fieldName, bool value);
+bool get_bool_field(Dataset &dataset, const QString &fieldName);
+
+// The driver of an ODBC data source name from the user's, then the system's list; "" when empty or not listed.
+QString odbc_dsn_driver(const QString &dataSourceName);
+
+// Resolves the DSN file name of the settings to a path: as given when it exists, else in the user data folder;
+// a name without a folder part always goes to the user data folder.
+QString resolve_dsn_path(const QString &dsnFile);
+// Resolves the `Database` setting of kind 0: empty means "gages.mdb", a bare name goes to the user data folder.
+QString resolve_database_path(const QString &database);

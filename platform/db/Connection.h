@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+
+// The one connection to a database: an SQLite file (kind 0, the stand-in for the Access file) or any database
+// behind an ODBC file DSN (kind 1). Every value reaches SQL as a bound parameter; identifiers are checked and
+// quoted here. Statements in the Access dialect are rewritten for SQLite where that applies (see AccessSql.h).
+class Connection
+{
+public:
+    enum Kind { SqliteFile = 0, Odbc = 1 };
+    // Same numbers as the program's SQL dialect; there is no 1.
+    enum Dialect { Access = 0, MySql = 2, SqlServer = 3, Oracle = 4 };
+
+    Connection();
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    // Kind 0: opens an existing SQLite file for reading and writing, never creating it. The name is found without
+    // regard to case. A missing, empty or non-database file fails; a Jet file fails with a message that says it
+    // must be converted. Registers the Jet functions the Access dialect needs.
+    bool openSqliteFile(const QString &path, QString *error = nullptr);
+    // Kind 1: opens the ODBC file DSN at `dsnPath` (its [ODBC] keys become the connection string) and sets the
+    // dialect from its driver name (`Driver`, else the driver of its `DSN`). A password never appears in `error`.
+    bool openDsnFile(const QString &dsnPath, QString *error = nullptr);
+    // Kind 1 with a ready connection string (tests, tools).
+    bool openOdbc(const QString &connectionString, QString *error = nullptr);
+    void close();
+    bool isOpen() const;
+
+    Kind kind() const;
+    int dialect() const;
+    void setDialect(int dialect);
+    // The driver name the dialect was taken from ("" for kind 0).
+    QString driverName() const;
+    // True where statements are rewritten from the Access dialect: kind 0 and ODBC drivers whose name contains SQLITE.
+    bool usesAccessSql() const;
+    // SQLite underneath (kind 0 or the SQLite ODBC driver): booleans -1/0 and dates as text are our conventions there.
+    bool isSqlite() const;
+    // MariaDB or MySQL underneath.
+    bool isMySql() const;
+    // "FILE NAME=<path>" for kind 1, the database file for kind 0; never holds a password.
+    QString connectionText() const;
+    QSqlDatabase database() const;
+
+    // Runs one statement with bound values. Returns the rows it changed (0 for statements that change none,
+    // DDL included). Raises DbError on failure.
+    int exec(const QString &sql, const QVariantList &values = {});
+    // Runs a query with bound values, forward only, ready to be read. Raises DbError on failure.
+    QSqlQuery select(const QString &sql, const QVariantList &values = {});
+    // The first column of the first row, or an invalid QVariant when there is no row.
+    QVariant scalar(const QString &sql, const QVariantList &values = {});
+    // The key the last INSERT on this connection created, read the way the back end needs it.
+    QVariant lastInsertId(const QSqlQuery &insert);
+
+    // Columns of a table as the driver reports them (names and types, no values); empty record when the table
+    // does not exist.
+    QSqlRecord columns(const QString &table);
+    bool hasTable(const QString &table);
+    // The column name as the table spells it, or "" when the table has no such column (compared without case).
+    QString realColumnName(const QString &table, const QString &name);
+
+    // ^[A-Za-z][A-Za-z0-9_]*$ — the only identifiers that are ever put into statement text.
+    static bool isValidIdentifier(const QString &name);
+    // Quotes a valid identifier with the driver's escape; raises DbError for an invalid one.
+    QString quoteIdentifier(const QString &name) const;
+
+    void beginTransaction();
+    void commit();
+    void rollback();
+
+    // Dialect from an ODBC driver name: ORACLE 4 (tested first), MYSQL or MARIADB 2, SQL SERVER 3, else `current`.
+    static int dialectFromDriver(const QString &driverName, int current);
+    // Rewrites the Access-dialect text when this connection needs it, else returns it unchanged.
+    QString adapt(const QString &sql) const;
+
+private:
+    bool openWith(const QString &driver, const QString &databaseName, const QString &options, QString *error);
+    void prepareSqlite();
+    struct Data;
+    Data *d;
+};

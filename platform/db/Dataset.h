@@ -1,0 +1,181 @@
+#pragma once
+
+#include "platform/db/Field.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <QVector>
+
+#include <memory>
+
+class Connection;
+class DataSource;
+
+// Rows of a table, of a query, or held in memory, read whole at open, with a current record and the editing states
+// of the original platform's datasets. Field names match without regard to case.
+//
+// Posting writes only the changed columns of the current row, found by its key column, with bound values; an
+// insert reads the new key back and then the whole row, so defaults of the database show at once.
+// A filter ("CheckedOut>0", "(a = 1) and not (b <> 'x')") and a master-detail link hide rows without reading again.
+class Dataset : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Kind { Table, Query, Memory };
+    enum class State { Inactive, Browse, Edit, Insert };
+    enum LocateOption { CaseInsensitive = 0x1, PartialKey = 0x2 };
+    Q_DECLARE_FLAGS(LocateOptions, LocateOption)
+
+    // A column of an in-memory dataset.
+    struct FieldDef
+    {
+        QString name;
+        Field::Type type = Field::Text;
+        int size = 0;
+        bool autoIncrement = false;   // numbered 1, 2, … on insert, read-only
+    };
+
+    // A stable mark of one record; survives filtering, sorting by the master link and posting.
+    struct Bookmark
+    {
+        qint64 id = -1;
+        bool isValid() const { return id >= 0; }
+        bool operator==(const Bookmark &) const = default;
+    };
+
+    explicit Dataset(QObject *parent = nullptr);
+    ~Dataset() override;
+
+    // --- what it reads
+    void setConnection(Connection *connection);
+    Connection *connection() const;
+    Kind kind() const;
+    // A table: all its columns, ordered by the index fields ("gage_id;test_point").
+    void setTableName(const QString &table);
+    QString tableName() const;
+    void setIndexFieldNames(const QString &fields);
+    QString indexFieldNames() const;
+    // A query: its text (Access dialect where the connection needs it) and bound values. A query is read-only unless
+    // an update table is named; then posting writes to that table by its key.
+    void setSql(const QString &sql, const QVariantList &values = {});
+    QString sql() const;
+    void setUpdateTable(const QString &table);
+    // In memory: the columns; open() starts empty.
+    void setFieldDefs(const QList<FieldDef> &defs);
+    // The key column used to post (default: the table's primary key, else its first column ending in "id").
+    void setKeyField(const QString &name);
+    QString keyField() const;
+
+    // --- opening
+    void open();       // raises DbError; the connection must be open (not for Memory)
+    void close();
+    void refresh();    // reads again and keeps the current record where it still exists
+    bool isActive() const;
+    State state() const;
+    bool isEditing() const;   // Edit or Insert
+
+    // --- records (visible rows: after filter and master link)
+    int recordCount() const;
+    int recNo() const;      // 0-based position of the current record, -1 when empty
+    bool isEmpty() const;
+    bool bof() const;       // set by first() and by prior() at the first record
+    bool eof() const;       // set by next() at the last record and when empty
+    void first();
+    void last();
+    void next();
+    void prior();
+    bool moveTo(int row);   // posts a pending edit like any move
+
+    // --- fields
+    int fieldCount() const;
+    QStringList fieldNames() const;
+    int fieldIndex(const QString &name) const;   // -1 when missing
+    Field field(int index);
+    Field findField(const QString &name);        // invalid Field when missing
+    Field fieldByName(const QString &name);      // raises DbError "Field '<name>' not found" when missing
+    Field::Type fieldType(int index) const;
+    QString fieldName(int index) const;
+    int fieldSize(int index) const;
+    bool isFieldReadOnly(int index) const;
+    // Values of visible rows, for the table model: row is a visible position.
+    QVariant valueAt(int row, int column) const;
+    QVariant currentValue(int column) const;
+    void setCurrentValue(int column, const QVariant &value);   // raises DbError unless editing
+
+    // --- editing
+    void edit();
+    void insert();      // a new record at the current position
+    void append();      // a new record at the end
+    void post();        // raises DbError; the edit stays pending on failure, nothing is lost
+    void cancel();
+    void remove();      // deletes the current record in the database and here
+    bool isModified() const;
+
+    // --- finding
+    // Fields separated by ";"; values one per field. Moves to the first matching visible record.
+    bool locate(const QString &fields, const QVariantList &values, LocateOptions options = {});
+    Bookmark bookmark() const;
+    bool bookmarkValid(const Bookmark &mark) const;
+    bool gotoBookmark(const Bookmark &mark);
+
+    // --- filter and master link
+    // An expression over fields: comparisons (= <> < > <= >=) of fields with numbers, 'texts' and NULL, joined with
+    // and/or/not and parentheses; field names without regard to case, texts compared without regard to case.
+    // Raises DbError for an expression it cannot read.
+    void setFilter(const QString &expression);
+    QString filter() const;
+    void setFiltered(bool on);
+    bool isFiltered() const;
+    // Shows only rows whose detail fields equal the master's current master fields (both lists separated by ";").
+    // New records get the master's values. Follows the master as it moves.
+    void setMasterSource(DataSource *master, const QString &masterFields, const QString &detailFields);
+    DataSource *masterSource() const;
+
+    // --- pausing views during loops (the original's DisableControls/EnableControls)
+    void disableControls();
+    void enableControls();   // the last one tells every view to read again
+    bool controlsDisabled() const;
+
+    // Pauses views for its lifetime and returns to the record it started on unless told otherwise.
+    class UpdateGuard
+    {
+    public:
+        explicit UpdateGuard(Dataset *dataset, bool restorePosition = false);
+        ~UpdateGuard();
+        UpdateGuard(const UpdateGuard &) = delete;
+        UpdateGuard &operator=(const UpdateGuard &) = delete;
+
+    private:
+        Dataset *dataset_;
+        Bookmark mark_;
+        bool restore_;
+    };
+
+signals:
+    void opened();
+    void closed();
+    void rowsReset();                       // rows or columns changed as a whole (open, refresh, filter, master move)
+    void currentChanged(int row);           // the current record moved
+    void rowChanged(int row);               // values of a visible row changed
+    void stateChanged(Dataset::State state);
+    void beforePost();
+    void afterPost();
+
+private:
+    struct Data;
+    std::unique_ptr<Data> d;
+    friend class Field;
+    void applyView(qint64 keepId);
+    void loadRows();
+    void postUpdate();
+    void postInsert();
+    void masterMoved();
+    void notifyReset();
+    void notifyCurrent();
+    void ensureBrowse();
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(Dataset::LocateOptions)
