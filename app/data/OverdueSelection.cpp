@@ -1,5 +1,7 @@
 #include "app/data/OverdueSelection.h"
 
+#include "app/data/TarnwickTypes.h"
+
 QDate overdue_horizon_for(int choice, const QDate &today)
 {
     switch (choice) {
@@ -37,10 +39,6 @@ QString sql_quoted(const QString &text)
 }
 
 namespace {
-
-constexpr int sdMySql = 2;
-constexpr int sdSqlServer = 3;
-constexpr int sdOracle = 4;
 
 QString date_condition(bool odbc, int dialect, const QDate &horizon)
 {

@@ -1,0 +1,92 @@
+#include "app/ui/Startup.h"
+
+#include "app/common/ProductCodes.h"
+#include "app/common/ProductIdentity.h"
+#include "app/data/DataUnit1.h"
+#include "app/ui/AboutUnit.h"
+#include "app/ui/ActiveUnit.h"
+#include "app/ui/BlankMemoUnit.h"
+#include "app/ui/IconUnit.h"
+#include "app/ui/MainUnit.h"
+#include "app/ui/MemoUnit.h"
+#include "app/ui/ScanUnit.h"
+#include "app/ui/SingleImageUnit.h"
+#include "platform/system/MessageSeam.h"
+
+#include <QApplication>
+#include <QByteArray>
+
+namespace {
+
+bool is_sendmail(const QString &argument)
+{
+    return argument.toLower() == QStringLiteral("/sendmail");
+}
+
+template<typename T>
+void destroy(T *&instance)
+{
+    delete instance;
+    instance = nullptr;
+}
+
+}  // namespace
+
+void prepare_platform(int argc, char *argv[])
+{
+    if (argc < 2 || !is_sendmail(QString::fromLocal8Bit(argv[1])))
+        return;
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
+}
+
+StartResult start_application(const QStringList &arguments)
+{
+    // Nobody is there to click in the headless run: every message goes to standard error.
+    if (arguments.size() > 1 && is_sendmail(arguments.at(1)) && !seam::hasAnswerer())
+        seam::setAnswerer(seam::stderrAnswerer());
+
+    ProductCodes::UserDataPath = InitProductIdentity();
+
+    DataModule1 = new TDataModule1;
+    DataModule1->DataModuleCreate();
+
+    MainForm = new TMainForm;
+    const TMainForm::StartOutcome outcome = MainForm->FormCreate(arguments);
+
+    MemoForm = new TMemoForm(MainForm);
+    BlankMemoForm = new TBlankMemoForm(MainForm);
+    SingleImage = new TSingleImage(MainForm);
+    IconForm = new TIconForm(MainForm);
+    ActiveForm = new TActiveForm(MainForm);
+    ScanForm = new TScanForm(MainForm);
+    AboutBox = new TAboutBox(MainForm);
+
+    return StartResult{outcome.quit, outcome.exitCode};
+}
+
+void finish_application()
+{
+    destroy(AboutBox);
+    destroy(ScanForm);
+    destroy(ActiveForm);
+    destroy(IconForm);
+    destroy(SingleImage);
+    destroy(BlankMemoForm);
+    destroy(MemoForm);
+    destroy(MainForm);
+    destroy(DataModule1);
+}
+
+int run_application(const QStringList &arguments)
+{
+    const StartResult start = start_application(arguments);
+    int exitCode = start.exitCode;
+    if (!start.quit) {
+        MainForm->show();
+        exitCode = QApplication::exec();
+    }
+    finish_application();
+    return exitCode;
+}

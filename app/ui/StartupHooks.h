@@ -1,0 +1,33 @@
+#pragma once
+
+#include <functional>
+
+// Where later parts of the program plug into the main window's start, navigation and close. Each hook is empty
+// until the unit that provides it sets it at start; an empty hook is skipped.
+namespace startup_hooks {
+
+// The login dialog at start; true when a user logged in. `autoLogin`: log in with the operating system's user name.
+inline std::function<bool(bool autoLogin)> login;
+// After a successful login at start: create the script engine and compile calscript.bas, load the chosen language,
+// list the custom reports.
+inline std::function<void()> after_login;
+// The headless "/sendmail" run: send the overdue e-mail; true when it was sent.
+inline std::function<bool()> send_overdue_email;
+
+// Leaving the Edit Gage page (or opening the File menu) with unsaved gage edits: save or discard them.
+inline std::function<void()> leave_edit_gage;
+// The Edit Gage page is shown, coming from `fromPage`: locate that page's row and show the gage's picture.
+inline std::function<void(int fromPage)> show_edit_gage;
+// The Calibration page is shown: load test points and calibration headers, show the gage.
+inline std::function<void()> show_calibration;
+
+// Layouts: the window on first show, the grids and the window when closing.
+inline std::function<void()> load_window_layout;
+inline std::function<void()> store_grid_layouts;
+inline std::function<void()> save_window_layout;
+
+// Closing: log the user out and free the script engine.
+inline std::function<void()> logout;
+inline std::function<void()> free_script_engine;
+
+}  // namespace startup_hooks
