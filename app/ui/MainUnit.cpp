@@ -400,9 +400,9 @@ void TMainForm::cxOverdueGridDBTableView1CellDblClick()
 
 void TMainForm::AdvShapeButton1Click()
 {
+    // The ribbon opens or closes the settings view itself, after this.
     if (gage_edited && startup_hooks::leave_edit_gage)
         startup_hooks::leave_edit_gage();
-    AdvToolBarPager1->setApplicationMenuOpen(!AdvToolBarPager1->isApplicationMenuOpen());
 }
 
 // ---------------------------------------------------------------------------------------------------------------
