@@ -46,6 +46,9 @@ public:
     static bool toBoolean(const QVariant &value);
     static QDateTime toDateTime(const QVariant &value);
     static QString dateTimeText(const QDateTime &value);   // "YYYY-MM-DD HH:MM:SS"
+    // The text a value of the type shows: dates in the locale's short format (time only when not midnight),
+    // booleans "True"/"False", numbers in the locale's way.
+    static QString displayText(Type type, const QVariant &value);
 
 private:
     Dataset *dataset_ = nullptr;

@@ -1,0 +1,351 @@
+#include "platform/db/Connection.h"
+
+#include "platform/db/AccessSql.h"
+#include "platform/db/DbError.h"
+#include "platform/db/OdbcDsn.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QUrl>
+
+#include <sqlite3.h>
+
+#include <atomic>
+
+namespace {
+
+std::atomic<int> connectionCounter{0};
+
+// The settings keep a file name as given ("gages.mdb"); on a case-sensitive file system the file may be spelt
+// otherwise.
+QString findWithoutCase(const QString &path)
+{
+    QFileInfo info(path);
+    if (info.exists())
+        return path;
+    const QDir dir = info.dir();
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden);
+    for (const QString &name : names)
+        if (name.compare(info.fileName(), Qt::CaseInsensitive) == 0)
+            return dir.filePath(name);
+    return path;
+}
+
+bool isJetFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(32);
+    return head.mid(4, 15) == "Standard Jet DB" || head.mid(4, 15) == "Standard ACE DB";
+}
+
+bool isDml(const QString &sql)
+{
+    static const QRegularExpression firstWord(QStringLiteral("^\\s*(\\w+)"));
+    const QString word = firstWord.match(sql).captured(1).toUpper();
+    return word == QLatin1String("INSERT") || word == QLatin1String("UPDATE") || word == QLatin1String("DELETE")
+        || word == QLatin1String("REPLACE") || word == QLatin1String("MERGE");
+}
+
+QString driverKeyOf(const QString &connectionString)
+{
+    static const QRegularExpression driverKey(QStringLiteral("(?:^|;)\\s*DRIVER\\s*=\\s*(\\{[^}]*\\}|[^;]*)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    QString value = driverKey.match(connectionString).captured(1).trimmed();
+    if (value.startsWith(QLatin1Char('{')) && value.endsWith(QLatin1Char('}')))
+        value = value.mid(1, value.size() - 2);
+    return value;
+}
+
+}  // namespace
+
+struct Connection::Data
+{
+    QString name;
+    Kind kind = SqliteFile;
+    int dialect = Access;
+    QString driverName;
+    QString connectionText;
+    QString dsnPath;   // for masking passwords in driver messages
+    QHash<QString, QSqlRecord> columnCache;
+};
+
+Connection::Connection() : d(new Data)
+{
+    d->name = QStringLiteral("tarnwick-%1").arg(++connectionCounter);
+}
+
+Connection::~Connection()
+{
+    close();
+    delete d;
+}
+
+bool Connection::openWith(const QString &driver, const QString &databaseName, const QString &options, QString *error)
+{
+    close();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(driver, d->name);
+        db.setDatabaseName(databaseName);
+        db.setConnectOptions(options);
+        if (db.open())
+            return true;
+        if (error)
+            *error = OdbcDsn::maskPasswords(db.lastError().text(), d->dsnPath);
+    }
+    QSqlDatabase::removeDatabase(d->name);
+    return false;
+}
+
+bool Connection::openSqliteFile(const QString &path, QString *error)
+{
+    const QString file = findWithoutCase(path);
+    d->kind = SqliteFile;
+    d->dialect = Access;
+    d->driverName.clear();
+    d->dsnPath.clear();
+    d->connectionText = file;
+    auto fail = [&](const QString &message) {
+        close();
+        if (error)
+            *error = message;
+        return false;
+    };
+    if (!QFileInfo(file).isFile())
+        return fail(QStringLiteral("The database file %1 does not exist.").arg(file));
+    if (isJetFile(file))
+        return fail(QStringLiteral("%1 is an Access (Jet) database file. Convert it to an SQLite database "
+                                   "to use it with this program.").arg(file));
+    const QString uri = QStringLiteral("file:%1?mode=rw")
+                            .arg(QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(file).absoluteFilePath(), "/")));
+    if (!openWith(QStringLiteral("QSQLITE"), uri, QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"), error))
+        return false;
+    // SQLite opens an empty or foreign file without complaint; only reading it tells.
+    try {
+        if (scalar(QStringLiteral("SELECT count(*) FROM sqlite_master")).toInt() == 0)
+            return fail(QStringLiteral("%1 holds no tables.").arg(file));
+    } catch (const DbError &e) {
+        return fail(QStringLiteral("%1 is not a database file: %2").arg(file, e.message()));
+    }
+    prepareSqlite();
+    return true;
+}
+
+void Connection::prepareSqlite()
+{
+    const QVariant handle = database().driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+        if (sqlite3 *db = *static_cast<sqlite3 *const *>(handle.constData()))
+            AccessSql::registerFunctions(db);
+    }
+}
+
+bool Connection::openDsnFile(const QString &dsnPath, QString *error)
+{
+    d->dsnPath = dsnPath;
+    const QString driver = OdbcDsn::driverOfFile(dsnPath);
+    const bool ok = openOdbc(OdbcDsn::connectionString(dsnPath), error);
+    d->dsnPath = dsnPath;
+    d->connectionText = QStringLiteral("FILE NAME=") + dsnPath;
+    d->driverName = driver;
+    d->dialect = dialectFromDriver(driver, Access);
+    return ok;
+}
+
+bool Connection::openOdbc(const QString &connectionString, QString *error)
+{
+    d->kind = Odbc;
+    d->driverName = driverKeyOf(connectionString);
+    d->dialect = dialectFromDriver(d->driverName, Access);
+    d->connectionText = QStringLiteral("ODBC");
+    return openWith(QStringLiteral("QODBC"), connectionString, QString(), error);
+}
+
+void Connection::close()
+{
+    d->columnCache.clear();
+    if (!QSqlDatabase::contains(d->name))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(d->name, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(d->name);
+}
+
+bool Connection::isOpen() const
+{
+    return QSqlDatabase::contains(d->name) && QSqlDatabase::database(d->name, false).isOpen();
+}
+
+Connection::Kind Connection::kind() const { return d->kind; }
+int Connection::dialect() const { return d->dialect; }
+void Connection::setDialect(int dialect) { d->dialect = dialect; }
+QString Connection::driverName() const { return d->driverName; }
+QString Connection::connectionText() const { return d->connectionText; }
+QSqlDatabase Connection::database() const { return QSqlDatabase::database(d->name, false); }
+
+bool Connection::isSqlite() const
+{
+    return d->kind == SqliteFile || d->driverName.contains(QLatin1String("SQLITE"), Qt::CaseInsensitive);
+}
+
+bool Connection::usesAccessSql() const { return isSqlite(); }
+
+bool Connection::isMySql() const
+{
+    return d->kind == Odbc && dialectFromDriver(d->driverName, Access) == MySql;
+}
+
+int Connection::dialectFromDriver(const QString &driverName, int current)
+{
+    const QString upper = driverName.toUpper();
+    if (upper.contains(QLatin1String("ORACLE")))
+        return Oracle;
+    if (upper.contains(QLatin1String("MYSQL")) || upper.contains(QLatin1String("MARIADB")))
+        return MySql;
+    if (upper.contains(QLatin1String("SQL SERVER")))
+        return SqlServer;
+    return current;
+}
+
+QString Connection::adapt(const QString &sql) const
+{
+    return usesAccessSql() ? AccessSql::rewrite(sql) : sql;
+}
+
+static QVariant boundValue(const QVariant &value, bool sqlite)
+{
+    if (!sqlite || value.isNull())
+        return value;
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? -1 : 0;
+    case QMetaType::QDateTime:
+        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case QMetaType::QDate:
+        return value.toDate().toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
+    default:
+        return value;
+    }
+}
+
+static QSqlQuery prepared(const Connection &c, const QString &sql, const QVariantList &values, bool forwardOnly)
+{
+    if (!c.isOpen())
+        throw DbError(QStringLiteral("The database is not connected."));
+    QSqlQuery q(c.database());
+    q.setForwardOnly(forwardOnly);
+    if (!q.prepare(c.adapt(sql)))
+        throw DbError(q.lastError().text());
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, boundValue(values.at(i), c.isSqlite()));
+    if (!q.exec())
+        throw DbError(q.lastError().text());
+    return q;
+}
+
+int Connection::exec(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q = prepared(*this, sql, values, true);
+    if (!isDml(sql))
+        d->columnCache.clear();   // DDL may have changed columns
+    // Drivers report the count of the last data change for DDL too; only data changes count.
+    return isDml(sql) ? qMax(0, q.numRowsAffected()) : 0;
+}
+
+QSqlQuery Connection::select(const QString &sql, const QVariantList &values)
+{
+    return prepared(*this, sql, values, true);
+}
+
+QVariant Connection::scalar(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q = select(sql, values);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+QVariant Connection::lastInsertId(const QSqlQuery &insert)
+{
+    if (d->kind == SqliteFile)
+        return insert.lastInsertId();
+    if (isMySql())
+        return scalar(QStringLiteral("SELECT LAST_INSERT_ID()"));
+    if (isSqlite())
+        return scalar(QStringLiteral("SELECT last_insert_rowid()"));
+    if (d->dialect == SqlServer)
+        return scalar(QStringLiteral("SELECT @@IDENTITY"));
+    return insert.lastInsertId();
+}
+
+QSqlRecord Connection::columns(const QString &table)
+{
+    const QString key = table.toUpper();
+    auto it = d->columnCache.constFind(key);
+    if (it != d->columnCache.constEnd())
+        return *it;
+    QSqlRecord record;
+    try {
+        // QSqlDatabase::record() gives no fields over ODBC on some servers; an empty result's record always does.
+        record = select(QStringLiteral("SELECT * FROM %1 WHERE 1=0").arg(quoteIdentifier(table))).record();
+    } catch (const DbError &) {
+        return QSqlRecord();
+    }
+    d->columnCache.insert(key, record);
+    return record;
+}
+
+bool Connection::hasTable(const QString &table)
+{
+    return isValidIdentifier(table) && !columns(table).isEmpty();
+}
+
+QString Connection::realColumnName(const QString &table, const QString &name)
+{
+    const QSqlRecord record = columns(table);
+    for (int i = 0; i < record.count(); ++i)
+        if (record.fieldName(i).compare(name, Qt::CaseInsensitive) == 0)
+            return record.fieldName(i);
+    return QString();
+}
+
+bool Connection::isValidIdentifier(const QString &name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z][A-Za-z0-9_]*$"));
+    return pattern.match(name).hasMatch() && name.size() <= 64;
+}
+
+QString Connection::quoteIdentifier(const QString &name) const
+{
+    if (!isValidIdentifier(name))
+        throw DbError(QStringLiteral("'%1' is not a valid table or field name.").arg(name));
+    if (!isOpen())
+        return QLatin1Char('"') + name + QLatin1Char('"');
+    return database().driver()->escapeIdentifier(name, QSqlDriver::FieldName);
+}
+
+void Connection::beginTransaction()
+{
+    QSqlDatabase db = database();
+    if (!db.transaction())
+        throw DbError(db.lastError().text());
+}
+
+void Connection::commit()
+{
+    QSqlDatabase db = database();
+    if (!db.commit())
+        throw DbError(db.lastError().text());
+}
+
+void Connection::rollback()
+{
+    database().rollback();
+}

@@ -1,0 +1,863 @@
+#include "platform/db/Dataset.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/DbError.h"
+#include "platform/db/FilterExpression.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QSqlField>
+#include <QSqlRecord>
+#include <QSqlResult>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+namespace {
+
+struct Column
+{
+    QString name;
+    Field::Type type = Field::Unknown;
+    int size = 0;
+    bool readOnly = false;
+    bool autoIncrement = false;
+};
+
+struct Row
+{
+    qint64 id;
+    QVector<QVariant> values;
+};
+
+// Keys that are whole numbers make bookmarks that survive a refresh; other rows get numbers from far above.
+constexpr qint64 firstOwnId = qint64(1) << 40;
+
+Field::Type typeFromDeclaration(const QString &declared, int *size)
+{
+    const QString t = declared.toUpper();
+    const qsizetype open = t.indexOf(QLatin1Char('('));
+    *size = open > 0 ? t.mid(open + 1).section(QLatin1Char(')'), 0, 0).section(QLatin1Char(','), 0, 0).toInt() : 0;
+    if (t.contains(QLatin1String("BOOL")) || t.contains(QLatin1String("YESNO")) || t == QLatin1String("BIT"))
+        return Field::Boolean;
+    if (t.contains(QLatin1String("DATE")) || t.contains(QLatin1String("TIME")))
+        return Field::DateTime;
+    if (t.contains(QLatin1String("INT")) || t.contains(QLatin1String("COUNTER")))
+        return Field::Integer;
+    if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("TEXT")) || t.contains(QLatin1String("CLOB"))
+        || t.contains(QLatin1String("MEMO")))
+        return Field::Text;
+    if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) || t.contains(QLatin1String("DOUB"))
+        || t.contains(QLatin1String("DEC")) || t.contains(QLatin1String("NUM")) || t.contains(QLatin1String("CURRENCY")))
+        return Field::Float;
+    if (t.contains(QLatin1String("BLOB")) || t.contains(QLatin1String("BINARY")))
+        return Field::Blob;
+    return Field::Unknown;
+}
+
+Field::Type typeFromMeta(int typeId)
+{
+    switch (typeId) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Char: case QMetaType::SChar: case QMetaType::UChar:
+        return Field::Integer;
+    case QMetaType::Double: case QMetaType::Float:
+        return Field::Float;
+    case QMetaType::Bool:
+        return Field::Boolean;
+    case QMetaType::QDate: case QMetaType::QDateTime: case QMetaType::QTime:
+        return Field::DateTime;
+    case QMetaType::QByteArray:
+        return Field::Blob;
+    case QMetaType::QString:
+        return Field::Text;
+    default:
+        return Field::Unknown;
+    }
+}
+
+QStringList splitNames(const QString &list)
+{
+    QStringList names;
+    for (const QString &part : list.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        if (!part.trimmed().isEmpty())
+            names << part.trimmed();
+    return names;
+}
+
+}  // namespace
+
+struct Dataset::Data
+{
+    Connection *connection = nullptr;
+    Kind kind = Kind::Table;
+    QString table, indexFields, sql, updateTable, keyField;
+    QVariantList params;
+    QList<FieldDef> memoryDefs;
+
+    QVector<Column> columns;
+    QHash<QString, int> columnIndex;   // upper-cased name -> column
+    std::vector<Row> rows;             // every row read, in order
+    QVector<int> visible;              // rows shown: after filter and master link
+    int current = -1;                  // position in visible
+    bool bof = true, eof = true;
+    bool active = false;
+    State state = State::Inactive;
+    QVector<QVariant> original;        // the row as it was before edit
+    qint64 nextOwnId = firstOwnId;
+    qint64 autoIncrement = 0;
+
+    QString filterText;
+    bool filtered = false;
+    std::unique_ptr<FilterExpression> filter;
+
+    QPointer<DataSource> master;
+    QStringList masterFields, detailFields;
+    QList<QMetaObject::Connection> masterConnections;
+
+    int disabled = 0;
+    bool resetPending = false;
+
+    Row &currentRow() { return rows[size_t(visible[current])]; }
+    int keyColumn() const { return keyField.isEmpty() ? -1 : columnIndex.value(keyField.toUpper(), -1); }
+    QString writeTable() const { return kind == Kind::Table ? table : updateTable; }
+};
+
+Dataset::Dataset(QObject *parent) : QObject(parent), d(new Data) {}
+Dataset::~Dataset() = default;
+
+void Dataset::setConnection(Connection *connection) { d->connection = connection; }
+Connection *Dataset::connection() const { return d->connection; }
+Dataset::Kind Dataset::kind() const { return d->kind; }
+
+void Dataset::setTableName(const QString &table)
+{
+    d->kind = Kind::Table;
+    d->table = table;
+}
+
+QString Dataset::tableName() const { return d->kind == Kind::Table ? d->table : d->updateTable; }
+void Dataset::setIndexFieldNames(const QString &fields) { d->indexFields = fields; }
+QString Dataset::indexFieldNames() const { return d->indexFields; }
+
+void Dataset::setSql(const QString &sql, const QVariantList &values)
+{
+    d->kind = Kind::Query;
+    d->sql = sql;
+    d->params = values;
+}
+
+QString Dataset::sql() const { return d->sql; }
+void Dataset::setUpdateTable(const QString &table) { d->updateTable = table; }
+
+void Dataset::setFieldDefs(const QList<FieldDef> &defs)
+{
+    d->kind = Kind::Memory;
+    d->memoryDefs = defs;
+}
+
+void Dataset::setKeyField(const QString &name) { d->keyField = name; }
+QString Dataset::keyField() const { return d->keyField; }
+
+// ---------------------------------------------------------------------------------------------------- opening
+
+void Dataset::open()
+{
+    if (d->active)
+        close();
+    loadRows();
+    d->active = true;
+    d->state = State::Browse;
+    applyView(-1);
+    first();
+    emit opened();
+    emit stateChanged(d->state);
+}
+
+void Dataset::loadRows()
+{
+    d->columns.clear();
+    d->columnIndex.clear();
+    d->rows.clear();
+    if (d->kind == Kind::Memory) {
+        for (const FieldDef &def : d->memoryDefs)
+            d->columns.append({def.name, def.type, def.size, def.autoIncrement, def.autoIncrement});
+        d->autoIncrement = 0;
+    } else {
+        if (!d->connection || !d->connection->isOpen())
+            throw DbError(QStringLiteral("The database is not connected."));
+        QString sql = d->sql;
+        if (d->kind == Kind::Table) {
+            sql = QStringLiteral("SELECT * FROM ") + d->connection->quoteIdentifier(d->table);
+            QStringList order;
+            for (const QString &name : splitNames(d->indexFields))
+                order << d->connection->quoteIdentifier(name);
+            if (!order.isEmpty())
+                sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+        }
+        QSqlQuery q = d->connection->select(sql, d->kind == Kind::Table ? QVariantList() : d->params);
+        const QSqlRecord record = q.record();
+        const int count = record.count();
+        // SQLite keeps the declared type of each column; the record only knows what Qt guessed from it.
+        sqlite3_stmt *stmt = nullptr;
+        const QVariant handle = q.result()->handle();
+        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3_stmt*") == 0)
+            stmt = *static_cast<sqlite3_stmt *const *>(handle.constData());
+        for (int i = 0; i < count; ++i) {
+            Column c;
+            c.name = record.fieldName(i);
+            const char *declared = stmt ? sqlite3_column_decltype(stmt, i) : nullptr;
+            c.type = declared ? typeFromDeclaration(QString::fromUtf8(declared), &c.size)
+                              : typeFromMeta(record.field(i).metaType().id());
+            if (!declared && record.field(i).length() > 0 && c.type == Field::Text)
+                c.size = record.field(i).length();
+            d->columns.append(c);
+        }
+        while (q.next()) {
+            Row row{0, QVector<QVariant>(count)};
+            for (int i = 0; i < count; ++i)
+                row.values[i] = q.value(i);
+            d->rows.push_back(std::move(row));
+        }
+    }
+    for (int i = 0; i < d->columns.size(); ++i)
+        if (!d->columnIndex.contains(d->columns[i].name.toUpper()))
+            d->columnIndex.insert(d->columns[i].name.toUpper(), i);
+    if (d->keyField.isEmpty() || fieldIndex(d->keyField) < 0)
+        d->keyField.clear();
+    if (d->keyField.isEmpty() && !d->writeTable().isEmpty()) {
+        for (const Column &c : std::as_const(d->columns))
+            if (c.name.endsWith(QLatin1String("id"), Qt::CaseInsensitive)) {
+                d->keyField = c.name;
+                break;
+            }
+    }
+    const int key = d->keyColumn();
+    if (key >= 0 && d->columns[key].type == Field::Integer)
+        d->columns[key].readOnly = true;   // assigned by the database
+    for (Row &row : d->rows) {
+        bool whole = false;
+        const qint64 k = key >= 0 ? row.values[key].toLongLong(&whole) : 0;
+        row.id = whole && k >= 0 && k < firstOwnId ? k : d->nextOwnId++;
+    }
+}
+
+void Dataset::close()
+{
+    if (!d->active)
+        return;
+    d->active = false;
+    d->state = State::Inactive;
+    d->rows.clear();
+    d->visible.clear();
+    d->current = -1;
+    d->filter.reset();
+    notifyReset();
+    emit closed();
+    emit stateChanged(d->state);
+}
+
+void Dataset::refresh()
+{
+    if (!d->active)
+        return;
+    ensureBrowse();
+    const Bookmark mark = bookmark();
+    const int position = d->current;
+    loadRows();
+    applyView(-1);
+    if (!gotoBookmark(mark)) {
+        d->current = d->visible.isEmpty() ? -1 : qBound(0, position, int(d->visible.size()) - 1);
+        notifyCurrent();
+    }
+}
+
+bool Dataset::isActive() const { return d->active; }
+Dataset::State Dataset::state() const { return d->state; }
+bool Dataset::isEditing() const { return d->state == State::Edit || d->state == State::Insert; }
+
+// ---------------------------------------------------------------------------------------------------- view
+
+// Rebuilds the visible rows from the filter and the master link, staying on `keepId` when it is still shown.
+void Dataset::applyView(qint64 keepId)
+{
+    d->filter.reset();
+    if (d->filtered && !d->filterText.trimmed().isEmpty())
+        d->filter = std::make_unique<FilterExpression>(d->filterText, [this](const QString &n) { return fieldIndex(n); });
+    QVector<int> detailColumns;
+    QVariantList masterValues;
+    const bool linked = d->master && d->master->dataset() && d->master->dataset()->isActive();
+    if (linked) {
+        Dataset *m = d->master->dataset();
+        for (int i = 0; i < d->detailFields.size(); ++i) {
+            detailColumns << fieldIndex(d->detailFields[i]);
+            const int mc = m->fieldIndex(d->masterFields.value(i));
+            masterValues << (mc >= 0 && !m->isEmpty() ? m->currentValue(mc) : QVariant());
+        }
+    }
+    d->visible.clear();
+    for (size_t r = 0; r < d->rows.size(); ++r) {
+        const Row &row = d->rows[r];
+        bool show = true;
+        for (int i = 0; show && i < detailColumns.size(); ++i)
+            show = detailColumns[i] >= 0 && FilterExpression::compare(row.values[detailColumns[i]], masterValues[i]) == 0;
+        if (show && d->filter)
+            show = d->filter->matches([&row](int c) { return row.values[c]; });
+        if (show)
+            d->visible.append(int(r));
+    }
+    if (d->kind == Kind::Memory && !d->indexFields.isEmpty()) {
+        QVector<int> order;
+        for (const QString &name : splitNames(d->indexFields))
+            if (fieldIndex(name) >= 0)
+                order << fieldIndex(name);
+        std::stable_sort(d->visible.begin(), d->visible.end(), [&](int a, int b) {
+            for (int c : order) {
+                const int cmp = FilterExpression::compare(d->rows[size_t(a)].values[c], d->rows[size_t(b)].values[c]);
+                if (cmp != 0 && cmp != -2)
+                    return cmp < 0;
+            }
+            return false;
+        });
+    }
+    d->current = d->visible.isEmpty() ? -1 : 0;
+    for (int i = 0; keepId >= 0 && i < d->visible.size(); ++i)
+        if (d->rows[size_t(d->visible[i])].id == keepId)
+            d->current = i;
+    d->bof = d->current <= 0;
+    d->eof = d->visible.isEmpty();
+    notifyReset();
+}
+
+void Dataset::notifyReset()
+{
+    if (d->disabled > 0) {
+        d->resetPending = true;
+        return;
+    }
+    emit rowsReset();
+    emit currentChanged(d->current);
+}
+
+void Dataset::notifyCurrent()
+{
+    if (d->disabled == 0)
+        emit currentChanged(d->current);
+}
+
+// ---------------------------------------------------------------------------------------------------- records
+
+int Dataset::recordCount() const { return int(d->visible.size()); }
+int Dataset::recNo() const { return d->current; }
+bool Dataset::isEmpty() const { return d->visible.isEmpty(); }
+bool Dataset::bof() const { return d->bof; }
+bool Dataset::eof() const { return d->eof || d->visible.isEmpty(); }
+
+void Dataset::ensureBrowse()
+{
+    if (isEditing())
+        post();
+}
+
+void Dataset::first()
+{
+    ensureBrowse();
+    d->current = d->visible.isEmpty() ? -1 : 0;
+    d->bof = true;
+    d->eof = d->visible.isEmpty();
+    notifyCurrent();
+}
+
+void Dataset::last()
+{
+    ensureBrowse();
+    d->current = int(d->visible.size()) - 1;
+    d->eof = true;
+    d->bof = d->visible.isEmpty();
+    notifyCurrent();
+}
+
+void Dataset::next()
+{
+    ensureBrowse();
+    d->bof = false;
+    if (d->current + 1 < d->visible.size()) {
+        ++d->current;
+        notifyCurrent();
+    } else {
+        d->eof = true;
+    }
+}
+
+void Dataset::prior()
+{
+    ensureBrowse();
+    d->eof = false;
+    if (d->current > 0) {
+        --d->current;
+        notifyCurrent();
+    } else {
+        d->bof = true;
+    }
+}
+
+bool Dataset::moveTo(int row)
+{
+    if (row < 0 || row >= d->visible.size())
+        return false;
+    if (row == d->current)
+        return true;
+    ensureBrowse();
+    d->current = row;
+    d->bof = d->eof = false;
+    notifyCurrent();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------- fields
+
+int Dataset::fieldCount() const { return int(d->columns.size()); }
+
+QStringList Dataset::fieldNames() const
+{
+    QStringList names;
+    for (const Column &c : std::as_const(d->columns))
+        names << c.name;
+    return names;
+}
+
+int Dataset::fieldIndex(const QString &name) const { return d->columnIndex.value(name.toUpper(), -1); }
+Field Dataset::field(int index) { return Field(this, index >= 0 && index < fieldCount() ? index : -1); }
+Field Dataset::findField(const QString &name) { return field(fieldIndex(name)); }
+
+Field Dataset::fieldByName(const QString &name)
+{
+    const int index = fieldIndex(name);
+    if (index < 0)
+        throw DbError(QStringLiteral("%1: Field '%2' not found").arg(objectName(), name));
+    return Field(this, index);
+}
+
+Field::Type Dataset::fieldType(int index) const { return d->columns.value(index).type; }
+QString Dataset::fieldName(int index) const { return d->columns.value(index).name; }
+int Dataset::fieldSize(int index) const { return d->columns.value(index).size; }
+bool Dataset::isFieldReadOnly(int index) const { return d->columns.value(index).readOnly; }
+
+QVariant Dataset::valueAt(int row, int column) const
+{
+    if (row < 0 || row >= d->visible.size() || column < 0 || column >= d->columns.size())
+        return QVariant();
+    return d->rows[size_t(d->visible[row])].values[column];
+}
+
+QVariant Dataset::currentValue(int column) const { return valueAt(d->current, column); }
+
+// The value as the column stores it on this connection; a value that does not fit the column is refused.
+static QVariant storedValue(const Column &c, const QVariant &value, bool sqlite)
+{
+    const bool blank = value.isNull() || (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty());
+    if (c.type == Field::Text || c.type == Field::Unknown || c.type == Field::Blob)
+        return value;
+    if (blank)
+        return QVariant();
+    auto refuse = [&]() -> QVariant {
+        throw DbError(QStringLiteral("'%1' is not a valid value for the field %2").arg(value.toString(), c.name));
+    };
+    bool ok = true;
+    switch (c.type) {
+    case Field::Boolean:
+        if (sqlite)
+            return Field::toBoolean(value) ? -1 : 0;
+        return Field::toBoolean(value);
+    case Field::DateTime: {
+        const QDateTime dt = Field::toDateTime(value);
+        if (!dt.isValid())
+            return refuse();
+        return sqlite ? QVariant(Field::dateTimeText(dt)) : QVariant(dt);
+    }
+    case Field::Integer: {
+        const qint64 v = value.typeId() == QMetaType::QString ? value.toString().trimmed().toLongLong(&ok)
+                                                              : value.toLongLong(&ok);
+        return ok ? QVariant(v) : refuse();
+    }
+    case Field::Float: {
+        double v = value.typeId() == QMetaType::QString ? QLocale().toDouble(value.toString().trimmed(), &ok)
+                                                        : value.toDouble(&ok);
+        if (!ok && value.typeId() == QMetaType::QString)
+            v = value.toString().trimmed().toDouble(&ok);
+        return ok ? QVariant(v) : refuse();
+    }
+    default:
+        return value;
+    }
+}
+
+void Dataset::setCurrentValue(int column, const QVariant &value)
+{
+    if (!isEditing())
+        throw DbError(QStringLiteral("%1: not in edit or insert mode").arg(objectName()));
+    if (column < 0 || column >= d->columns.size())
+        throw DbError(QStringLiteral("%1: no such field").arg(objectName()));
+    const bool sqlite = d->connection && d->connection->isSqlite();
+    d->currentRow().values[column] = storedValue(d->columns[column], value, sqlite);
+    if (d->disabled == 0)
+        emit rowChanged(d->current);
+}
+
+// ---------------------------------------------------------------------------------------------------- editing
+
+void Dataset::edit()
+{
+    if (isEditing())
+        return;
+    if (!d->active || d->visible.isEmpty())
+        throw DbError(QStringLiteral("%1: no record to edit").arg(objectName()));
+    if (d->kind == Kind::Query && d->updateTable.isEmpty())
+        throw DbError(QStringLiteral("%1: the query cannot be changed").arg(objectName()));
+    d->original = d->currentRow().values;
+    d->state = State::Edit;
+    emit stateChanged(d->state);
+}
+
+void Dataset::insert()
+{
+    if (!d->active)
+        throw DbError(QStringLiteral("%1: not open").arg(objectName()));
+    ensureBrowse();
+    Row row{d->nextOwnId++, QVector<QVariant>(d->columns.size())};
+    // A detail record belongs to the master's current record.
+    if (d->master && d->master->dataset() && !d->master->dataset()->isEmpty()) {
+        Dataset *m = d->master->dataset();
+        for (int i = 0; i < d->detailFields.size(); ++i) {
+            const int dc = fieldIndex(d->detailFields[i]), mc = m->fieldIndex(d->masterFields.value(i));
+            if (dc >= 0 && mc >= 0)
+                row.values[dc] = m->currentValue(mc);
+        }
+    }
+    d->rows.push_back(std::move(row));
+    const int position = d->current < 0 ? 0 : d->current;
+    d->visible.insert(position, int(d->rows.size()) - 1);
+    d->current = position;
+    d->bof = d->eof = false;
+    d->original.clear();
+    d->state = State::Insert;
+    notifyReset();
+    emit stateChanged(d->state);
+}
+
+void Dataset::append()
+{
+    if (!d->active)
+        throw DbError(QStringLiteral("%1: not open").arg(objectName()));
+    ensureBrowse();
+    d->current = int(d->visible.size());   // insert() puts the new record here, after the last
+    insert();
+}
+
+bool Dataset::isModified() const
+{
+    if (d->state == State::Insert)
+        return true;
+    return d->state == State::Edit && d->rows[size_t(d->visible[d->current])].values != d->original;
+}
+
+void Dataset::post()
+{
+    if (!isEditing())
+        return;
+    emit beforePost();
+    const bool inserting = d->state == State::Insert;
+    if (d->kind != Kind::Memory)
+        inserting ? postInsert() : postUpdate();
+    else if (inserting)
+        for (int c = 0; c < d->columns.size(); ++c)
+            if (d->columns[c].autoIncrement)
+                d->currentRow().values[c] = ++d->autoIncrement;
+    d->state = State::Browse;
+    d->original.clear();
+    // A record that no longer passes the filter or the master link leaves the view, as it would on a new read.
+    applyView(d->currentRow().id);
+    emit stateChanged(d->state);
+    emit afterPost();
+}
+
+void Dataset::postUpdate()
+{
+    Connection *c = d->connection;
+    const int key = d->keyColumn();
+    if (key < 0)
+        throw DbError(QStringLiteral("%1: the table %2 has no key to post by").arg(objectName(), d->writeTable()));
+    const Row &row = d->currentRow();
+    QStringList sets;
+    QVariantList values;
+    for (int i = 0; i < d->columns.size(); ++i) {
+        if (row.values[i] == d->original[i] && row.values[i].isNull() == d->original[i].isNull())
+            continue;
+        sets << c->quoteIdentifier(d->columns[i].name) + QStringLiteral(" = ?");
+        values << row.values[i];
+    }
+    if (sets.isEmpty())
+        return;
+    values << d->original[key];
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                            .arg(c->quoteIdentifier(d->writeTable()), sets.join(QStringLiteral(", ")),
+                                 c->quoteIdentifier(d->keyField));
+    if (c->exec(sql, values) == 0)
+        throw DbError(QStringLiteral("%1: the record was deleted or changed by another user").arg(objectName()));
+}
+
+void Dataset::postInsert()
+{
+    Connection *c = d->connection;
+    Row &row = d->currentRow();
+    QStringList names, marks;
+    QVariantList values;
+    for (int i = 0; i < d->columns.size(); ++i) {
+        if (row.values[i].isNull())
+            continue;   // the database's default applies
+        names << c->quoteIdentifier(d->columns[i].name);
+        marks << QStringLiteral("?");
+        values << row.values[i];
+    }
+    const QString table = c->quoteIdentifier(d->writeTable());
+    QString sql;
+    if (!names.isEmpty())
+        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    else
+        sql = c->isMySql() ? QStringLiteral("INSERT INTO %1 () VALUES ()").arg(table)
+                           : QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table);
+    QSqlQuery q = c->select(sql, values);
+    const int key = d->keyColumn();
+    if (key < 0 || !row.values[key].isNull())
+        return;
+    const QVariant newKey = c->lastInsertId(q);
+    if (!newKey.isValid() || newKey.isNull())
+        return;
+    row.values[key] = newKey;
+    // Read the row back for the database's defaults, column by column as this dataset has them.
+    QStringList columns;
+    for (const Column &col : std::as_const(d->columns))
+        columns << c->quoteIdentifier(col.name);
+    QSqlQuery back = c->select(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                   .arg(columns.join(QStringLiteral(", ")), table, c->quoteIdentifier(d->keyField)),
+                               {newKey});
+    if (back.next())
+        for (int i = 0; i < d->columns.size(); ++i)
+            row.values[i] = back.value(i);
+}
+
+void Dataset::cancel()
+{
+    if (d->state == State::Insert) {
+        const int rowIndex = d->visible[d->current];
+        d->visible.remove(d->current);
+        d->rows.erase(d->rows.begin() + rowIndex);
+        for (int &v : d->visible)
+            if (v > rowIndex)
+                --v;
+        d->current = qMin(d->current, int(d->visible.size()) - 1);
+        d->state = State::Browse;
+        notifyReset();
+    } else if (d->state == State::Edit) {
+        d->currentRow().values = d->original;
+        d->state = State::Browse;
+        if (d->disabled == 0)
+            emit rowChanged(d->current);
+    } else {
+        return;
+    }
+    d->original.clear();
+    emit stateChanged(d->state);
+}
+
+void Dataset::remove()
+{
+    if (d->state == State::Insert) {
+        cancel();
+        return;
+    }
+    if (d->state == State::Edit)
+        cancel();
+    if (d->visible.isEmpty())
+        throw DbError(QStringLiteral("%1: no record to delete").arg(objectName()));
+    if (d->kind == Kind::Query && d->updateTable.isEmpty())
+        throw DbError(QStringLiteral("%1: the query cannot be changed").arg(objectName()));
+    if (d->kind != Kind::Memory) {
+        const int key = d->keyColumn();
+        if (key < 0)
+            throw DbError(QStringLiteral("%1: the table %2 has no key to delete by").arg(objectName(), d->writeTable()));
+        d->connection->exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
+                                .arg(d->connection->quoteIdentifier(d->writeTable()),
+                                     d->connection->quoteIdentifier(d->keyField)),
+                            {d->currentRow().values[key]});
+    }
+    const int position = d->current;
+    const int rowIndex = d->visible[position];
+    d->rows.erase(d->rows.begin() + rowIndex);
+    applyView(-1);
+    d->current = d->visible.isEmpty() ? -1 : qMin(position, int(d->visible.size()) - 1);
+    d->eof = d->visible.isEmpty();
+    notifyCurrent();
+}
+
+// ---------------------------------------------------------------------------------------------------- finding
+
+bool Dataset::locate(const QString &fields, const QVariantList &values, LocateOptions options)
+{
+    const QStringList names = splitNames(fields);
+    QVector<int> columns;
+    for (const QString &name : names)
+        columns << fieldByName(name).index();
+    for (int r = 0; r < d->visible.size(); ++r) {
+        const Row &row = d->rows[size_t(d->visible[r])];
+        bool match = true;
+        for (int i = 0; match && i < columns.size(); ++i) {
+            const QVariant have = row.values[columns[i]];
+            const QVariant want = values.value(i);
+            if (have.isNull() || want.isNull()) {
+                match = have.isNull() && want.isNull();
+            } else if (want.typeId() == QMetaType::QString) {
+                const Qt::CaseSensitivity cs = options.testFlag(CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+                const QString text = Field::displayText(Field::Text, have);
+                match = options.testFlag(PartialKey) ? text.startsWith(want.toString(), cs)
+                                                     : text.compare(want.toString(), cs) == 0;
+            } else {
+                match = FilterExpression::compare(have, want) == 0;
+            }
+        }
+        if (match)
+            return moveTo(r);
+    }
+    return false;
+}
+
+Dataset::Bookmark Dataset::bookmark() const
+{
+    return d->current >= 0 ? Bookmark{d->rows[size_t(d->visible[d->current])].id} : Bookmark{};
+}
+
+bool Dataset::bookmarkValid(const Bookmark &mark) const
+{
+    if (!mark.isValid())
+        return false;
+    for (int v : std::as_const(d->visible))
+        if (d->rows[size_t(v)].id == mark.id)
+            return true;
+    return false;
+}
+
+bool Dataset::gotoBookmark(const Bookmark &mark)
+{
+    if (!mark.isValid())
+        return false;
+    for (int r = 0; r < d->visible.size(); ++r)
+        if (d->rows[size_t(d->visible[r])].id == mark.id) {
+            ensureBrowse();
+            d->current = r;
+            d->bof = d->eof = false;
+            notifyCurrent();
+            return true;
+        }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------------- filter, master
+
+void Dataset::setFilter(const QString &expression)
+{
+    const QString before = d->filterText;
+    d->filterText = expression;
+    if (!d->active)
+        return;
+    try {
+        ensureBrowse();
+        applyView(bookmark().id);
+    } catch (...) {
+        d->filterText = before;
+        throw;
+    }
+}
+
+QString Dataset::filter() const { return d->filterText; }
+
+void Dataset::setFiltered(bool on)
+{
+    if (d->filtered == on)
+        return;
+    d->filtered = on;
+    if (!d->active)
+        return;
+    try {
+        ensureBrowse();
+        applyView(bookmark().id);
+    } catch (...) {
+        d->filtered = !on;
+        throw;
+    }
+}
+
+bool Dataset::isFiltered() const { return d->filtered; }
+
+void Dataset::setMasterSource(DataSource *master, const QString &masterFields, const QString &detailFields)
+{
+    for (const auto &c : std::as_const(d->masterConnections))
+        disconnect(c);
+    d->masterConnections.clear();
+    d->master = master;
+    d->masterFields = splitNames(masterFields);
+    d->detailFields = splitNames(detailFields);
+    if (master) {
+        d->masterConnections << connect(master, &DataSource::currentChanged, this, &Dataset::masterMoved)
+                             << connect(master, &DataSource::rowsReset, this, &Dataset::masterMoved)
+                             << connect(master, &DataSource::datasetChanged, this, &Dataset::masterMoved);
+    }
+    if (d->active)
+        masterMoved();
+}
+
+DataSource *Dataset::masterSource() const { return d->master; }
+
+void Dataset::masterMoved()
+{
+    if (!d->active)
+        return;
+    if (isEditing())
+        post();
+    applyView(-1);
+}
+
+// ---------------------------------------------------------------------------------------------------- pausing
+
+void Dataset::disableControls() { ++d->disabled; }
+
+void Dataset::enableControls()
+{
+    if (d->disabled == 0 || --d->disabled > 0)
+        return;
+    d->resetPending = false;
+    // Views and detail datasets missed every move: they read again once.
+    emit rowsReset();
+    emit currentChanged(d->current);
+}
+
+bool Dataset::controlsDisabled() const { return d->disabled > 0; }
+
+Dataset::UpdateGuard::UpdateGuard(Dataset *dataset, bool restorePosition)
+    : dataset_(dataset), mark_(dataset->bookmark()), restore_(restorePosition)
+{
+    dataset_->disableControls();
+}
+
+Dataset::UpdateGuard::~UpdateGuard()
+{
+    try {
+        if (restore_ && !dataset_->isEditing())
+            dataset_->gotoBookmark(mark_);
+    } catch (...) {
+        // a destructor never throws; the position is a convenience
+    }
+    dataset_->enableControls();
+}

@@ -1,0 +1,97 @@
+#include "platform/db/DatasetModel.h"
+
+#include "platform/db/DataSource.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/DbError.h"
+
+DatasetModel::DatasetModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+DatasetModel::DatasetModel(DataSource *source, QObject *parent) : QAbstractTableModel(parent)
+{
+    setDataSource(source);
+}
+
+void DatasetModel::setDataSource(DataSource *source)
+{
+    beginResetModel();
+    for (auto &c : connections_)
+        disconnect(c);
+    source_ = source;
+    if (source) {
+        connections_[0] = connect(source, &DataSource::rowsReset, this, [this] {
+            beginResetModel();
+            endResetModel();
+        });
+        connections_[1] = connect(source, &DataSource::rowChanged, this, [this](int row) {
+            emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+        });
+        connections_[2] = connect(source, &DataSource::datasetChanged, this, [this] {
+            beginResetModel();
+            endResetModel();
+        });
+    }
+    endResetModel();
+}
+
+DataSource *DatasetModel::dataSource() const { return source_; }
+Dataset *DatasetModel::dataset() const { return source_ ? source_->dataset() : nullptr; }
+
+int DatasetModel::columnOfField(const QString &name) const
+{
+    return dataset() ? dataset()->fieldIndex(name) : -1;
+}
+
+int DatasetModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() || !dataset() ? 0 : dataset()->recordCount();
+}
+
+int DatasetModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() || !dataset() ? 0 : dataset()->fieldCount();
+}
+
+QVariant DatasetModel::data(const QModelIndex &index, int role) const
+{
+    Dataset *ds = dataset();
+    if (!ds || !index.isValid())
+        return QVariant();
+    const QVariant value = ds->valueAt(index.row(), index.column());
+    if (role == Qt::DisplayRole)
+        return Field::displayText(ds->fieldType(index.column()), value);
+    if (role == Qt::EditRole)
+        return value;
+    return QVariant();
+}
+
+bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    Dataset *ds = dataset();
+    if (!ds || !index.isValid() || role != Qt::EditRole || ds->isFieldReadOnly(index.column()))
+        return false;
+    // A failed post or a value the field refuses ends the edit of this cell; the record stays as it was.
+    try {
+        if (!ds->moveTo(index.row()))
+            return false;
+        ds->edit();
+        ds->setCurrentValue(index.column(), value);
+    } catch (const DbError &) {
+        return false;
+    }
+    return true;
+}
+
+QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal || !dataset())
+        return QAbstractTableModel::headerData(section, orientation, role);
+    return dataset()->fieldName(section);
+}
+
+Qt::ItemFlags DatasetModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (dataset() && index.isValid() && !dataset()->isFieldReadOnly(index.column()))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
