@@ -3,6 +3,7 @@
 #include "app/ui/MainUnit.h"
 
 #include "app/data/TarnwickTypes.h"
+#include "app/ui/SecurityFormUnit.h"
 #include "platform/grid/GridView.h"
 #include "platform/ribbon/RibbonBar.h"
 #include "platform/ribbon/RibbonGroup.h"
@@ -119,6 +120,7 @@ void TMainForm::build_window()
     connect(AdvToolBarPager1, &RibbonBar::fileButtonClicked, this, &TMainForm::AdvShapeButton1Click);
     resize(676, 626);
     setMinimumSize(600, 600);
+    register_controls(this);   // the permissions find every named control of the window
 }
 
 void TMainForm::build_overdue_page()
