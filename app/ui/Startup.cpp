@@ -3,6 +3,7 @@
 #include "app/common/ProductCodes.h"
 #include "app/common/ProductIdentity.h"
 #include "app/data/DataUnit1.h"
+#include "app/data/DataUnit1Security.h"
 #include "app/ui/AboutUnit.h"
 #include "app/ui/ActiveUnit.h"
 #include "app/ui/BlankMemoUnit.h"
@@ -52,6 +53,7 @@ StartResult start_application(const QStringList &arguments)
 
     DataModule1 = new TDataModule1;
     DataModule1->DataModuleCreate();
+    create_security_components(DataModule1);
 
     MainForm = new TMainForm;
     const TMainForm::StartOutcome outcome = MainForm->FormCreate(arguments);
