@@ -60,14 +60,16 @@ private slots:
         QFETCH(bool, accepted);
         QFETCH(QString, value);
         QString offered;
+        seam::Question::Kind kind = seam::Question::AppMessage;
         seam::setAnswerer([&](const seam::Question &q, QString *input) {
             offered = *input;
-            [&] { QCOMPARE(q.kind, seam::Question::InputBox); }();
+            kind = q.kind;
             *input = QStringLiteral("typed");
             return answer;
         });
         QString text = QStringLiteral("default");
         QCOMPARE(seam::inputBox("Caption", "Prompt", text), accepted);
+        QCOMPARE(kind, seam::Question::InputBox);
         QCOMPARE(offered, QStringLiteral("default"));
         QCOMPARE(text, value);
     }
