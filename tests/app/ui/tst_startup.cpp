@@ -17,7 +17,9 @@
 #include "platform/system/MessageSeam.h"
 #include "tests/app/ui/FixtureDatabase.h"
 
+#include <QDesktopServices>
 #include <QDir>
+#include <QToolButton>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -46,6 +48,13 @@ private slots:
     void f5ByPage_data();
     void f5ByPage();
     void missingHelpFile();
+    void helpHandedToDesktop();
+    void overdueRowOpensCalibration();
+    void editOverdueGageLocatesIt();
+    void fileButtonOpensSettingsView();
+    void ctrlFShowsScanWindow();
+    void permissionsReachNamedControls_data();
+    void permissionsReachNamedControls();
     void closingPostsPendingEdits();
     void closingWithFailedPostMayStay();
     void usesOptionWithoutFields();
@@ -64,6 +73,17 @@ private:
     int loginCalls_ = 0;
     bool loginCancels_ = false;
     bool started_ = false;
+    QString loginUser_;
+};
+
+// Receives what the program hands to the desktop, in place of the desktop.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls.append(url); }
 };
 
 void StartupTest::init()
@@ -89,13 +109,14 @@ void StartupTest::init()
     loginCalls_ = 0;
     loginCancels_ = false;
     started_ = false;
+    loginUser_ = QStringLiteral("tester");
     seam::setAnswerer([this](const seam::Question &question, QString *) {
         questions_.append(question);
         return messageAnswer_;
     });
     LoginDialog::setAnswerer([this](QString *user, QString *password) {
         ++loginCalls_;
-        *user = QStringLiteral("tester");
+        *user = loginUser_;
         password->clear();
         return !loginCancels_;
     });
@@ -124,6 +145,8 @@ void StartupTest::makeDatabase()
     QString error;
     QVERIFY2(db.create(folder() + QStringLiteral("gages.mdb"), &error), qPrintable(error));
     QVERIFY2(db.addUser(QStringLiteral("tester"), &error), qPrintable(error));
+    QVERIFY(db.run("INSERT INTO users (loginname, fullname, password, enabled) VALUES ('viewer', 'viewer', '', -1)",
+                   &error));
     // Two overdue with one day, one due tomorrow, one inactive, one with frequency 0; two checked out.
     QVERIFY(db.addGage(QStringLiteral("A-1"), -3, true, 12, 0, 0, 0, &error));
     QVERIFY(db.addGage(QStringLiteral("A-2"), 0, true, 12, 0, 0, 1, &error));
@@ -391,6 +414,91 @@ void StartupTest::missingHelpFile()
     MainForm->show_help();
     QCOMPARE(titles(), QStringList({"Cannot Find Help File"}));
     QCOMPARE(questions_.at(0).body, folder() + QStringLiteral("TarnwickHelp.chm"));
+}
+
+void StartupTest::helpHandedToDesktop()
+{
+    startLoggedIn();
+    QFile help(folder() + QStringLiteral("TarnwickHelp.chm"));
+    QVERIFY(help.open(QIODevice::WriteOnly));
+    help.close();
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    MainForm->show_help();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QCOMPARE(questions_.size(), 0);
+    QCOMPARE(catcher.urls, QList<QUrl>({QUrl::fromLocalFile(folder() + QStringLiteral("TarnwickHelp.chm"))}));
+}
+
+void StartupTest::overdueRowOpensCalibration()
+{
+    startLoggedIn();
+    emit MainForm->cxOverdueGridDBTableView1->cellDoubleClicked(0, 0);
+    QCOMPARE(current_page, int(mpCalibration));
+    QCOMPARE(previous_page, int(mpOverdue));
+    QCOMPARE(MainForm->CalNav->text(), QStringLiteral("Overdue"));
+}
+
+void StartupTest::editOverdueGageLocatesIt()
+{
+    startLoggedIn();
+    DataModule1->MasterTable.first();   // A-1; the Overdue page's second row is A-2
+    MainForm->cxOverdueGridDBTableView1->setFocusedSourceRow(1);
+    const QString overdueSerial = DataModule1->OverDueTable.fieldByName(QStringLiteral("gagesn")).asString();
+    QCOMPARE(overdueSerial, QStringLiteral("A-2"));
+    MainForm->findChild<QToolButton *>(QStringLiteral("EditOverdueButton"))->click();
+    QCOMPARE(current_page, int(mpEditGage));
+    QCOMPARE(previous_page, int(mpOverdue));
+    QCOMPARE(MainForm->EditGageNav->text(), QStringLiteral("Gages"));
+    QCOMPARE(DataModule1->MasterTable.fieldByName(QStringLiteral("gagesn")).asString(), overdueSerial);
+}
+
+void StartupTest::fileButtonOpensSettingsView()
+{
+    startLoggedIn();
+    MainForm->show();
+    QVERIFY(QTest::qWaitForWindowExposed(MainForm));
+    RibbonBar *ribbon = MainForm->AdvToolBarPager1;
+    QCOMPARE(ribbon->fileButton()->objectName(), QStringLiteral("AdvShapeButton1"));
+    ribbon->fileButton()->click();
+    QVERIFY(ribbon->isApplicationMenuOpen());
+    QVERIFY(MainForm->Frame11->isVisible());
+    ribbon->fileButton()->click();
+    QVERIFY(!ribbon->isApplicationMenuOpen());
+}
+
+void StartupTest::ctrlFShowsScanWindow()
+{
+    startLoggedIn();
+    MainForm->show();
+    QVERIFY(QTest::qWaitForWindowActive(MainForm));
+    QVERIFY(!ScanForm->isVisible());
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : MainForm, Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(ScanForm->isVisible());
+    QVERIFY(!ScanForm->isModal());
+}
+
+void StartupTest::permissionsReachNamedControls_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<bool>("granted");
+    QTest::newRow("every permission") << "tester" << true;
+    QTest::newRow("no permission") << "viewer" << false;
+}
+
+void StartupTest::permissionsReachNamedControls()
+{
+    QFETCH(QString, user);
+    QFETCH(bool, granted);
+    loginUser_ = user;
+    startLoggedIn();
+    for (const char *name : {"CheckinButton", "CheckOutButton", "EditGageButton", "EditGridButton",
+                             "GenerateSerialButton", "AddNewGageButton", "CopytoNewGageButton", "DeleteRowButton",
+                             "SaveNewCalibrationButton"}) {
+        QToolButton *button = MainForm->findChild<QToolButton *>(QLatin1String(name));
+        QVERIFY2(button, name);
+        QVERIFY2(button->isEnabled() == granted, name);
+    }
 }
 
 void StartupTest::closingPostsPendingEdits()
