@@ -173,8 +173,7 @@ void TMainForm::AdvToolBarPager1Change(int index)
 {
     posting_blocked = false;
     if (current_page == mpEditGage) {
-        if (gage_edited && startup_hooks::leave_edit_gage)
-            startup_hooks::leave_edit_gage();   // the save-or-discard question of the Edit Gage page
+        save_or_discard_gage_edits(QStringLiteral("Changes have not been saved"), QStringLiteral("Save?"));
         post_if_editing(&DataModule1->TestPointsDataSource);
     } else if (current_page == mpFindGage) {
         post_if_editing(&DataModule1->MasterDataSource);
@@ -415,8 +414,22 @@ void TMainForm::cxOverdueGridDBTableView1CellDblClick()
 void TMainForm::AdvShapeButton1Click()
 {
     // The ribbon opens or closes the settings view itself, after this.
-    if (gage_edited && startup_hooks::leave_edit_gage)
-        startup_hooks::leave_edit_gage();
+    save_or_discard_gage_edits(QStringLiteral("Edit Gage changes have not been saved"), QStringLiteral("Save Changes?"));
+}
+
+// Yes and Cancel both save; only No discards. With auto save nothing is asked.
+void TMainForm::save_or_discard_gage_edits(const QString &title, const QString &body)
+{
+    if (!gage_edited)
+        return;
+    if (auto_save || message_box(title, body, mkYesNoCancel) != 7) {
+        if (startup_hooks::post_edit_gage)
+            startup_hooks::post_edit_gage();
+        return;
+    }
+    gage_edited = false;
+    if (startup_hooks::cancel_gage_cell_edit)
+        startup_hooks::cancel_gage_cell_edit();
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -101,6 +101,7 @@ private:
     void CheckinRefreshButtonClick();
     void ScanButtonClick();
     void cxOverdueGridDBTableView1CellDblClick();
+    void save_or_discard_gage_edits(const QString &title, const QString &body);
     bool FormClose();
 
     GridView *grid_of_page(int page) const;
