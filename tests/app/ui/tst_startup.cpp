@@ -44,9 +44,11 @@ private slots:
     void navigation_data();
     void navigation();
     void postOncePerPageChange();
+    void failedPostOnPageChange();
     void unsavedGageEdits_data();
     void unsavedGageEdits();
     void refreshKeepsTheRow();
+    void cursorsAreOneSetting();
     void f5ByPage_data();
     void f5ByPage();
     void missingHelpFile();
@@ -366,6 +368,24 @@ void StartupTest::postOncePerPageChange()
     QVERIFY(!posting_blocked);
 }
 
+void StartupTest::failedPostOnPageChange()
+{
+    startLoggedIn();
+    QTabBar *tabs = MainForm->AdvToolBarPager1->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(mpFindGage).center());
+    Dataset &master = DataModule1->MasterTable;
+    master.edit();
+    master.fieldByName(QStringLiteral("GageLocation")).setAsString(QStringLiteral("Shelf"));
+    DataModule1->ADOConnection1.exec(QStringLiteral("DROP TABLE gagemaster"));
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(mpCheckIn).center());
+    // Reported, not thrown through the event loop; the page changes and the edit stays pending.
+    QCOMPARE(titles(), QStringList({"Database Error"}));
+    QCOMPARE(current_page, int(mpCheckIn));
+    QCOMPARE(previous_page, int(mpFindGage));
+    QVERIFY(master.isEditing());
+    master.cancel();
+}
+
 void StartupTest::unsavedGageEdits_data()
 {
     QTest::addColumn<bool>("fileButton");
@@ -423,6 +443,20 @@ void StartupTest::refreshKeepsTheRow()
     QCOMPARE(master.fieldByName(QStringLiteral("gagesn")).asString(), QStringLiteral("A-4"));
     QCOMPARE(MainForm->status_text(1), QStringLiteral("6 Gages"));
     QVERIFY(!posting_blocked);
+    QVERIFY(!QGuiApplication::overrideCursor());   // the hourglass is gone again
+}
+
+void StartupTest::cursorsAreOneSetting()
+{
+    set_wait_cursor(true);
+    QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    set_busy_cursor(true);
+    QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
+    set_wait_cursor(true);
+    set_busy_cursor(false);   // one "off" after any number of "on"
+    QVERIFY(!QGuiApplication::overrideCursor());
+    set_wait_cursor(false);
+    QVERIFY(!QGuiApplication::overrideCursor());
 }
 
 void StartupTest::f5ByPage_data()
