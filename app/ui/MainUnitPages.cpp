@@ -21,20 +21,20 @@
 namespace {
 
 // One tool button of a ribbon group: its component name is what the permissions and the later pages find it by.
-struct ButtonSpec
+struct ButtonDef
 {
     const char *name;
     const char *caption;
 };
 
 QWidget *add_group(RibbonBar *ribbon, int page, const QString &name, const QString &caption,
-                   std::initializer_list<ButtonSpec> buttons)
+                   std::initializer_list<ButtonDef> buttons)
 {
     RibbonGroup *group = ribbon->addGroup(page, caption);
     if (!name.isEmpty())
         group->setObjectName(name);
-    for (const ButtonSpec &spec : buttons)
-        group->addButton(QString::fromLatin1(spec.caption), QIcon(), QString::fromLatin1(spec.name));
+    for (const ButtonDef &def : buttons)
+        group->addButton(QString::fromLatin1(def.caption), QIcon(), QString::fromLatin1(def.name));
     return group;
 }
 
