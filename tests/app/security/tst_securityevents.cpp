@@ -23,7 +23,7 @@ struct Credentials
 
 }  // namespace
 
-// The program's security events on a real database: the old encoding, the exact messages of failed and disabled
+// The program's security events on a real database (SQLite, and MariaDB through ODBC): the old encoding, the exact messages of failed and disabled
 // logins, the successful-login handler, and the upgrade of old stored texts.
 class TestSecurityEvents : public QObject
 {
@@ -62,11 +62,12 @@ void TestSecurityEvents::init()
 {
     db_ = std::make_unique<SecurityTestDatabase>();
     QString error;
-    QVERIFY2(db_->create(&error), qPrintable(error));
+    if (!db_->create(&error, QStringLiteral(TARNWICK_BACKEND)))
+        QSKIP(qPrintable(error));
     db_->insertUser(QStringLiteral("alice"), security::hashPassword(QStringLiteral("secret")));
     db_->insertUser(QStringLiteral("bob"), security::hashPassword(QStringLiteral("pw")), false);
     module_ = std::make_unique<TDataModule1>();
-    QVERIFY2(module_->ADOConnection1.openSqliteFile(db_->path(), &error), qPrintable(error));
+    QVERIFY2(db_->openOn(module_->ADOConnection1, &error), qPrintable(error));
     create_security_components(module_.get());
     legacy_password_key.clear();
     messages_.clear();

@@ -4,7 +4,15 @@
 
 bool SecurityTestDatabase::create(QString *why, const QString &backend)
 {
+    backend_ = backend;
     return testdb::openBackend(backend, connection, dir_.path(), why);
+}
+
+bool SecurityTestDatabase::openOn(Connection &other, QString *error) const
+{
+    if (backend_ == QLatin1String("mariadb"))
+        return other.openDsnFile(testdb::mariadbDsn(error), error);
+    return other.openSqliteFile(path(), error);
 }
 
 QString SecurityTestDatabase::path() const

@@ -14,6 +14,8 @@ public:
     // be had here (MariaDB outside CI without a server); a broken schema or server fails the test run.
     bool create(QString *why, const QString &backend = QStringLiteral("sqlite"));
     QString path() const;   // the SQLite file
+    // Opens the same database on another connection (the data module's, in the program's tests).
+    bool openOn(Connection &other, QString *error) const;
 
     // Puts a user row in place with an already stored password text (to set up old-encoding and odd cases).
     void insertUser(const QString &loginName, const QString &storedPassword, bool enabled = true);
@@ -23,4 +25,5 @@ public:
 
 private:
     QTemporaryDir dir_;
+    QString backend_;
 };
