@@ -149,9 +149,11 @@ bool TMainForm::login_at_start()
 
 void TMainForm::after_login()
 {
-    if (startup_hooks::after_login)
-        startup_hooks::after_login();   // engine and calscript.bas, language, custom reports: their own units
     display_user();
+    for (const auto *hook : {&startup_hooks::compile_default_script, &startup_hooks::load_language,
+                             &startup_hooks::fill_report_list})
+        if (*hook)
+            (*hook)();
     pages_enabled = true;
     go_to_page(mpOverdue);
     findChild<QWidget *>(QStringLiteral("AdvToolBar21"))->setVisible(false);
@@ -470,7 +472,9 @@ void TMainForm::closeEvent(QCloseEvent *event)
 bool TMainForm::post_all_for_closing()
 {
     DataSource *sources[] = {&DataModule1->MasterDataSource, &DataModule1->__ColumnDataSource,
-                             &DataModule1->__CalibrationSettingsDataSource, &DataModule1->CalibrationHeaderDataSource};
+                             &DataModule1->__CalibrationSettingsDataSource, &DataModule1->CalibrationHeaderDataSource,
+                             &DataModule1->TestPointsDataSource, &DataModule1->OverdueDataSource,
+                             &DataModule1->GageLogDataSource};
     for (DataSource *source : sources) {
         if (!source->dataset() || !source->isEditing())
             continue;

@@ -6,9 +6,11 @@
 // until the unit that provides it sets it at start; an empty hook is skipped.
 namespace startup_hooks {
 
-// After a successful login at start: create the script engine and compile calscript.bas, load the chosen language,
-// list the custom reports.
-inline std::function<void()> after_login;
+// After a successful login at start, in this order: create the script engine and compile calscript.bas from the
+// user data folder; load the chosen language; list the custom reports.
+inline std::function<void()> compile_default_script;
+inline std::function<void()> load_language;
+inline std::function<void()> fill_report_list;
 // The headless "/sendmail" run: send the overdue e-mail; true when it was sent.
 inline std::function<bool()> send_overdue_email;
 

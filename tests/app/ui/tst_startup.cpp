@@ -590,6 +590,9 @@ void StartupTest::closingPostsPendingEdits()
     Dataset &master = DataModule1->MasterTable;
     master.edit();
     master.fieldByName(QStringLiteral("GageLocation")).setAsString(QStringLiteral("Cabinet"));
+    Dataset &log = DataModule1->GageLogTable;   // a second pending edit is posted too
+    log.edit();
+    log.fieldByName(QStringLiteral("GageUser")).setAsString(QStringLiteral("Kim"));
     QVERIFY(MainForm->close());
     QCOMPARE(MainForm->windowTitle(), QStringLiteral("Closing"));
     QVERIFY(!DataModule1->database_connected());
@@ -597,6 +600,7 @@ void StartupTest::closingPostsPendingEdits()
     Connection connection;
     QVERIFY(connection.openSqliteFile(folder() + QStringLiteral("gages.mdb")));
     QCOMPARE(connection.scalar(QStringLiteral("SELECT count(*) FROM gagemaster WHERE GageLocation = 'Cabinet'")).toInt(), 1);
+    QCOMPARE(connection.scalar(QStringLiteral("SELECT count(*) FROM gagemaster WHERE GageUser = 'Kim'")).toInt(), 1);
 }
 
 void StartupTest::closingWithFailedPostMayStay()
