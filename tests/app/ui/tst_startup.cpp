@@ -78,6 +78,7 @@ private:
     bool loginCancels_ = false;
     bool started_ = false;
     QString loginUser_;
+    QStringList afterLogin_;   // the steps after the login, as they ran
 };
 
 // Receives what the program hands to the desktop, in place of the desktop.
@@ -115,6 +116,10 @@ void StartupTest::init()
     loginCancels_ = false;
     started_ = false;
     loginUser_ = QStringLiteral("tester");
+    afterLogin_.clear();
+    startup_hooks::compile_default_script = [this] { afterLogin_ << QStringLiteral("script"); };
+    startup_hooks::load_language = [this] { afterLogin_ << QStringLiteral("language"); };
+    startup_hooks::fill_report_list = [this] { afterLogin_ << QStringLiteral("reports"); };
     seam::setAnswerer([this](const seam::Question &question, QString *) {
         questions_.append(question);
         return messageAnswer_;
@@ -134,6 +139,9 @@ void StartupTest::cleanup()
     startup_hooks::send_overdue_email = {};
     startup_hooks::post_edit_gage = {};
     startup_hooks::cancel_gage_cell_edit = {};
+    startup_hooks::compile_default_script = {};
+    startup_hooks::load_language = {};
+    startup_hooks::fill_report_list = {};
     seam::setAnswerer({});
     LoginDialog::setAnswerer({});
     dir_.reset();
@@ -249,6 +257,7 @@ void StartupTest::cancelledLoginWritesNothing()
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(loginCalls_, 1);
     QVERIFY(!pages_enabled);
+    QVERIFY(afterLogin_.isEmpty());
     finish_application();
     started_ = false;
     QCOMPARE(QDir(folder()).entryList(QDir::Files, QDir::Name), before);   // no layout files, nothing else
@@ -258,6 +267,7 @@ void StartupTest::goodLoginShowsOverdue()
 {
     startLoggedIn();
     QCOMPARE(loginCalls_, 1);
+    QCOMPARE(afterLogin_, QStringList({"script", "language", "reports"}));
     QVERIFY(pages_enabled);
     QCOMPARE(MainForm->AdvToolBarPager1->currentIndex(), int(mpOverdue));
     QCOMPARE(MainForm->Notebook1->currentIndex(), int(mpOverdue));
