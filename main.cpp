@@ -1,16 +1,12 @@
-#include "app/common/ProductCodes.h"
-#include "app/common/ProductIdentity.h"
+#include "app/ui/Startup.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
+    prepare_platform(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarnwick"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tarnwick"));
-
-    // The data module reads Tarnwick.ini from the user data folder, so the folder is known before anything else.
-    ProductCodes::UserDataPath = InitProductIdentity();
-
-    return 0;
+    return run_application(QApplication::arguments());
 }

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QDate>
+
+// The overdue query of the data module, built from the horizon and the settings page's choices.
+//
+// The horizon is kept as a date. It lives in TarnwickTypes::overdue_horizon as ISO text (YYYY-MM-DD), never in the
+// locale's form, so no locale can change which gages are overdue.
+
+// Sets the horizon from the chosen radio (TOverdueHorizon: 1 day, 2 week, 3 month; anything else one day), counted
+// from today's local date.
+void compute_overdue_horizon(int radio);
+QDate current_overdue_horizon();   // today + 1 day while no horizon was set
+
+// Builds the text of OverDueTable for the connection kind the settings page shows (`odbc`) and the connection's
+// dialect, and opens it. With `byUses`, the uses condition is added when gagemaster has both UsesSinceCalibration
+// and MaxUses; otherwise the user is told to turn the option off and the query opens without it.
+// Errors of the database while opening reach the caller (DbError).
+void build_overdue_query(bool odbc, bool byUses);

@@ -1,0 +1,70 @@
+#include "app/data/OverdueSelection.h"
+
+#include "app/data/TarnwickTypes.h"
+
+QDate overdue_horizon_for(int choice, const QDate &today)
+{
+    switch (choice) {
+    case ohOneWeek:
+        return today.addDays(7);
+    case ohOneMonth:
+        return today.addMonths(1);   // QDate clamps 31 January to the last day of February
+    default:
+        return today.addDays(1);
+    }
+}
+
+int overdue_radio_for(int choice)
+{
+    if (choice == 0)
+        return ohOneDay;
+    return (choice >= ohOneDay && choice <= ohOneMonth) ? choice : 0;
+}
+
+QString date_to_access_literal(const QDate &date)
+{
+    return QStringLiteral("%1/%2/%3").arg(date.month()).arg(date.day()).arg(date.year());
+}
+
+QString date_to_iso_slash(const QDate &date)
+{
+    return date.toString(QStringLiteral("yyyy/MM/dd"));
+}
+
+QString sql_quoted(const QString &text)
+{
+    QString doubled = text;
+    doubled.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
+}
+
+namespace {
+
+QString date_condition(bool odbc, int dialect, const QDate &horizon)
+{
+    if (odbc && (dialect == sdSqlServer || dialect == sdMySql))
+        return QStringLiteral("(duedate < %1) and (active <>0)").arg(sql_quoted(date_to_iso_slash(horizon)));
+    if (odbc && dialect == sdOracle)
+        return QStringLiteral("(duedate < TO_DATE(%1,'yyyy-mm-dd')) and (active <>0)")
+            .arg(sql_quoted(date_to_iso_slash(horizon)));
+    // Every other ODBC driver reads Access literals, so the date is written month first like on an Access file.
+    const QString literal = QLatin1Char('#') + date_to_access_literal(horizon) + QLatin1Char('#');
+    if (odbc)
+        return QStringLiteral("(duedate < %1) and (active <>0)").arg(literal);
+    return QStringLiteral("(duedate < %1) and (active = true)").arg(literal);
+}
+
+}  // namespace
+
+QString overdue_filter(bool odbc, int dialect, const QDate &horizon, bool byUses)
+{
+    const QString filter = date_condition(odbc, dialect, horizon) + QStringLiteral(" and (frequency > 0)");
+    if (!byUses)
+        return filter;
+    return QLatin1Char('(') + filter + QStringLiteral(") or (UsesSinceCalibration > MaxUses)");
+}
+
+QString overdue_query_text(bool odbc, int dialect, const QDate &horizon, bool byUses)
+{
+    return QStringLiteral("select * from gagemaster where ") + overdue_filter(odbc, dialect, horizon, byUses);
+}

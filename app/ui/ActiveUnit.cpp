@@ -1,0 +1,7 @@
+#include "app/ui/ActiveUnit.h"
+
+TActiveForm::TActiveForm(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("ActiveForm"));
+}

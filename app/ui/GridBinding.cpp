@@ -1,0 +1,31 @@
+#include "app/ui/GridBinding.h"
+
+#include "app/common/MymessageVCL.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/DatasetModel.h"
+#include "platform/db/DbError.h"
+#include "platform/grid/GridView.h"
+
+void bind_grid(GridView *view, DataSource *source)
+{
+    if (QAbstractItemModel *old = view->model(); old && old->parent() == view)
+        old->deleteLater();
+    auto *model = new DatasetModel(source, view);
+    view->setModel(model);
+
+    QObject::connect(view, &GridView::focusedRowChanged, model, [source](int row) {
+        Dataset *dataset = source->dataset();
+        if (!dataset || row < 0 || row == dataset->recNo())
+            return;
+        try {
+            dataset->moveTo(row);   // a move posts a pending edit, which may fail
+        } catch (const DbError &error) {
+            message_box(QStringLiteral("Changes could not be saved"), error.message(), 0);
+        }
+    });
+    QObject::connect(source, &DataSource::currentChanged, model, [view](int row) {
+        if (row >= 0 && view->focusedSourceRow() != row)
+            view->setFocusedSourceRow(row, true);
+    });
+}

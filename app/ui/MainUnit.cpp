@@ -1,0 +1,526 @@
+#include "app/ui/MainUnit.h"
+
+#include "app/common/MymessageVCL.h"
+#include "app/common/ProductCodes.h"
+#include "app/common/ShellOpen.h"
+#include "app/data/DataBaseInit.h"
+#include "app/data/DataUnit1.h"
+#include "app/data/OverdueQuery.h"
+#include "app/data/OverdueSelection.h"
+#include "app/data/PageOperations.h"
+#include "app/data/TarnwickTypes.h"
+#include "app/ui/GridBinding.h"
+#include "app/ui/ScanUnit.h"
+#include "app/ui/SecurityFormUnit.h"
+#include "app/ui/StartupHooks.h"
+#include "platform/db/DbError.h"
+#include "platform/grid/GridView.h"
+#include "platform/ribbon/RibbonBar.h"
+#include "platform/security/LoginDialog.h"
+#include "platform/security/SecurityManager.h"
+#include "platform/system/NamedLock.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QToolButton>
+
+#include <cstdio>
+
+using namespace TarnwickTypes;
+
+TMainForm::TMainForm(QWidget *parent)
+    : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    build_window();
+}
+
+TMainForm::~TMainForm() = default;
+
+// ---------------------------------------------------------------------------------------------------------------
+// Creation: the rest of the start, in its fixed order.
+
+TMainForm::StartOutcome TMainForm::FormCreate(const QStringList &arguments)
+{
+    namedlock::acquire(QStringLiteral("TarnwickMutex"));   // held for the life of the process; never refuses
+    AdvToolBarPager1->setCaption(QStringLiteral("Tarnwick by Orvane Software ver.") + ProductCodes::VersionString);
+    setWindowTitle(AdvToolBarPager1->caption());
+    HelpFile = ProductCodes::UserDataPath + QStringLiteral("TarnwickHelp.chm");
+
+    read_settings_at_start();
+    compute_overdue_horizon(overdue_radio_for(Settings.OverDueTime));
+
+    // A failed re-initialisation has been reported and has enabled the pages: the data steps are skipped, the login
+    // still follows, and the pages show empty.
+    if (init_database(Settings.Database, Settings.DSNFile)) {
+        try {
+            build_overdue_query(odbc_chosen(), Settings.UseOverdueByUses);
+            bind_grids();
+            prepare_after_connection();
+        } catch (const DbError &error) {
+            message_box(QStringLiteral("Database Error"), error.message(), mkInformation);
+        }
+    } else {
+        go_to_page(mpOverdue);
+    }
+    startup_done = true;
+
+    StartOutcome outcome;
+    const QString first = arguments.size() > 1 ? arguments.at(1) : QString();
+    if (first.toLower() == QStringLiteral("/sendmail")) {
+        outcome.quit = true;
+        outcome.exitCode = send_mail_headless();
+        return outcome;
+    }
+    if (!login_at_start()) {
+        outcome.quit = true;
+        return outcome;
+    }
+    after_login();
+    return outcome;
+}
+
+void TMainForm::read_settings_at_start()
+{
+    Settings = read_settings_file(settings_file_path());
+    serial_prefix = Settings.PrefixString;
+    // The data module decided the kind; the Access file shown is resolved against the user data folder.
+    if (database_type == dtAccess) {
+        if (Settings.Database.isEmpty())
+            Settings.Database = QStringLiteral("Gages.mdb");
+        Settings.Database = resolve_database_path(Settings.Database);
+    } else {
+        Settings.Database.clear();
+    }
+    if (database_type != dtOdbc)
+        Settings.DSNFile.clear();
+    database_type_at_start = database_type;
+    use_pictures = Settings.UsePictures;
+    ProductCodes::LanguageFileName = Settings.LanguageFile;
+    auto_save = Settings.AutoSave;
+    legacy_password_key = Settings.LegacyPasswordKey;
+    mail_log_enabled = Settings.UseMailLog;
+    color_cycle_length = Settings.YearColors[0] != Settings.YearColors[4] ? 5 : 4;
+    if (auto_save) {
+        for (const char *name : {"CancelEditsButton", "SaveChangesButton"})
+            if (QToolButton *b = button(QLatin1String(name)))
+                b->setVisible(false);
+        findChild<QWidget *>(QStringLiteral("AdvToolBar17"))->setVisible(false);
+    }
+}
+
+bool TMainForm::odbc_chosen() const
+{
+    return database_type != dtAccess;
+}
+
+void TMainForm::bind_grids()
+{
+    bind_grid(cxFindGageGridDBTableView1, &DataModule1->MasterDataSource);
+    bind_grid(cxOverdueGridDBTableView1, &DataModule1->OverdueDataSource);
+    bind_grid(cxCalibrationHistoryGridDBTableView1, &DataModule1->CalibrationHeaderDataSource);
+    bind_grid(cxCheckinGridDBTableView1, &DataModule1->GageLogDataSource);
+    DataModule1->MasterTable.first();
+}
+
+void TMainForm::prepare_after_connection()
+{
+    // The calibration history starts on its newest row.
+    if (DataModule1->CalibrationHeaderQuery.isActive())
+        DataModule1->CalibrationHeaderQuery.first();
+    set_status_text(1, QString::number(DataModule1->GageLogTable.recordCount()) + QStringLiteral(" Gages Checked Out"));
+}
+
+bool TMainForm::login_at_start()
+{
+    if (!uilLoginDlg1)
+        return false;
+    login_hooks.close_main_window = [] {
+        // Only a window the user sees is closed; at start a failed login ends the program anyway.
+        if (MainForm && MainForm->isVisible())
+            MainForm->close();
+    };
+    uilLoginDlg1->setUseOsUserName(Settings.AutoLogin);
+    return uilLoginDlg1->execute();
+}
+
+void TMainForm::after_login()
+{
+    display_user();
+    for (const auto *hook : {&startup_hooks::compile_default_script, &startup_hooks::load_language,
+                             &startup_hooks::fill_report_list})
+        if (*hook)
+            (*hook)();
+    pages_enabled = true;
+    go_to_page(mpOverdue);
+    findChild<QWidget *>(QStringLiteral("AdvToolBar21"))->setVisible(false);
+}
+
+int TMainForm::send_mail_headless()
+{
+    if (!startup_hooks::send_overdue_email) {
+        std::fputs("Tarnwick: sending the overdue e-mail is not available in this build\n", stderr);
+        return 1;
+    }
+    return startup_hooks::send_overdue_email() ? 0 : 1;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Navigation.
+
+void TMainForm::AdvToolBarPager1Change(int index)
+{
+    posting_blocked = false;
+    // The ribbon already shows the new page: a failed post is reported and the change goes on, the edit pending.
+    run_guarded([this] {
+        if (current_page == mpEditGage) {
+            save_or_discard_gage_edits(QStringLiteral("Changes have not been saved"), QStringLiteral("Save?"));
+            post_if_editing(&DataModule1->TestPointsDataSource);
+        } else if (current_page == mpFindGage) {
+            post_if_editing(&DataModule1->MasterDataSource);
+        } else if (current_page == mpCalibration) {
+            post_if_editing(&DataModule1->CalibrationHeaderDataSource);
+        }
+    });
+    new_page = index;
+    run_guarded([this] { go_to_page(new_page); });
+    previous_page = current_page;
+    current_page = new_page;
+}
+
+void TMainForm::go_to_page(int page)
+{
+    if (!pages_enabled || page < mpOverdue || page > mpCheckIn)
+        return;
+    AdvToolBarPager1->setCurrentIndex(page);   // raises the page change when the ribbon was elsewhere
+    Notebook1->setCurrentIndex(page);
+    if (!DataModule1 || !DataModule1->database_connected())
+        return;
+    switch (page) {
+    case mpOverdue:
+        set_status_text(1, QString::number(DataModule1->OverDueTable.recordCount()) + QStringLiteral(" Overdue Gages"));
+        break;
+    case mpFindGage:
+        show_gage_count();
+        break;
+    case mpEditGage:
+        EditGageNav->setText(page_title(current_page));
+        if (startup_hooks::show_edit_gage)
+            startup_hooks::show_edit_gage(current_page);   // locate the row of the page left, show the picture
+        break;
+    case mpCalibration:
+        CalNav->setText(page_title(current_page));
+        if (current_page == mpOverdue) {
+            post_if_editing(&DataModule1->OverdueDataSource);
+            locate_master_from(&DataModule1->OverdueDataSource);
+        } else if (current_page == mpFindGage || current_page == mpEditGage) {
+            post_if_editing(&DataModule1->MasterDataSource);
+        } else if (current_page == mpCheckIn) {
+            post_if_editing(&DataModule1->GageLogDataSource);
+            locate_master_from(&DataModule1->GageLogDataSource);
+        }
+        if (startup_hooks::show_calibration)
+            startup_hooks::show_calibration();   // test points, calibration headers, the gage shown
+        set_status_text(1, QString::number(DataModule1->CalibrationHeaderQuery.recordCount())
+                               + QStringLiteral(" Calibrations"));
+        break;
+    case mpCheckIn:
+        set_status_text(1, QString::number(DataModule1->GageLogTable.recordCount())
+                               + QStringLiteral(" Gages Checked Out"));
+        break;
+    }
+}
+
+void TMainForm::locate_master_from(DataSource *source)
+{
+    Dataset *dataset = source->dataset();
+    if (!dataset || !dataset->isActive() || dataset->isEmpty())
+        return;
+    const QVariant id = dataset->fieldByName(QStringLiteral("gage_id")).value();
+    DataModule1->MasterTable.locate(QStringLiteral("gage_id"), {id});
+}
+
+GridView *TMainForm::grid_of_page(int page) const
+{
+    switch (page) {
+    case mpOverdue:
+        return cxOverdueGridDBTableView1;
+    case mpFindGage:
+        return cxFindGageGridDBTableView1;
+    case mpCalibration:
+        return cxCalibrationHistoryGridDBTableView1;
+    case mpCheckIn:
+        return cxCheckinGridDBTableView1;
+    default:
+        return nullptr;
+    }
+}
+
+DataSource *TMainForm::source_of_page(int page) const
+{
+    switch (page) {
+    case mpOverdue:
+        return &DataModule1->OverdueDataSource;
+    case mpFindGage:
+        return &DataModule1->MasterDataSource;
+    case mpCalibration:
+        return &DataModule1->CalibrationHeaderDataSource;
+    case mpCheckIn:
+        return &DataModule1->GageLogDataSource;
+    default:
+        return nullptr;
+    }
+}
+
+void TMainForm::refresh_grid(int page, bool reopen)
+{
+    if (!DataModule1 || !DataModule1->database_connected())
+        return;
+    DataSource *source = source_of_page(page);
+    if (!source || !source->dataset())
+        return;
+    Dataset *dataset = source->dataset();
+    set_wait_cursor(true);
+    struct CursorBack { ~CursorBack() { set_wait_cursor(false); } } cursorBack;
+    if (page == mpOverdue)
+        set_status_text(1, QString::number(dataset->recordCount()) + QStringLiteral(" Overdue Gages"));
+    else if (page == mpCheckIn)
+        set_status_text(1, QString::number(dataset->recordCount()) + QStringLiteral(" Gages Checked Out"));
+    posting_blocked = false;
+    post_if_editing(source);
+    if (reopen) {
+        dataset->close();
+        dataset->open();
+        if (!dataset->isEmpty())
+            dataset->locate(QStringLiteral("gage_id"), {remembered_gage_id});
+    } else {
+        Dataset::Bookmark mark;
+        if (!dataset->isEmpty())
+            mark = dataset->bookmark();
+        dataset->close();
+        dataset->open();
+        if (!dataset->isEmpty() && dataset->bookmarkValid(mark)) {
+            dataset->gotoBookmark(mark);
+            if (GridView *view = grid_of_page(page))
+                view->setFocusedSourceRow(dataset->recNo(), true);
+        }
+    }
+    if (page == mpFindGage)
+        show_gage_count();
+}
+
+void TMainForm::set_status_text(int panel, const QString &text)
+{
+    if (panel < 1 || panel > 4)
+        return;
+    StatusPanels[panel - 1]->setText(text);
+    StatusPanels[panel - 1]->repaint();
+}
+
+QString TMainForm::status_text(int panel) const
+{
+    return panel >= 1 && panel <= 4 ? StatusPanels[panel - 1]->text() : QString();
+}
+
+void TMainForm::show_gage_count()
+{
+    set_status_text(1, QString::number(DataModule1->MasterTable.recordCount()) + QStringLiteral(" Gages"));
+}
+
+QString TMainForm::help_file() const
+{
+    return HelpFile;
+}
+
+void TMainForm::show_help()
+{
+    if (QFileInfo::exists(HelpFile))
+        ShellOpenDocument(HelpFile);
+    else
+        message_box(QStringLiteral("Cannot Find Help File"), HelpFile, mkInformation);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Commands.
+
+void TMainForm::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (key == Qt::Key_F && (modifiers & Qt::ControlModifier)) {
+        ScanButtonClick();
+        return;
+    }
+    if (key != Qt::Key_F5)
+        return;
+    switch (AdvToolBarPager1->currentIndex()) {
+    case mpOverdue:
+        RefreshOverdueButtonClick();
+        break;
+    case mpFindGage:
+        FindGageRefreshGridButtonClick();
+        break;
+    case mpCheckIn:
+        CheckinRefreshButtonClick();
+        break;
+    default:
+        break;
+    }
+}
+
+void TMainForm::EditGageButtonClick()
+{
+    go_to_page(mpEditGage);
+}
+
+void TMainForm::EditOverdueButtonClick()
+{
+    if (DataModule1->database_connected())
+        locate_master_from(&DataModule1->OverdueDataSource);
+    go_to_page(mpEditGage);
+}
+
+void TMainForm::RefreshOverdueButtonClick()
+{
+    compute_overdue_horizon(overdue_radio_for(Settings.OverDueTime));
+    if (!DataModule1->database_connected())
+        return;
+    build_overdue_query(odbc_chosen(), Settings.UseOverdueByUses);
+    refresh_grid(mpOverdue, false);
+}
+
+void TMainForm::OverdueRefreshGridPopupClick()
+{
+    refresh_grid(mpOverdue, false);
+}
+
+void TMainForm::FindGageRefreshGridButtonClick()
+{
+    refresh_grid(mpFindGage, false);
+}
+
+void TMainForm::CheckinRefreshButtonClick()
+{
+    refresh_grid(mpCheckIn, false);
+}
+
+void TMainForm::ScanButtonClick()
+{
+    if (ScanForm)
+        ScanForm->show();   // modeless: the window stays usable
+}
+
+void TMainForm::cxOverdueGridDBTableView1CellDblClick()
+{
+    AdvToolBarPager1->setCurrentIndex(mpCalibration);
+}
+
+void TMainForm::AdvShapeButton1Click()
+{
+    // The ribbon opens or closes the settings view itself, after this.
+    save_or_discard_gage_edits(QStringLiteral("Edit Gage changes have not been saved"), QStringLiteral("Save Changes?"));
+}
+
+void TMainForm::run_guarded(const std::function<void()> &handler)
+{
+    try {
+        handler();
+    } catch (const DbError &error) {
+        message_box(QStringLiteral("Database Error"), error.message(), mkInformation);
+    }
+}
+
+// Yes and Cancel both save; only No discards. With auto save nothing is asked.
+void TMainForm::save_or_discard_gage_edits(const QString &title, const QString &body)
+{
+    if (!gage_edited)
+        return;
+    if (auto_save || message_box(title, body, mkYesNoCancel) != 7) {
+        if (startup_hooks::post_edit_gage)
+            startup_hooks::post_edit_gage();
+        return;
+    }
+    gage_edited = false;
+    if (startup_hooks::cancel_gage_cell_edit)
+        startup_hooks::cancel_gage_cell_edit();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Showing and closing.
+
+void TMainForm::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!layout_ready) {
+        if (startup_hooks::load_window_layout)
+            startup_hooks::load_window_layout();
+        layout_ready = true;
+    }
+    emit shown();
+}
+
+void TMainForm::closeEvent(QCloseEvent *event)
+{
+    if (FormClose())
+        event->accept();
+    else
+        event->ignore();
+}
+
+// Every data source with a pending edit is posted; a failed post is shown and the user may stay to mend it.
+bool TMainForm::post_all_for_closing()
+{
+    DataSource *sources[] = {&DataModule1->MasterDataSource, &DataModule1->__ColumnDataSource,
+                             &DataModule1->__CalibrationSettingsDataSource, &DataModule1->CalibrationHeaderDataSource,
+                             &DataModule1->TestPointsDataSource, &DataModule1->OverdueDataSource,
+                             &DataModule1->GageLogDataSource};
+    for (DataSource *source : sources) {
+        if (!source->dataset() || !source->isEditing())
+            continue;
+        try {
+            source->dataset()->post();
+        } catch (const DbError &error) {
+            const int answer = message_box(QStringLiteral("Changes could not be saved"),
+                                           error.message() + QStringLiteral("\n\nClose and discard them?"), mkYesNo);
+            if (answer != 6)
+                return false;
+            source->dataset()->cancel();
+        }
+    }
+    return true;
+}
+
+bool TMainForm::FormClose()
+{
+    if (closing_done)
+        return true;
+    const QString caption = windowTitle();
+    setWindowTitle(QStringLiteral("Closing"));
+    if (!DataModule1 || !DataModule1->database_connected()) {
+        closing_done = true;
+        return true;
+    }
+    if (!post_all_for_closing()) {
+        setWindowTitle(caption);
+        return false;
+    }
+    if (startup_hooks::store_grid_layouts)
+        startup_hooks::store_grid_layouts();
+    Dataset *datasets[] = {DataModule1->MasterDataSource.dataset(), DataModule1->OverdueDataSource.dataset(),
+                           &DataModule1->CalibrationHeaderQuery, &DataModule1->GageLogTable,
+                           &DataModule1->GageSettingsTable, &DataModule1->TestPointsTable,
+                           &DataModule1->TestPointResultsTable, &DataModule1->CalibrationSettingsTable};
+    for (Dataset *dataset : datasets)
+        if (dataset)
+            dataset->close();
+    DataModule1->ADOConnection1.close();
+    if (startup_hooks::save_window_layout)
+        startup_hooks::save_window_layout();
+    if (uilSecurityManager1)
+        uilSecurityManager1->logout();
+    if (startup_hooks::free_script_engine)
+        startup_hooks::free_script_engine();
+    closing_done = true;
+    return true;
+}

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "app/data/SettingsFile.h"
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include <functional>
+
+class DataSource;
+class GridView;
+class QLabel;
+class QStackedWidget;
+class QToolButton;
+class RibbonBar;
+
+// The application's one window: the ribbon with its five pages, the notebook that shows the page's content, and the
+// status bar. Its creation is where the program really starts (FormCreate). It owns no data: every grid is bound to
+// the data module's data sources. Controls carry their component names (objectName), by which the permissions and
+// the later pages find them.
+class TMainForm : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TMainForm(QWidget *parent = nullptr);
+    ~TMainForm() override;
+
+    // What the creation decided: run the message loop, or end the program (cancelled login, "/sendmail").
+    struct StartOutcome
+    {
+        bool quit = false;
+        int exitCode = 0;
+    };
+    // The rest of the start after the data module exists: settings, horizon, connection, then "/sendmail" or the login.
+    StartOutcome FormCreate(const QStringList &arguments);
+
+    // --- navigation and refresh (page numbers are TMainPage)
+    void go_to_page(int page);
+    void refresh_grid(int page, bool reopen);
+    // Panel numbers count from 1; the bar is repainted at once.
+    void set_status_text(int panel, const QString &text);
+    QString status_text(int panel) const;
+    void show_gage_count();
+    void show_help();
+    QString help_file() const;
+
+    // The key handler of the window (it sees keys before the focused control).
+    void FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+
+    // The settings read at start: the live copy the operations read until the settings frame holds them.
+    TarnwickSettings Settings;
+    bool odbc_chosen() const;   // the ODBC radio of the settings page
+
+    // --- components
+    RibbonBar *AdvToolBarPager1 = nullptr;
+    QStackedWidget *Notebook1 = nullptr;
+    QWidget *Frame11 = nullptr;   // the settings frame shown by the File button
+    GridView *cxOverdueGridDBTableView1 = nullptr;
+    GridView *cxFindGageGridDBTableView1 = nullptr;
+    QWidget *cxDBVerticalGrid1 = nullptr;   // the Edit Gage editor
+    GridView *cxCalibrationHistoryGridDBTableView1 = nullptr;
+    GridView *cxCheckinGridDBTableView1 = nullptr;
+    QLabel *EditGageNav = nullptr;
+    QLabel *CalNav = nullptr;
+
+signals:
+    // The window became visible (its show handler ran).
+    void shown();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    // Building the window (MainUnitPages.cpp).
+    void build_window();
+    void build_overdue_page();
+    void build_find_gage_page();
+    void build_edit_gage_page();
+    void build_calibration_page();
+    void build_check_in_page();
+    void build_status_bar();
+    void build_shortcuts();
+    QToolButton *button(const QString &name) const;
+    void connect_button(const QString &name, void (TMainForm::*handler)());
+
+    // Start-up steps.
+    void read_settings_at_start();
+    void bind_grids();
+    void prepare_after_connection();
+    bool login_at_start();
+    void after_login();
+    int send_mail_headless();
+
+    // Handlers.
+    void AdvToolBarPager1Change(int index);
+    void AdvShapeButton1Click();
+    void EditGageButtonClick();
+    void EditOverdueButtonClick();
+    void RefreshOverdueButtonClick();
+    void OverdueRefreshGridPopupClick();
+    void FindGageRefreshGridButtonClick();
+    void CheckinRefreshButtonClick();
+    void ScanButtonClick();
+    void cxOverdueGridDBTableView1CellDblClick();
+    void save_or_discard_gage_edits(const QString &title, const QString &body);
+    // Handlers run from the event loop: a database error is shown, never thrown through the loop.
+    void run_guarded(const std::function<void()> &handler);
+    bool FormClose();
+
+    GridView *grid_of_page(int page) const;
+    DataSource *source_of_page(int page) const;
+    void locate_master_from(DataSource *source);
+    bool post_all_for_closing();
+
+    QLabel *StatusPanels[4] = {};
+    QString HelpFile;
+    bool closing_done = false;
+};
+
+// The application's main window, created once at start.
+inline TMainForm *MainForm = nullptr;

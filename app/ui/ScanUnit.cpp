@@ -1,0 +1,7 @@
+#include "app/ui/ScanUnit.h"
+
+TScanForm::TScanForm(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("ScanForm"));
+}

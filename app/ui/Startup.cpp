@@ -1,0 +1,116 @@
+#include "app/ui/Startup.h"
+
+#include "app/common/ProductCodes.h"
+#include "app/common/ProductIdentity.h"
+#include "app/data/DataUnit1.h"
+#include "app/data/DataUnit1Security.h"
+#include "app/ui/AboutUnit.h"
+#include "app/ui/ActiveUnit.h"
+#include "app/ui/BlankMemoUnit.h"
+#include "app/ui/IconUnit.h"
+#include "app/ui/MainUnit.h"
+#include "app/ui/MemoUnit.h"
+#include "app/ui/ScanUnit.h"
+#include "app/ui/SecurityFormUnit.h"
+#include "app/ui/SingleImageUnit.h"
+#include "platform/system/MessageSeam.h"
+
+#include <QApplication>
+#include <QByteArray>
+#include <QTimer>
+
+namespace {
+
+bool is_sendmail(const QString &argument)
+{
+    return argument.toLower() == QStringLiteral("/sendmail");
+}
+
+template<typename T>
+void destroy(T *&instance)
+{
+    delete instance;
+    instance = nullptr;
+}
+
+}  // namespace
+
+void prepare_platform(int argc, char *argv[])
+{
+    if (argc < 2 || !is_sendmail(QString::fromLocal8Bit(argv[1])))
+        return;
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
+}
+
+StartResult start_application(const QStringList &arguments)
+{
+    // Nobody is there to click in the headless run: every message goes to standard error.
+    if (arguments.size() > 1 && is_sendmail(arguments.at(1)) && !seam::hasAnswerer())
+        seam::setAnswerer(seam::stderrAnswerer());
+
+    ProductCodes::UserDataPath = InitProductIdentity();
+
+    DataModule1 = new TDataModule1;
+    DataModule1->DataModuleCreate();
+    create_security_components(DataModule1);
+
+    MainForm = new TMainForm;
+    const TMainForm::StartOutcome outcome = MainForm->FormCreate(arguments);
+
+    SecurityForm = new TSecurityForm(uilSecurityManager1);   // never shown: no parent window
+    MemoForm = new TMemoForm(MainForm);
+    BlankMemoForm = new TBlankMemoForm(MainForm);
+    SingleImage = new TSingleImage(MainForm);
+    IconForm = new TIconForm(MainForm);
+    ActiveForm = new TActiveForm(MainForm);
+    ScanForm = new TScanForm(MainForm);
+    AboutBox = new TAboutBox(MainForm);
+
+    return StartResult{outcome.quit, outcome.exitCode};
+}
+
+void finish_application()
+{
+    destroy(AboutBox);
+    destroy(ScanForm);
+    destroy(ActiveForm);
+    destroy(IconForm);
+    destroy(SingleImage);
+    destroy(BlankMemoForm);
+    destroy(MemoForm);
+    destroy(SecurityForm);
+    destroy(MainForm);
+    free_security_components();
+    destroy(DataModule1);
+}
+
+namespace {
+
+// For checking a build without a screen: TARNWICK_GRAB_WINDOW=<file.png> saves the shown window and ends the run.
+void grab_window_when_asked()
+{
+    const QString file = qEnvironmentVariable("TARNWICK_GRAB_WINDOW");
+    if (file.isEmpty())
+        return;
+    QTimer::singleShot(500, MainForm, [file] {
+        MainForm->grab().save(file);
+        QApplication::quit();
+    });
+}
+
+}  // namespace
+
+int run_application(const QStringList &arguments)
+{
+    const StartResult start = start_application(arguments);
+    int exitCode = start.exitCode;
+    if (!start.quit) {
+        MainForm->show();
+        grab_window_when_asked();
+        exitCode = QApplication::exec();
+    }
+    finish_application();
+    return exitCode;
+}

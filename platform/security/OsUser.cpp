@@ -1,0 +1,21 @@
+#include "platform/security/OsUser.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace security {
+
+QString osUserName()
+{
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(static_cast<size_t>(size > 0 ? size : 16384));
+    passwd entry{};
+    passwd *found = nullptr;
+    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_name)
+        return QString();
+    return QString::fromLocal8Bit(found->pw_name);
+}
+
+}  // namespace security
