@@ -1,0 +1,561 @@
+#include "platform/grid/GridView.h"
+
+#include "platform/grid/ColumnChooser.h"
+#include "platform/grid/FilterBox.h"
+#include "platform/grid/FilterHeader.h"
+#include "platform/grid/GridItemDelegate.h"
+#include "platform/grid/GridLayout.h"
+#include "platform/grid/GridProxyModel.h"
+#include "platform/grid/GridTheme.h"
+#include "platform/grid/GridTreeView.h"
+#include "platform/grid/GroupByBox.h"
+
+#include <QContextMenuEvent>
+#include <QItemSelection>
+#include <QMenu>
+#include <QVBoxLayout>
+
+namespace {
+using SortKey = GridProxyModel::SortKey;
+
+QList<QPair<int, Qt::SortOrder>> toPairs(const QList<SortKey> &keys)
+{
+    QList<QPair<int, Qt::SortOrder>> pairs;
+    for (const SortKey &k : keys)
+        pairs.append({k.column, k.order});
+    return pairs;
+}
+
+QList<SortKey> toKeys(const QList<QPair<int, Qt::SortOrder>> &pairs)
+{
+    QList<SortKey> keys;
+    for (const auto &p : pairs)
+        keys.append({p.first, p.second});
+    return keys;
+}
+
+int indexOfColumn(const QList<QPair<int, Qt::SortOrder>> &list, int column)
+{
+    for (int i = 0; i < list.size(); ++i)
+        if (list[i].first == column)
+            return i;
+    return -1;
+}
+
+Qt::SortOrder reversed(Qt::SortOrder order)
+{
+    return order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+}
+}
+
+GridView::GridView(QWidget *parent)
+    : QWidget(parent)
+    , m_proxy(new GridProxyModel(this))
+    , m_tree(new GridTreeView(this))
+    , m_header(new FilterHeader(m_tree))
+    , m_groupBox(new GroupByBox(this))
+    , m_filterBox(new FilterBox(this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_groupBox);
+    layout->addWidget(m_tree, 1);
+    layout->addWidget(m_filterBox);
+
+    m_tree->setHeader(m_header);
+    m_tree->setModel(m_proxy);
+    m_tree->setItemDelegate(new GridItemDelegate(m_proxy, m_tree));
+    m_tree->setRootIsDecorated(false);
+    m_groupBox->setDragSource(m_header);
+    m_header->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_header->setStretchLastSection(false);
+
+    connect(m_header, &FilterHeader::filterEdited, m_proxy, &GridProxyModel::setFilterText);
+    connect(m_header, &FilterHeader::sectionClickedWith, this, &GridView::headerClicked);
+    connect(m_header, &QWidget::customContextMenuRequested, this, &GridView::showHeaderMenu);
+    connect(m_header, &QHeaderView::sectionMoved, this, &GridView::columnsChanged);
+    connect(m_groupBox, &GroupByBox::columnDropped, this, &GridView::groupByColumn);
+    connect(m_groupBox, &GroupByBox::groupRemoved, this, &GridView::ungroupColumn);
+    connect(m_groupBox, &GroupByBox::groupOrderToggled, this, [this](int column) {
+        auto groups = groupColumns();
+        if (int i = indexOfColumn(groups, column); i >= 0)
+            groups[i].second = reversed(groups[i].second);
+        setSortingAndGrouping(sortColumns(), groups);
+    });
+    connect(m_filterBox, &FilterBox::clearRequested, this, &GridView::clearFilter);
+
+    connect(m_proxy, &QAbstractItemModel::modelAboutToBeReset, this, &GridView::saveViewState);
+    connect(m_proxy, &QAbstractItemModel::modelReset, this, &GridView::restoreViewState);
+    connect(m_proxy, &GridProxyModel::filterChanged, this, [this] {
+        updateFilterBox();
+        emit filterChanged();
+    });
+    connect(m_proxy, &GridProxyModel::arrangementChanged, this, &GridView::refreshDecorations);
+    connect(m_tree, &GridTreeView::cellClicked, this, [this](const QModelIndex &index, Qt::MouseButton button) {
+        if (const int row = m_proxy->sourceRow(index); row >= 0)
+            emit cellClicked(row, index.column(), button);
+    });
+    connect(m_tree, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (const int row = m_proxy->sourceRow(index); row >= 0)
+            emit cellDoubleClicked(row, index.column());
+    });
+    connect(m_tree->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {
+        if (m_proxy->sourceRow(current) >= 0 || !current.isValid())
+            emit focusedRowChanged(m_proxy->sourceRow(current));
+    });
+    connect(m_tree->selectionModel(), &QItemSelectionModel::selectionChanged, this, &GridView::selectionChanged);
+
+    setMultiSelect(false);
+    setEditingEnabled(false);
+    refreshDecorations();
+}
+
+GridView::~GridView() = default;
+
+void GridView::setModel(QAbstractItemModel *model)
+{
+    m_proxy->setSourceModel(model);
+    emit columnsChanged();
+}
+
+QAbstractItemModel *GridView::model() const { return m_proxy->sourceModel(); }
+QTreeView *GridView::treeView() const { return m_tree; }
+
+// ---- columns ----
+
+int GridView::columnCount() const { return m_proxy->columnCount(); }
+int GridView::columnOfField(const QString &name) const { return m_proxy->columnOfName(name); }
+QString GridView::fieldName(int column) const { return m_proxy->gridColumn(column).name; }
+QString GridView::columnCaption(int column) const { return m_proxy->gridColumn(column).caption; }
+const GridColumn &GridView::gridColumn(int column) const { return m_proxy->gridColumn(column); }
+QString GridView::cellText(int sourceRow, int column) const { return m_proxy->cellText(sourceRow, column); }
+
+void GridView::changeColumn(int column, const std::function<void(GridColumn &)> &change)
+{
+    if (column < 0 || column >= columnCount())
+        return;
+    m_proxy->changeColumn(column, change);
+}
+
+void GridView::setColumnCaption(int column, const QString &caption)
+{
+    changeColumn(column, [&caption](GridColumn &c) { c.caption = caption; });
+    updateFilterBox();
+    refreshDecorations();
+    emit columnsChanged();
+}
+
+bool GridView::isColumnVisible(int column) const { return !m_tree->isColumnHidden(column); }
+
+void GridView::setColumnVisible(int column, bool visible)
+{
+    if (column < 0 || column >= columnCount() || isColumnVisible(column) == visible)
+        return;
+    m_tree->setColumnHidden(column, !visible);
+    emit columnsChanged();
+}
+
+int GridView::columnWidth(int column) const { return m_header->sectionSize(column); }
+void GridView::setColumnWidth(int column, int width) { m_header->resizeSection(column, width); }
+int GridView::columnPosition(int column) const { return m_header->visualIndex(column); }
+
+void GridView::moveColumn(int column, int position)
+{
+    if (column < 0 || column >= columnCount())
+        return;
+    m_header->moveSection(m_header->visualIndex(column), qBound(0, position, columnCount() - 1));
+}
+
+QList<int> GridView::columnsInViewOrder() const
+{
+    QList<int> columns;
+    for (int v = 0; v < m_header->count(); ++v)
+        columns << m_header->logicalIndex(v);
+    return columns;
+}
+
+int GridView::addUnboundColumn(const QString &name, const QString &caption)
+{
+    const int column = m_proxy->addUnboundColumn(name, caption);
+    emit columnsChanged();
+    return column;
+}
+
+void GridView::setColumnReadOnly(int column, bool readOnly) { changeColumn(column, [readOnly](GridColumn &c) { c.readOnly = readOnly; }); }
+void GridView::setDisplayTextHook(int column, GridDisplayTextHook hook) { changeColumn(column, [&hook](GridColumn &c) { c.displayText = std::move(hook); }); }
+void GridView::setContentStyleHook(int column, GridContentStyleHook hook) { changeColumn(column, [&hook](GridColumn &c) { c.contentStyle = std::move(hook); }); }
+void GridView::setImageItems(int column, const QList<GridImageItem> &items) { changeColumn(column, [&items](GridColumn &c) { c.imageItems = items; }); }
+void GridView::setListItems(int column, const QStringList &items) { changeColumn(column, [&items](GridColumn &c) { c.listItems = items; }); }
+void GridView::setMemoEditor(int column, bool on) { changeColumn(column, [on](GridColumn &c) { c.memoEditor = on; }); }
+
+// ---- filtering ----
+
+void GridView::setFilterRowVisible(bool visible)
+{
+    m_header->setFilterRowVisible(visible);
+    m_tree->updateGeometry();
+    m_tree->doItemsLayout();
+}
+
+bool GridView::isFilterRowVisible() const { return m_header->isFilterRowVisible(); }
+
+void GridView::setColumnFilter(int column, const QString &text)
+{
+    if (column < 0 || column >= columnCount())
+        return;
+    m_header->setFilterText(column, text);
+    m_proxy->setFilterText(column, text);
+}
+
+QString GridView::columnFilter(int column) const { return m_proxy->gridColumn(column).filterText; }
+
+void GridView::clearFilter()
+{
+    for (int c = 0; c < columnCount(); ++c)
+        m_header->setFilterText(c, QString());
+    m_proxy->clearFilter();
+}
+
+bool GridView::isFiltered() const { return m_proxy->isFiltered(); }
+QString GridView::filterText() const { return m_proxy->filterDescription(); }
+
+void GridView::setFilterBoxMode(FilterBoxMode mode)
+{
+    m_filterBoxMode = mode;
+    updateFilterBox();
+}
+
+bool GridView::isFilterBoxShown() const { return !m_filterBox->isHidden(); }
+
+void GridView::toggleFilterBox()
+{
+    setFilterBoxMode(m_filterBoxMode == FilterBoxMode::Always ? FilterBoxMode::Never : FilterBoxMode::Always);
+}
+
+void GridView::updateFilterBox()
+{
+    const QString text = filterText();
+    m_filterBox->setFilterText(text);
+    m_filterBox->setVisible(m_filterBoxMode == FilterBoxMode::Always
+                            || (m_filterBoxMode == FilterBoxMode::WhenFiltered && isFiltered()));
+}
+
+// ---- sorting and grouping ----
+
+void GridView::setSortingAndGrouping(const QList<QPair<int, Qt::SortOrder>> &sorting, const QList<QPair<int, Qt::SortOrder>> &grouping)
+{
+    const auto oldSorting = sortColumns();
+    const auto oldGrouping = groupColumns();
+    m_proxy->setSortingAndGrouping(toKeys(sorting), toKeys(grouping));
+    if (oldSorting != sortColumns())
+        emit sortingChanged();
+    if (oldGrouping != groupColumns())
+        emit groupingChanged();
+}
+
+QList<QPair<int, Qt::SortOrder>> GridView::sortColumns() const { return toPairs(m_proxy->sorting()); }
+QList<QPair<int, Qt::SortOrder>> GridView::groupColumns() const { return toPairs(m_proxy->grouping()); }
+
+void GridView::sortByColumn(int column, Qt::SortOrder order, bool addToSorting)
+{
+    if (column < 0 || column >= columnCount())
+        return;
+    auto groups = groupColumns();
+    if (int g = indexOfColumn(groups, column); g >= 0) {
+        groups[g].second = order;
+        setSortingAndGrouping(sortColumns(), groups);
+        return;
+    }
+    auto sorting = addToSorting ? sortColumns() : QList<QPair<int, Qt::SortOrder>>();
+    if (int s = indexOfColumn(sorting, column); s >= 0)
+        sorting[s].second = order;
+    else
+        sorting.append({column, order});
+    setSortingAndGrouping(sorting, groups);
+}
+
+void GridView::clearSorting() { setSortingAndGrouping({}, groupColumns()); }
+
+// A plain click sorts by the column alone (turning its order round when it already is the sort), Shift adds the
+// column to the sorting, Ctrl takes it out; a grouped column turns its group order round.
+void GridView::headerClicked(int column, Qt::KeyboardModifiers modifiers)
+{
+    const auto sorting = sortColumns();
+    const int s = indexOfColumn(sorting, column);
+    if (int g = indexOfColumn(groupColumns(), column); g >= 0) {
+        sortByColumn(column, reversed(groupColumns()[g].second));
+    } else if (modifiers & Qt::ControlModifier) {
+        auto rest = sorting;
+        if (s >= 0)
+            rest.removeAt(s);
+        setSortingAndGrouping(rest, groupColumns());
+    } else if (modifiers & Qt::ShiftModifier) {
+        sortByColumn(column, s >= 0 ? reversed(sorting[s].second) : Qt::AscendingOrder, true);
+    } else {
+        const bool alone = sorting.size() == 1 && s == 0;
+        sortByColumn(column, alone ? reversed(sorting[0].second) : Qt::AscendingOrder);
+    }
+}
+
+void GridView::groupByColumn(int column, int level)
+{
+    if (!m_groupingEnabled || column < 0 || column >= columnCount() || m_proxy->gridColumn(column).sourceColumn < 0)
+        return;
+    auto groups = groupColumns();
+    auto sorting = sortColumns();
+    Qt::SortOrder order = Qt::AscendingOrder;
+    if (int s = indexOfColumn(sorting, column); s >= 0)
+        order = sorting.takeAt(s).second;
+    if (int g = indexOfColumn(groups, column); g >= 0)
+        order = groups.takeAt(g).second;
+    groups.insert(level < 0 ? groups.size() : qMin(level, int(groups.size())), {column, order});
+    setSortingAndGrouping(sorting, groups);
+}
+
+void GridView::ungroupColumn(int column)
+{
+    auto groups = groupColumns();
+    if (int g = indexOfColumn(groups, column); g >= 0) {
+        auto sorting = sortColumns();
+        sorting.append(groups.takeAt(g));   // the column stays sorted as it was
+        setSortingAndGrouping(sorting, groups);
+    }
+}
+
+void GridView::clearGrouping()
+{
+    auto sorting = sortColumns();
+    sorting.append(groupColumns());
+    setSortingAndGrouping(sorting, {});
+}
+
+void GridView::setGroupByBoxVisible(bool visible)
+{
+    m_groupBoxVisible = visible;
+    m_groupBox->setVisible(visible && m_groupingEnabled);
+}
+
+bool GridView::isGroupByBoxVisible() const { return m_groupBoxVisible && m_groupingEnabled; }
+
+void GridView::setGroupingEnabled(bool enabled)
+{
+    m_groupingEnabled = enabled;
+    if (!enabled)
+        clearGrouping();
+    setGroupByBoxVisible(m_groupBoxVisible);
+}
+
+void GridView::expandAllGroups() { m_tree->expandAll(); }
+
+void GridView::refreshDecorations()
+{
+    QHash<int, Qt::SortOrder> indicators;
+    for (const auto &[column, order] : groupColumns() + sortColumns())
+        indicators.insert(column, order);
+    m_header->setSortIndicators(indicators);
+    QList<int> columns;
+    QList<QPair<QString, Qt::SortOrder>> groups;
+    for (const auto &[column, order] : groupColumns()) {
+        columns << column;
+        groups.append({columnCaption(column), order});
+    }
+    m_groupBox->setGroups(columns, groups);
+    m_tree->setRootIsDecorated(!groups.isEmpty());
+}
+
+// ---- editing and selection ----
+
+void GridView::setEditingEnabled(bool enabled)
+{
+    if (!enabled)
+        m_tree->commitOpenEditor();
+    m_proxy->setEditable(enabled);
+    m_tree->setEditTriggers(enabled ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                          | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked
+                                    : QAbstractItemView::NoEditTriggers);
+}
+
+bool GridView::isEditingEnabled() const { return m_proxy->isEditable(); }
+
+void GridView::setMultiSelect(bool on)
+{
+    m_tree->setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+QList<int> GridView::selectedSourceRows() const
+{
+    QList<QPair<int, int>> byPosition;   // (place in view order, source row)
+    for (const QModelIndex &index : m_tree->selectionModel()->selectedRows()) {
+        const int row = m_proxy->sourceRow(index);
+        if (row >= 0)
+            byPosition.append({m_proxy->positionOfSourceRow(row), row});
+    }
+    std::sort(byPosition.begin(), byPosition.end());
+    QList<int> rows;
+    for (const auto &p : byPosition)
+        rows << p.second;
+    return rows;
+}
+
+int GridView::focusedSourceRow() const { return m_proxy->sourceRow(m_tree->currentIndex()); }
+
+void GridView::setFocusedSourceRow(int sourceRow, bool select)
+{
+    const QModelIndex index = m_proxy->indexOfSourceRow(sourceRow, qMax(0, m_header->logicalIndex(0)));
+    if (!index.isValid())
+        return;
+    for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
+        m_tree->expand(p);
+    const auto flags = select ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate;
+    m_tree->selectionModel()->setCurrentIndex(index, flags);
+    m_tree->scrollTo(index);
+}
+
+bool GridView::focusPrior() { return focusStep(-1); }
+bool GridView::focusNext() { return focusStep(1); }
+
+// Steps through the rows in view order, group rows skipped; with no focused row the first row gets the focus.
+bool GridView::focusStep(int step)
+{
+    const auto &order = m_proxy->visibleSourceRows();
+    const int at = m_proxy->positionOfSourceRow(focusedSourceRow());
+    const int next = at < 0 ? 0 : at + step;
+    if (next < 0 || next >= int(order.size()) || (at < 0 && order.empty()))
+        return false;
+    setFocusedSourceRow(order[size_t(next)]);
+    return true;
+}
+
+void GridView::clearSelection() { m_tree->selectionModel()->clearSelection(); }
+
+const std::vector<int> &GridView::visibleSourceRows() const { return m_proxy->visibleSourceRows(); }
+int GridView::visibleRowCount() const { return int(m_proxy->visibleSourceRows().size()); }
+
+// Rows are re-arranged by a model reset; the focused and selected rows, and the columns by field name, come back.
+void GridView::saveViewState()
+{
+    m_savedFocus = focusedSourceRow();
+    m_savedSelection = selectedSourceRows();
+    m_savedNames.clear();
+    m_savedPositions.clear();
+    m_savedWidths.clear();
+    m_savedHidden.clear();
+    for (int c = 0; c < columnCount(); ++c) {
+        m_savedNames << fieldName(c);
+        m_savedPositions << columnPosition(c);
+        m_savedWidths << columnWidth(c);
+        m_savedHidden << !isColumnVisible(c);
+    }
+}
+
+void GridView::restoreViewState()
+{
+    QStringList names;
+    for (int c = 0; c < columnCount(); ++c)
+        names << fieldName(c);
+    if (names != m_savedNames) {
+        QList<QPair<int, int>> placed;   // (old position, column)
+        for (int c = 0; c < columnCount(); ++c) {
+            const int old = m_savedNames.indexOf(names[c]);
+            placed.append({old < 0 ? int(m_savedNames.size()) + c : m_savedPositions[old], c});
+            if (old >= 0) {
+                m_tree->setColumnHidden(c, m_savedHidden[old]);
+                setColumnWidth(c, m_savedWidths[old]);
+            }
+        }
+        std::sort(placed.begin(), placed.end());
+        for (int i = 0; i < placed.size(); ++i)
+            moveColumn(placed[i].second, i);
+        emit columnsChanged();
+    }
+    m_tree->spanGroupRows();
+    for (int c = 0; c < columnCount(); ++c)
+        m_header->setFilterText(c, columnFilter(c));
+    if (!m_savedSelection.isEmpty() && m_tree->selectionMode() != QAbstractItemView::SingleSelection) {
+        QItemSelection selection;
+        for (int row : std::as_const(m_savedSelection)) {
+            const QModelIndex index = m_proxy->indexOfSourceRow(row);
+            if (index.isValid())
+                selection.select(index, index.siblingAtColumn(columnCount() - 1));
+        }
+        m_tree->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    }
+    if (m_savedFocus >= 0)
+        setFocusedSourceRow(m_savedFocus, m_tree->selectionMode() == QAbstractItemView::SingleSelection && m_savedSelection.contains(m_savedFocus));
+    refreshDecorations();
+    updateFilterBox();
+}
+
+// ---- layouts, themes, chooser, menus ----
+
+void GridView::storeLayout(IniFile &ini, const QString &viewName, bool withFilter) const
+{
+    GridLayout::store(*this, ini, viewName, withFilter);
+}
+
+void GridView::restoreLayout(const IniFile &ini, const QString &viewName, bool withFilter)
+{
+    GridLayout::restore(*this, ini, viewName, withFilter);
+}
+
+void GridView::setTheme(int theme)
+{
+    if (!GridTheme::isValid(theme))
+        return;
+    m_theme = theme;
+    const GridTheme t = GridTheme::of(theme);
+    m_header->setStyleSheet(t.headerStyleSheet());
+    for (QWidget *box : {static_cast<QWidget *>(m_groupBox), static_cast<QWidget *>(m_filterBox)}) {
+        QPalette p = palette();
+        if (t.boxes.isValid())
+            p.setColor(QPalette::Window, t.boxes);
+        box->setPalette(p);
+    }
+    QPalette p = m_tree->palette();
+    p.setColor(QPalette::Highlight, t.selection);
+    p.setColor(QPalette::HighlightedText, t.selectionText);
+    m_tree->setPalette(p);
+    m_proxy->setGroupRowBackground(t.groupRow);
+    m_tree->viewport()->update();
+}
+
+ColumnChooser *GridView::columnChooser()
+{
+    if (!m_chooser)
+        m_chooser = new ColumnChooser(this);
+    return m_chooser;
+}
+
+void GridView::showColumnChooser()
+{
+    columnChooser()->refresh();
+    m_chooser->show();
+    m_chooser->raise();
+}
+
+void GridView::showHeaderMenu(const QPoint &pos)
+{
+    const int column = m_header->logicalIndexAt(pos);
+    QMenu menu(this);
+    if (column >= 0) {
+        menu.addAction(tr("Sort Ascending"), this, [this, column] { sortByColumn(column, Qt::AscendingOrder); });
+        menu.addAction(tr("Sort Descending"), this, [this, column] { sortByColumn(column, Qt::DescendingOrder); });
+    }
+    menu.addAction(tr("Clear Sorting"), this, &GridView::clearSorting);
+    menu.addSeparator();
+    if (m_groupingEnabled) {
+        if (column >= 0 && indexOfColumn(groupColumns(), column) < 0)
+            menu.addAction(tr("Group By This Column"), this, [this, column] { groupByColumn(column); });
+        menu.addAction(tr("Clear Grouping"), this, &GridView::clearGrouping);
+        QAction *box = menu.addAction(tr("Group By Box"), this, [this] { setGroupByBoxVisible(!isGroupByBoxVisible()); });
+        box->setCheckable(true);
+        box->setChecked(isGroupByBoxVisible());
+        menu.addSeparator();
+    }
+    if (column >= 0)
+        menu.addAction(tr("Hide This Column"), this, [this, column] { setColumnVisible(column, false); });
+    menu.addAction(tr("Column Chooser"), this, &GridView::showColumnChooser);
+    menu.addAction(tr("Clear Filter"), this, &GridView::clearFilter);
+    menu.exec(m_header->mapToGlobal(pos));
+}

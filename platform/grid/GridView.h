@@ -1,0 +1,169 @@
+#pragma once
+
+#include "platform/grid/GridColumn.h"
+
+#include <QList>
+#include <QPair>
+#include <QPointer>
+#include <QWidget>
+
+class ColumnChooser;
+class FilterBox;
+class FilterHeader;
+class GridProxyModel;
+class GridTreeView;
+class GroupByBox;
+class IniFile;
+class QAbstractItemModel;
+class QTreeView;
+
+// A grid over any table model: a filter row under the header, a filter box, sorting by several columns, grouping
+// with a group-by box, a column chooser, cell editing that can be switched off, several selected rows, per-column
+// hooks and editors, layouts stored in INI files, and three colour themes.
+//
+// The model contract: every column of the source model is one field. headerData(column, Qt::Horizontal, role)
+// gives the field name for FieldNameRole (Qt::UserRole; when empty, the DisplayRole text is the name), the
+// caption for Qt::DisplayRole, and optionally the QMetaType id of the field's values for FieldTypeRole
+// (Qt::UserRole + 1) — numbers and dates then filter and sort as such even when the model hands out text.
+// Cells give their value for Qt::EditRole and their text for Qt::DisplayRole. Rows are always named by their row in
+// the source model ("source row"); columns by their grid column, which is the source column for bound columns,
+// followed by the unbound columns in the order they were added.
+class GridView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int FieldNameRole = Qt::UserRole;
+    static constexpr int FieldTypeRole = Qt::UserRole + 1;
+    enum class FilterBoxMode { Never, WhenFiltered, Always };
+
+    explicit GridView(QWidget *parent = nullptr);
+    ~GridView() override;
+
+    void setModel(QAbstractItemModel *model);
+    QAbstractItemModel *model() const;
+    QTreeView *treeView() const;
+    FilterHeader *header() const { return m_header; }
+    GroupByBox *groupByBox() const { return m_groupBox; }
+    FilterBox *filterBox() const { return m_filterBox; }
+
+    // Columns
+    int columnCount() const;
+    int columnOfField(const QString &name) const;   // without regard to case; -1 when absent
+    QString fieldName(int column) const;
+    QString columnCaption(int column) const;
+    void setColumnCaption(int column, const QString &caption);
+    bool isColumnVisible(int column) const;
+    void setColumnVisible(int column, bool visible);
+    int columnWidth(int column) const;
+    void setColumnWidth(int column, int width);
+    int columnPosition(int column) const;   // place on screen, 0 = leftmost
+    void moveColumn(int column, int position);
+    QList<int> columnsInViewOrder() const;
+    int addUnboundColumn(const QString &name, const QString &caption);   // appended; read-only; lives on hooks
+    void setColumnReadOnly(int column, bool readOnly);
+
+    // Per-column hooks and editors
+    void setDisplayTextHook(int column, GridDisplayTextHook hook);
+    void setContentStyleHook(int column, GridContentStyleHook hook);
+    void setImageItems(int column, const QList<GridImageItem> &items);   // empty list: a plain column again
+    void setListItems(int column, const QStringList &items);
+    void setMemoEditor(int column, bool on);
+    const GridColumn &gridColumn(int column) const;
+    QString cellText(int sourceRow, int column) const;   // as shown, hooks applied
+
+    // Filtering
+    void setFilterRowVisible(bool visible);
+    bool isFilterRowVisible() const;
+    void setColumnFilter(int column, const QString &text);   // as typed in the filter row
+    QString columnFilter(int column) const;
+    void clearFilter();                                      // every column's filter, the filter row's texts too
+    bool isFiltered() const;
+    QString filterText() const;                              // the filter box text
+    void setFilterBoxMode(FilterBoxMode mode);
+    FilterBoxMode filterBoxMode() const { return m_filterBoxMode; }
+    bool isFilterBoxShown() const;
+    void toggleFilterBox();   // "Filter Query": always shown becomes never shown, any other mode always shown
+
+    // Sorting
+    void sortByColumn(int column, Qt::SortOrder order, bool addToSorting = false);
+    void clearSorting();   // grouped columns keep their order
+    QList<QPair<int, Qt::SortOrder>> sortColumns() const;   // not counting grouped columns
+
+    // Grouping
+    void groupByColumn(int column, int level = -1);   // -1: innermost
+    void ungroupColumn(int column);
+    void clearGrouping();   // the group-by box stays as it is
+    QList<QPair<int, Qt::SortOrder>> groupColumns() const;
+    // Both at once (a layout restore arranges the rows once); a column in both lists counts as grouped.
+    void setSortingAndGrouping(const QList<QPair<int, Qt::SortOrder>> &sorting, const QList<QPair<int, Qt::SortOrder>> &grouping);
+    void setGroupByBoxVisible(bool visible);
+    bool isGroupByBoxVisible() const;
+    void setGroupingEnabled(bool enabled);   // off: no group-by box, no grouping commands
+    bool isGroupingEnabled() const { return m_groupingEnabled; }
+    void expandAllGroups();
+
+    // Editing and selection
+    void setEditingEnabled(bool enabled);   // off: an open editor commits and closes, no editor opens
+    bool isEditingEnabled() const;
+    void setMultiSelect(bool on);
+    QList<int> selectedSourceRows() const;   // in view order
+    int focusedSourceRow() const;            // -1 when none
+    void setFocusedSourceRow(int sourceRow, bool select = true);
+    bool focusPrior();   // the navigator's Prior and Next: false when already at the end
+    bool focusNext();
+    void clearSelection();
+
+    // The rows that pass the filter, in view order, as source rows (report datasets walk these).
+    const std::vector<int> &visibleSourceRows() const;
+    int visibleRowCount() const;
+
+    // Layouts and themes
+    // Rewrites the view's sections of `ini` (not the file: the caller saves) with every column by field name.
+    void storeLayout(IniFile &ini, const QString &viewName, bool withFilter) const;
+    // Applies what `ini` holds for columns that exist; creates and deletes no column.
+    void restoreLayout(const IniFile &ini, const QString &viewName, bool withFilter);
+    void setTheme(int theme);   // GridTheme index; outside 0..2 nothing changes
+    int theme() const { return m_theme; }
+
+    ColumnChooser *columnChooser();
+    void showColumnChooser();
+
+signals:
+    void cellClicked(int sourceRow, int column, Qt::MouseButton button);
+    void cellDoubleClicked(int sourceRow, int column);
+    void focusedRowChanged(int sourceRow);
+    void selectionChanged();
+    void filterChanged();
+    void sortingChanged();
+    void groupingChanged();
+    void columnsChanged();
+
+private:
+    bool focusStep(int step);
+    void headerClicked(int column, Qt::KeyboardModifiers modifiers);
+    void showHeaderMenu(const QPoint &pos);
+    void saveViewState();
+    void restoreViewState();
+    void refreshDecorations();
+    void updateFilterBox();
+    void changeColumn(int column, const std::function<void(GridColumn &)> &change);
+
+    GridProxyModel *m_proxy;
+    GridTreeView *m_tree;
+    FilterHeader *m_header;
+    GroupByBox *m_groupBox;
+    FilterBox *m_filterBox;
+    QPointer<ColumnChooser> m_chooser;
+    FilterBoxMode m_filterBoxMode = FilterBoxMode::WhenFiltered;
+    bool m_groupBoxVisible = true;
+    bool m_groupingEnabled = true;
+    int m_theme = -1;
+
+    // Kept across a rearrangement of the rows.
+    int m_savedFocus = -1;
+    QList<int> m_savedSelection;
+    QStringList m_savedNames;
+    QList<int> m_savedPositions, m_savedWidths;
+    QList<bool> m_savedHidden;
+};
