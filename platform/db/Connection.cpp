@@ -22,21 +22,6 @@ namespace {
 
 std::atomic<int> connectionCounter{0};
 
-// The settings keep a file name as given ("gages.mdb"); on a case-sensitive file system the file may be spelt
-// otherwise.
-QString findWithoutCase(const QString &path)
-{
-    QFileInfo info(path);
-    if (info.exists())
-        return path;
-    const QDir dir = info.dir();
-    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden);
-    for (const QString &name : names)
-        if (name.compare(info.fileName(), Qt::CaseInsensitive) == 0)
-            return dir.filePath(name);
-    return path;
-}
-
 bool isJetFile(const QString &path)
 {
     QFile file(path);
@@ -77,6 +62,21 @@ struct Connection::Data
     QHash<QString, QSqlRecord> columnCache;
 };
 
+// The settings keep a file name as given ("gages.mdb"); on a case-sensitive file system the file may be spelt
+// otherwise.
+QString Connection::findFileWithoutCase(const QString &path)
+{
+    QFileInfo info(path);
+    if (path.isEmpty() || info.exists())
+        return path;
+    const QDir dir = info.dir();
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden);
+    for (const QString &name : names)
+        if (name.compare(info.fileName(), Qt::CaseInsensitive) == 0)
+            return dir.filePath(name);
+    return path;
+}
+
 Connection::Connection() : d(new Data)
 {
     d->name = QStringLiteral("tarnwick-%1").arg(++connectionCounter);
@@ -106,7 +106,7 @@ bool Connection::openWith(const QString &driver, const QString &databaseName, co
 
 bool Connection::openSqliteFile(const QString &path, QString *error)
 {
-    const QString file = findWithoutCase(path);
+    const QString file = findFileWithoutCase(path);
     d->kind = SqliteFile;
     d->dialect = Access;
     d->driverName.clear();

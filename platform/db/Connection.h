@@ -78,6 +78,8 @@ public:
 
     // Dialect from an ODBC driver name: ORACLE 4 (tested first), MYSQL or MARIADB 2, SQL SERVER 3, else `current`.
     static int dialectFromDriver(const QString &driverName, int current);
+    // `path` as it exists, or the file of its folder whose name matches without regard to case, else `path`.
+    static QString findFileWithoutCase(const QString &path);
     // Rewrites the Access-dialect text when this connection needs it, else returns it unchanged.
     QString adapt(const QString &sql) const;
 

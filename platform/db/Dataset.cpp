@@ -6,6 +6,7 @@
 #include "platform/db/FilterExpression.h"
 
 #include <QHash>
+#include <QLocale>
 #include <QPointer>
 #include <QSqlField>
 #include <QSqlRecord>
@@ -604,7 +605,12 @@ void Dataset::postUpdate()
     const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
                             .arg(c->quoteIdentifier(d->writeTable()), sets.join(QStringLiteral(", ")),
                                  c->quoteIdentifier(d->keyField));
-    if (c->exec(sql, values) == 0)
+    // MySQL counts changed rows, not matched ones: a value written as it was counts 0 there.
+    if (c->exec(sql, values) == 0
+        && (!c->isMySql()
+            || c->scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ?")
+                             .arg(c->quoteIdentifier(d->writeTable()), c->quoteIdentifier(d->keyField)),
+                         {d->original[key]}).toInt() == 0))
         throw DbError(QStringLiteral("%1: the record was deleted or changed by another user").arg(objectName()));
 }
 

@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <functional>
 
@@ -130,6 +131,6 @@ private:
     QString table(const char *name) const;
     QVariant dateValue(const QDateTime &moment, bool timeOnly) const;
     QString storedPassword(const QString &password) const;
-    QStringList column(const QString &sql, const QVariantList &values);
+    QStringList column(const QString &sql, const QVariantList &values = {});
     void grant(const char *table, const char *keyColumn, const QString &key, const QString &permission);
 };

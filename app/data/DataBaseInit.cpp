@@ -1,0 +1,72 @@
+#include "app/data/DataBaseInit.h"
+
+#include "app/common/MymessageVCL.h"
+#include "app/data/DataUnit1.h"
+#include "app/data/TarnwickTypes.h"
+#include "platform/db/DbError.h"
+#include "platform/db/OdbcDsn.h"
+
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+using namespace TarnwickTypes;
+
+namespace {
+
+bool failed(const QString &title, const QString &body)
+{
+    message_box(title, body, mkInformation);
+    pages_enabled = true;
+    no_database = true;
+    return false;
+}
+
+}  // namespace
+
+bool init_database(const QString &accessDatabaseFile, const QString &dsnFile, QString *driverLabel)
+{
+    TDataModule1 &dm = *DataModule1;
+    for (Dataset *ds : dm.findChildren<Dataset *>())
+        ds->close();
+    dm.ADOConnection1.close();
+    QString label;
+    QString error;
+    if (database_type == dtAccess) {
+        sql_dialect = sdAccess;
+        if (!dm.ADOConnection1.openSqliteFile(accessDatabaseFile, &error)) {
+            const bool missing = !QFileInfo::exists(Connection::findFileWithoutCase(accessDatabaseFile));
+            return failed(QStringLiteral("Database Not Found"),
+                          missing ? accessDatabaseFile : accessDatabaseFile + QStringLiteral("\r\n") + error);
+        }
+        label = QStringLiteral("SQLite ") + QLatin1String(sqlite3_libversion());
+    } else if (database_type == dtOdbc) {
+        const QString path = resolve_dsn_path(dsnFile);
+        if (!QFileInfo::exists(path))
+            return failed(QStringLiteral("File DSN Not Found"), path);
+        if (!dm.ADOConnection1.openDsnFile(path, &error))
+            return failed(QStringLiteral("ODBC Database Not Found"),
+                          QStringList{error, dm.ADOConnection1.connectionText(), OdbcDsn::maskedText(path)}
+                              .join(QStringLiteral("\r\n")));
+        label = dm.ADOConnection1.driverName();
+        sql_dialect = Connection::dialectFromDriver(label, sql_dialect);
+    } else {
+        // Kind 2 makes no connection; it is reported as a failed one.
+        return failed(QStringLiteral("Cannot connect to database"), QString());
+    }
+    if (driverLabel)
+        *driverLabel = label;
+    // A database that lacks one of the program's tables cannot be used: say which and stay disconnected.
+    try {
+        dm.open_all_datasets();
+        dm.MasterTable.first();
+        dm.open_security_tables();
+    } catch (const DbError &e) {
+        for (Dataset *ds : dm.findChildren<Dataset *>())
+            ds->close();
+        dm.ADOConnection1.close();
+        return failed(QStringLiteral("Database Not Found"), dm.ADOConnection1.connectionText() + QStringLiteral("\r\n")
+                                                                + e.message());
+    }
+    return true;
+}

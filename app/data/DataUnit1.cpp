@@ -1,0 +1,258 @@
+#include "app/data/DataUnit1.h"
+
+#include "app/common/MymessageVCL.h"
+#include "app/common/ProductCodes.h"
+#include "app/common/ProductIdentity.h"
+#include "app/data/TarnwickTypes.h"
+#include "platform/db/DbError.h"
+#include "platform/db/OdbcDsn.h"
+#include "platform/ini/IniFile.h"
+#include "platform/system/MessageSeam.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+
+using namespace TarnwickTypes;
+
+TDataModule1::TDataModule1(QObject *parent) : QObject(parent)
+{
+    setObjectName(QStringLiteral("DataModule1"));
+    setUpComponents();
+}
+
+TDataModule1::~TDataModule1()
+{
+    for (Dataset *ds : findChildren<Dataset *>())
+        ds->close();
+    ADOConnection1.close();
+}
+
+void TDataModule1::setUpComponents()
+{
+    const std::pair<Dataset *, const char *> datasets[] = {
+        {&MasterTable, "MasterTable"}, {&OverDueTable, "OverDueTable"}, {&GageLogTable, "GageLogTable"},
+        {&TestPointsTable, "TestPointsTable"}, {&GageSettingsTable, "GageSettingsTable"},
+        {&CalibrationSettingsTable, "CalibrationSettingsTable"}, {&TestPointResultsTable, "TestPointResultsTable"},
+        {&CalibrationHeaderQuery, "CalibrationHeaderQuery"}, {&TestPointsResultsQuery, "TestPointsResultsQuery"},
+        {&UsersTable, "UsersTable"}, {&PermissionsTable, "PermissionsTable"}, {&GroupsTable, "GroupsTable"},
+        {&GroupMembersTable, "GroupMembersTable"}, {&GroupAccessTable, "GroupAccessTable"},
+        {&UserAccessTable, "UserAccessTable"}, {&CompiledTestPoints, "CompiledTestPoints"},
+        {&IconDataset, "IconDataset"}};
+    for (const auto &[ds, name] : datasets) {
+        ds->setParent(this);
+        ds->setObjectName(QLatin1String(name));
+    }
+    const std::tuple<DataSource *, Dataset *, const char *> sources[] = {
+        {&MasterDataSource, &MasterTable, "MasterDataSource"},
+        {&OverdueDataSource, &OverDueTable, "OverdueDataSource"},
+        {&GageLogDataSource, &GageLogTable, "GageLogDataSource"},
+        {&TestPointsDataSource, &TestPointsTable, "TestPointsDataSource"},
+        {&__ColumnDataSource, &GageSettingsTable, "__ColumnDataSource"},
+        {&__CalibrationSettingsDataSource, &CalibrationSettingsTable, "__CalibrationSettingsDataSource"},
+        {&CalibrationHeaderDataSource, &CalibrationHeaderQuery, "CalibrationHeaderDataSource"},
+        {&UsersDatasource, &UsersTable, "UsersDatasource"},
+        {&PermissionsDataSource, &PermissionsTable, "PermissionsDataSource"},
+        {&GroupsDataSource, &GroupsTable, "GroupsDataSource"},
+        {&GroupMembersDataSource, &GroupMembersTable, "GroupMembersDataSource"},
+        {&GroupAccessDataSource, &GroupAccessTable, "GroupAccessDataSource"},
+        {&UserAccessDataSource, &UserAccessTable, "UserAccessDataSource"},
+        {&CompiledTestPointsDataSource, &CompiledTestPoints, "CompiledTestPointsDataSource"}};
+    for (const auto &[source, ds, name] : sources) {
+        source->setParent(this);
+        source->setObjectName(QLatin1String(name));
+        source->setDataset(ds);
+    }
+
+    MasterTable.setTableName(QStringLiteral("gagemaster"));
+    GageLogTable.setTableName(QStringLiteral("gagemaster"));
+    GageLogTable.setFilter(QStringLiteral("CheckedOut>0"));
+    GageLogTable.setFiltered(true);
+    TestPointsTable.setTableName(QStringLiteral("testpoints"));
+    TestPointsTable.setIndexFieldNames(QStringLiteral("gage_id;test_point"));
+    TestPointsTable.setMasterSource(&MasterDataSource, QStringLiteral("Gage_ID"), QStringLiteral("gage_id"));
+    GageSettingsTable.setTableName(QStringLiteral("gagecolumns"));
+    GageSettingsTable.setIndexFieldNames(QStringLiteral("order"));
+    CalibrationSettingsTable.setTableName(QStringLiteral("calibrationcolumns"));
+    CalibrationSettingsTable.setIndexFieldNames(QStringLiteral("order"));
+    TestPointResultsTable.setTableName(QStringLiteral("testpointresults"));
+    TestPointResultsTable.setIndexFieldNames(QStringLiteral("testpoint_id"));
+    CalibrationHeaderQuery.setSql(
+        QStringLiteral("select * from calibrationheader where gage_id = 1 order by calibrationdate desc"));
+    CalibrationHeaderQuery.setUpdateTable(QStringLiteral("calibrationheader"));
+    CalibrationHeaderQuery.setKeyField(QStringLiteral("calibration_id"));
+    OverDueTable.setUpdateTable(QStringLiteral("gagemaster"));
+    OverDueTable.setKeyField(QStringLiteral("gage_id"));
+
+    UsersTable.setTableName(QStringLiteral("users"));
+    PermissionsTable.setTableName(QStringLiteral("permissions"));
+    GroupsTable.setTableName(QStringLiteral("groups"));
+    GroupMembersTable.setTableName(QStringLiteral("groupmembers"));
+    GroupAccessTable.setTableName(QStringLiteral("groupaccess"));
+    UserAccessTable.setTableName(QStringLiteral("useraccess"));
+
+    CompiledTestPoints.setFieldDefs({{QStringLiteral("id"), Field::Integer, 0, true},
+                                     {QStringLiteral("testpoint"), Field::Text, 100, false},
+                                     {QStringLiteral("result"), Field::Text, 100, false},
+                                     {QStringLiteral("calibration_id"), Field::Integer, 0, false}});
+    IconDataset.setFieldDefs({{QStringLiteral("id"), Field::Integer, 0, false},
+                              {QStringLiteral("StatusNumber"), Field::Integer, 0, false},
+                              {QStringLiteral("Description"), Field::Text, 70, false},
+                              {QStringLiteral("IconFile"), Field::Text, 100, false}});
+    IconDataset.setIndexFieldNames(QStringLiteral("StatusNumber"));
+    IconDataset.setMasterSource(&MasterDataSource, QStringLiteral("CheckedOut"), QStringLiteral("StatusNumber"));
+
+    attachConnection();
+}
+
+// Every dataset of the module reads through the one connection.
+void TDataModule1::attachConnection()
+{
+    for (Dataset *ds : findChildren<Dataset *>())
+        ds->setConnection(&ADOConnection1);
+}
+
+QString resolve_database_path(const QString &database)
+{
+    const QString name = database.isEmpty() ? QStringLiteral("gages.mdb") : database;
+    return HasFolderPart(name) ? name : ProductCodes::UserDataPath + name;
+}
+
+QString resolve_dsn_path(const QString &dsnFile)
+{
+    QString path;
+    if (QFileInfo::exists(dsnFile))
+        path = dsnFile;
+    else if (QFileInfo::exists(Connection::findFileWithoutCase(ProductCodes::UserDataPath + dsnFile)))
+        path = Connection::findFileWithoutCase(ProductCodes::UserDataPath + dsnFile);
+    if (!HasFolderPart(path))
+        path = Connection::findFileWithoutCase(ProductCodes::UserDataPath + dsnFile);
+    return path;
+}
+
+QString odbc_dsn_driver(const QString &dataSourceName)
+{
+    return OdbcDsn::driverOfDataSource(dataSourceName);
+}
+
+QString security_groups_table()
+{
+    return database_type == dtUserGroups ? QStringLiteral("usergroups") : QStringLiteral("groups");
+}
+
+static void markFailed()
+{
+    no_database = true;
+    pages_enabled = true;
+}
+
+// The Access file could not be used. A missing file shows its name alone; any other failure adds why.
+bool TDataModule1::connectAccess(const QString &databaseFile)
+{
+    QString error;
+    if (ADOConnection1.openSqliteFile(databaseFile, &error))
+        return true;
+    const bool missing = !QFileInfo::exists(Connection::findFileWithoutCase(databaseFile));
+    message_box(QStringLiteral("Database Not Found"), missing ? databaseFile : databaseFile + QStringLiteral("\r\n") + error,
+                mkInformation);
+    markFailed();
+    return false;
+}
+
+void TDataModule1::DataModuleCreate()
+{
+    IniFile ini(ProductCodes::UserDataPath + QStringLiteral("Tarnwick.ini"));
+    const QString section = QStringLiteral("Tarnwick");
+    const QString database = ini.readString(section, QStringLiteral("Database"), QStringLiteral("gages.mdb"));
+    database_type = int(ini.readInteger(section, QStringLiteral("DatabaseType"), dtAccess));
+    const QString dsnFile = ini.readString(section, QStringLiteral("DSNFile"), QStringLiteral("gages.dsn"));
+
+    if (database_type == dtAccess) {
+        if (!connectAccess(resolve_database_path(database)))
+            return;
+    } else if (database_type == dtOdbc) {
+        const QString path = resolve_dsn_path(dsnFile);
+        if (!QFileInfo::exists(path)) {
+            message_box(QStringLiteral("File DSN Not Found"), path, mkInformation);
+            markFailed();
+            return;
+        }
+        QString error;
+        if (!ADOConnection1.openDsnFile(path, &error)) {
+            seam::plainMessage(QStringList{QStringLiteral("ODBC Database Not Found"), error, QStringLiteral("-------"),
+                                           ADOConnection1.connectionText(), OdbcDsn::maskedText(path)}
+                                   .join(QStringLiteral("\r\n")));
+            markFailed();
+            return;
+        }
+        sql_dialect = Connection::dialectFromDriver(ADOConnection1.driverName(), sql_dialect);
+    }
+
+    if (!ADOConnection1.isOpen()) {
+        message_box(QStringLiteral("Cannot connect to database"), ADOConnection1.connectionText(), mkInformation);
+        markFailed();   // kind 2 makes no connection: nothing can work without one
+        return;
+    }
+    try {
+        open_security_tables();
+    } catch (const DbError &e) {
+        message_box(QStringLiteral("Cannot connect to database"),
+                    ADOConnection1.connectionText() + QStringLiteral("\r\n") + e.message(), mkInformation);
+        ADOConnection1.close();
+        markFailed();
+        return;
+    }
+    login_title_ = QStringLiteral("Tarnwick Login");
+}
+
+void TDataModule1::open_security_tables()
+{
+    GroupsTable.setTableName(security_groups_table());
+    for (Dataset *ds : {&UserAccessTable, &GroupsTable, &GroupMembersTable, &UsersTable, &PermissionsTable,
+                        &GroupAccessTable})
+        ds->open();
+}
+
+void TDataModule1::open_all_datasets()
+{
+    MasterTable.open();
+    OverDueTable.setSql(overdue_sql);
+    OverDueTable.open();
+    for (Dataset *ds : {&GageLogTable, &GageSettingsTable, &TestPointsTable, &CalibrationSettingsTable,
+                        &TestPointResultsTable, &CalibrationHeaderQuery})
+        ds->open();
+}
+
+bool TDataModule1::database_connected() const
+{
+    return ADOConnection1.isOpen();
+}
+
+bool TDataModule1::exec_sql(const QString &sql)
+{
+    if (sql.isEmpty())
+        return false;
+    // The statement's own errors go to the caller, after the cursor is back to normal.
+    struct CursorReset
+    {
+        ~CursorReset()
+        {
+            while (QGuiApplication::overrideCursor())
+                QGuiApplication::restoreOverrideCursor();
+        }
+    } cursorReset;
+    return ADOConnection1.exec(sql) > 0;
+}
+
+QString TDataModule1::current_user_name() const { return current_user_; }
+void TDataModule1::set_current_user_name(const QString &loginName) { current_user_ = loginName; }
+QString TDataModule1::login_title() const { return login_title_; }
+
+void set_bool_field(Dataset &dataset, const QString &fieldName, bool value)
+{
+    dataset.fieldByName(fieldName).setAsBoolean(value);
+}
+
+bool get_bool_field(Dataset &dataset, const QString &fieldName)
+{
+    return dataset.fieldByName(fieldName).asBoolean();
+}
