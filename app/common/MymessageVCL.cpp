@@ -5,9 +5,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <vector>
@@ -165,22 +165,37 @@ void TMessageForm::fill(const QString &title, const QString &body, int messageTy
     fitBody();
 }
 
-// The body label grows with its text: wider for a long unbroken word (a path, a connection string) as far as the
-// screen allows, then taller; the buttons and the window move with it, so nothing is clipped.
+// The body label grows with its text, so nothing is clipped: wider for a long unbroken run (a path, a connection
+// string) as far as the screen allows, a run wider still may break anywhere, and the label is as tall as the
+// wrapped text; the buttons and the window move with it.
 void TMessageForm::fitBody()
 {
     const QFontMetrics fm(BodyLabel->font());
-    int widest = 0;
-    const QStringList words = BodyLabel->text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-    for (const QString &word : words)
-        widest = std::max(widest, fm.horizontalAdvance(word) + 4);
     const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    const int room = screen ? screen->availableGeometry().width() - kBody.x() - kRightMargin - 40 : kBody.width();
-    const int width = std::clamp(widest, kBody.width(), std::max(kBody.width(), room));
+    const int room = std::max(kBody.width(), screen ? screen->availableGeometry().width() - kBody.x() - kRightMargin - 40
+                                                    : kBody.width());
+    const QString text = BodyLabel->text();
+    QString shown;
+    int widest = 0;
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+    for (qsizetype from = 0, to = breaks.toNextBoundary(); to > from; from = to, to = breaks.toNextBoundary()) {
+        const QString run = text.mid(from, to - from);
+        const int advance = fm.horizontalAdvance(run.trimmed()) + 2;
+        if (advance <= room) {
+            widest = std::max(widest, advance);
+            shown += run;
+        } else {
+            widest = room;
+            for (QChar c : run)
+                shown += QString(c) + QChar(0x200B);   // a break opportunity after every character
+        }
+    }
+    BodyLabel->setText(shown);
+
+    const int width = std::clamp(widest, kBody.width(), room);
     const int height = std::max(kBody.height(), BodyLabel->heightForWidth(width));
     const int dx = width - kBody.width();
     const int dy = height - kBody.height();
-
     BodyLabel->setGeometry(kBody.x(), kBody.y(), width, height);
     Button1->move(19, 102 + dy);
     Button2->move(161 + dx / 2, 102 + dy);

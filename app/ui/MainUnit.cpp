@@ -11,10 +11,13 @@
 #include "app/data/TarnwickTypes.h"
 #include "app/ui/GridBinding.h"
 #include "app/ui/ScanUnit.h"
+#include "app/ui/SecurityFormUnit.h"
 #include "app/ui/StartupHooks.h"
 #include "platform/db/DbError.h"
 #include "platform/grid/GridView.h"
 #include "platform/ribbon/RibbonBar.h"
+#include "platform/security/LoginDialog.h"
+#include "platform/security/SecurityManager.h"
 #include "platform/system/NamedLock.h"
 
 #include <QCloseEvent>
@@ -22,6 +25,7 @@
 #include <QLabel>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QToolButton>
 
 #include <cstdio>
 
@@ -97,6 +101,7 @@ void TMainForm::read_settings_at_start()
     use_pictures = Settings.UsePictures;
     ProductCodes::LanguageFileName = Settings.LanguageFile;
     auto_save = Settings.AutoSave;
+    legacy_password_key = Settings.LegacyPasswordKey;
     mail_log_enabled = Settings.UseMailLog;
     color_cycle_length = Settings.YearColors[0] != Settings.YearColors[4] ? 5 : 4;
     if (auto_save) {
@@ -131,13 +136,22 @@ void TMainForm::prepare_after_connection()
 
 bool TMainForm::login_at_start()
 {
-    return startup_hooks::login ? startup_hooks::login(Settings.AutoLogin) : false;
+    if (!uilLoginDlg1)
+        create_security_components(DataModule1);
+    login_hooks.close_main_window = [] {
+        // Only a window the user sees is closed; at start a failed login ends the program anyway.
+        if (MainForm && MainForm->isVisible())
+            MainForm->close();
+    };
+    uilLoginDlg1->setUseOsUserName(Settings.AutoLogin);
+    return uilLoginDlg1->execute();
 }
 
 void TMainForm::after_login()
 {
     if (startup_hooks::after_login)
         startup_hooks::after_login();   // engine and calscript.bas, language, custom reports: their own units
+    display_user();
     pages_enabled = true;
     go_to_page(mpOverdue);
     findChild<QWidget *>(QStringLiteral("AdvToolBar21"))->setVisible(false);
@@ -400,9 +414,9 @@ void TMainForm::cxOverdueGridDBTableView1CellDblClick()
 
 void TMainForm::AdvShapeButton1Click()
 {
+    // The ribbon opens or closes the settings view itself, after this.
     if (gage_edited && startup_hooks::leave_edit_gage)
         startup_hooks::leave_edit_gage();
-    AdvToolBarPager1->setApplicationMenuOpen(!AdvToolBarPager1->isApplicationMenuOpen());
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -474,8 +488,8 @@ bool TMainForm::FormClose()
     DataModule1->ADOConnection1.close();
     if (startup_hooks::save_window_layout)
         startup_hooks::save_window_layout();
-    if (startup_hooks::logout)
-        startup_hooks::logout();
+    if (uilSecurityManager1)
+        uilSecurityManager1->logout();
     if (startup_hooks::free_script_engine)
         startup_hooks::free_script_engine();
     closing_done = true;

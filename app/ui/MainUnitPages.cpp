@@ -3,8 +3,10 @@
 #include "app/ui/MainUnit.h"
 
 #include "app/data/TarnwickTypes.h"
+#include "app/ui/SecurityFormUnit.h"
 #include "platform/grid/GridView.h"
 #include "platform/ribbon/RibbonBar.h"
+#include "platform/ribbon/RibbonGroup.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -28,11 +30,11 @@ struct ButtonSpec
 QWidget *add_group(RibbonBar *ribbon, int page, const QString &name, const QString &caption,
                    std::initializer_list<ButtonSpec> buttons)
 {
-    RibbonGroup *group = ribbon->page(page)->addGroup(caption);
+    RibbonGroup *group = ribbon->addGroup(page, caption);
     if (!name.isEmpty())
         group->setObjectName(name);
     for (const ButtonSpec &spec : buttons)
-        group->addButton(QString::fromLatin1(spec.caption))->setObjectName(QString::fromLatin1(spec.name));
+        group->addButton(QString::fromLatin1(spec.caption), QIcon(), QString::fromLatin1(spec.name));
     return group;
 }
 
@@ -94,7 +96,7 @@ void TMainForm::build_window()
 
     const char *captions[] = {"Overdue", "Find Gage", "Edit Gage", "Calibration", "Check-In"};
     for (int page = mpOverdue; page <= mpCheckIn; ++page)
-        AdvToolBarPager1->addPage(QString::fromLatin1(captions[page]))
+        AdvToolBarPager1->page(AdvToolBarPager1->addPage(QString::fromLatin1(captions[page])))
             ->setObjectName(QStringLiteral("AdvPage%1").arg(page + 1));
 
     build_overdue_page();
@@ -108,7 +110,7 @@ void TMainForm::build_window()
     // The File button opens the application menu with the settings frame.
     Frame11 = new QWidget;
     Frame11->setObjectName(QStringLiteral("Frame11"));
-    AdvToolBarPager1->setApplicationMenu(Frame11);
+    AdvToolBarPager1->setApplicationMenuView(Frame11);
     AdvToolBarPager1->fileButton()->setObjectName(QStringLiteral("AdvShapeButton1"));
     auto *scan = AdvToolBarPager1->addQuickAccessButton(QStringLiteral("Scan"));
     scan->setObjectName(QStringLiteral("AdvToolBarButton1"));
@@ -118,6 +120,7 @@ void TMainForm::build_window()
     connect(AdvToolBarPager1, &RibbonBar::fileButtonClicked, this, &TMainForm::AdvShapeButton1Click);
     resize(676, 626);
     setMinimumSize(600, 600);
+    register_controls(this);   // the permissions find every named control of the window
 }
 
 void TMainForm::build_overdue_page()

@@ -10,6 +10,7 @@
 #include "app/ui/MainUnit.h"
 #include "app/ui/MemoUnit.h"
 #include "app/ui/ScanUnit.h"
+#include "app/ui/SecurityFormUnit.h"
 #include "app/ui/SingleImageUnit.h"
 #include "platform/system/MessageSeam.h"
 
@@ -55,6 +56,7 @@ StartResult start_application(const QStringList &arguments)
     MainForm = new TMainForm;
     const TMainForm::StartOutcome outcome = MainForm->FormCreate(arguments);
 
+    SecurityForm = new TSecurityForm(uilSecurityManager1);   // never shown: no parent window
     MemoForm = new TMemoForm(MainForm);
     BlankMemoForm = new TBlankMemoForm(MainForm);
     SingleImage = new TSingleImage(MainForm);
@@ -75,7 +77,9 @@ void finish_application()
     destroy(SingleImage);
     destroy(BlankMemoForm);
     destroy(MemoForm);
+    destroy(SecurityForm);
     destroy(MainForm);
+    free_security_components();
     destroy(DataModule1);
 }
 

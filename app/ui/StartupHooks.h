@@ -6,8 +6,6 @@
 // until the unit that provides it sets it at start; an empty hook is skipped.
 namespace startup_hooks {
 
-// The login dialog at start; true when a user logged in. `autoLogin`: log in with the operating system's user name.
-inline std::function<bool(bool autoLogin)> login;
 // After a successful login at start: create the script engine and compile calscript.bas, load the chosen language,
 // list the custom reports.
 inline std::function<void()> after_login;
@@ -26,8 +24,7 @@ inline std::function<void()> load_window_layout;
 inline std::function<void()> store_grid_layouts;
 inline std::function<void()> save_window_layout;
 
-// Closing: log the user out and free the script engine.
-inline std::function<void()> logout;
+// Closing: free the script engine.
 inline std::function<void()> free_script_engine;
 
 }  // namespace startup_hooks

@@ -25,12 +25,23 @@ ColumnChooser::ColumnChooser(GridView *grid)
 void ColumnChooser::refresh()
 {
     m_filling = true;
-    m_list->clear();
-    for (int column : m_grid->columnsInViewOrder()) {
-        auto *item = new QListWidgetItem(m_grid->columnCaption(column), m_list);
-        item->setData(Qt::UserRole, column);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-        item->setCheckState(m_grid->isColumnVisible(column) ? Qt::Checked : Qt::Unchecked);
+    const QList<int> columns = m_grid->columnsInViewOrder();
+    // Items are updated in place while the columns stay the same: a refresh may run inside an item's own signal.
+    bool same = m_list->count() == columns.size();
+    for (int i = 0; same && i < columns.size(); ++i)
+        same = m_list->item(i)->data(Qt::UserRole).toInt() == columns[i];
+    if (!same) {
+        m_list->clear();
+        for (int column : columns) {
+            auto *item = new QListWidgetItem(m_list);
+            item->setData(Qt::UserRole, column);
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        }
+    }
+    for (int i = 0; i < columns.size(); ++i) {
+        QListWidgetItem *item = m_list->item(i);
+        item->setText(m_grid->columnCaption(columns[i]));
+        item->setCheckState(m_grid->isColumnVisible(columns[i]) ? Qt::Checked : Qt::Unchecked);
     }
     m_filling = false;
 }

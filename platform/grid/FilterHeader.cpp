@@ -169,6 +169,7 @@ void FilterHeader::mouseMoveEvent(QMouseEvent *event)
 
 void FilterHeader::mouseReleaseEvent(QMouseEvent *event)
 {
+
     m_pressedSection = -1;
     QHeaderView::mouseReleaseEvent(event);
 }

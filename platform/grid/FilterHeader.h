@@ -27,6 +27,8 @@ public:
 
     void setSortIndicators(const QHash<int, Qt::SortOrder> &indicators);
 
+    void placeEditors();   // after the sections scrolled sideways
+
     QSize sizeHint() const override;
     void setModel(QAbstractItemModel *model) override;
 
@@ -43,7 +45,6 @@ protected:
 
 private:
     void createEditors();
-    void placeEditors();
     int editorHeight() const;
 
     QList<QLineEdit *> m_editors;

@@ -15,6 +15,39 @@ double dateTimeKey(const QDateTime &dt)
 {
     return double(dt.date().toJulianDay()) + dt.time().msecsSinceStartOfDay() / kMsPerDay;
 }
+
+// Reads digits [from, from + count) of s; -1 when one is not a digit.
+int digits(QStringView s, int from, int count)
+{
+    int value = 0;
+    for (int i = from; i < from + count; ++i) {
+        const char16_t c = s[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+// "YYYY-MM-DD", "YYYY-MM-DD HH:MM" or "YYYY-MM-DD HH:MM:SS" (also with "T"), the form the database stores; read by
+// hand because a column of them is read whole whenever it is sorted or filtered. NaN when it is not that form.
+double isoKey(QStringView s)
+{
+    if (s.size() < 10 || s[4] != u'-' || s[7] != u'-')
+        return kNull;
+    const QDate date(digits(s, 0, 4), digits(s, 5, 2), digits(s, 8, 2));
+    if (!date.isValid())
+        return kNull;
+    if (s.size() == 10)
+        return double(date.toJulianDay());
+    if ((s.size() != 16 && s.size() != 19) || (s[10] != u' ' && s[10] != u'T') || s[13] != u':'
+        || (s.size() == 19 && s[16] != u':'))
+        return kNull;
+    const QTime time(digits(s, 11, 2), digits(s, 14, 2), s.size() == 19 ? digits(s, 17, 2) : 0);
+    if (!time.isValid())
+        return kNull;
+    return double(date.toJulianDay()) + time.msecsSinceStartOfDay() / kMsPerDay;
+}
 }
 
 GridColumnKeys::Kind GridColumnKeys::kindOfType(int metaTypeId)
@@ -53,15 +86,10 @@ double GridColumnKeys::dateKey(const QVariant &value)
     const QString s = value.toString().trimmed();
     if (s.isEmpty())
         return kNull;
-    // The database stores "YYYY-MM-DD HH:MM:SS"; people type ISO dates or the locale's short date.
-    for (const QString &format : {QStringLiteral("yyyy-MM-dd HH:mm:ss"), QStringLiteral("yyyy-MM-ddTHH:mm:ss"),
-                                  QStringLiteral("yyyy-MM-dd HH:mm")}) {
-        const QDateTime dt = QDateTime::fromString(s, format);
-        if (dt.isValid())
-            return dateTimeKey(dt);
-    }
-    for (const QString &format : {QStringLiteral("yyyy-MM-dd"), QLocale().dateFormat(QLocale::ShortFormat),
-                                  QStringLiteral("M/d/yyyy")}) {
+    // The database stores ISO text; people may also type the locale's short date or M/D/YYYY.
+    if (const double key = isoKey(s); !std::isnan(key))
+        return key;
+    for (const QString &format : {QLocale().dateFormat(QLocale::ShortFormat), QStringLiteral("M/d/yyyy")}) {
         const QDate d = QDate::fromString(s, format);
         if (d.isValid())
             return double(d.toJulianDay());

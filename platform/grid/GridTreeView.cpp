@@ -2,7 +2,6 @@
 
 #include "platform/grid/GridProxyModel.h"
 
-#include <QApplication>
 #include <QMouseEvent>
 
 GridTreeView::GridTreeView(QWidget *parent)
@@ -19,14 +18,11 @@ void GridTreeView::commitOpenEditor()
 {
     if (state() != QAbstractItemView::EditingState)
         return;
-    QWidget *editor = indexWidget(currentIndex());
-    if (!editor) {
-        // Delegate editors are children of the viewport; the focused one is the open editor.
-        for (QWidget *w = QApplication::focusWidget(); w && w != viewport(); w = w->parentWidget())
-            if (w->parentWidget() == viewport())
-                editor = w;
-    }
-    if (editor) {
+    // Cell editors are the viewport's own child widgets; nothing else lives there.
+    const auto editors = viewport()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QWidget *editor : editors) {
+        if (editor->isHidden())
+            continue;
         commitData(editor);
         closeEditor(editor, QAbstractItemDelegate::NoHint);
     }

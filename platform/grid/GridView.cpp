@@ -13,6 +13,7 @@
 #include <QContextMenuEvent>
 #include <QItemSelection>
 #include <QMenu>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -67,6 +68,9 @@ GridView::GridView(QWidget *parent)
     m_tree->setModel(m_proxy);
     m_tree->setItemDelegate(new GridItemDelegate(m_proxy, m_tree));
     m_tree->setRootIsDecorated(false);
+    // The tree view makes its header unclickable while its own sorting is off; the grid sorts by itself.
+    m_header->setSectionsClickable(true);
+    m_header->setSectionsMovable(true);
     m_groupBox->setDragSource(m_header);
     m_header->setContextMenuPolicy(Qt::CustomContextMenu);
     m_header->setStretchLastSection(false);
@@ -75,6 +79,7 @@ GridView::GridView(QWidget *parent)
     connect(m_header, &FilterHeader::sectionClickedWith, this, &GridView::headerClicked);
     connect(m_header, &QWidget::customContextMenuRequested, this, &GridView::showHeaderMenu);
     connect(m_header, &QHeaderView::sectionMoved, this, &GridView::columnsChanged);
+    connect(m_tree->horizontalScrollBar(), &QScrollBar::valueChanged, m_header, &FilterHeader::placeEditors);
     connect(m_groupBox, &GroupByBox::columnDropped, this, &GridView::groupByColumn);
     connect(m_groupBox, &GroupByBox::groupRemoved, this, &GridView::ungroupColumn);
     connect(m_groupBox, &GroupByBox::groupOrderToggled, this, [this](int column) {
@@ -152,12 +157,31 @@ void GridView::setColumnVisible(int column, bool visible)
 {
     if (column < 0 || column >= columnCount() || isColumnVisible(column) == visible)
         return;
+    if (!visible)
+        m_hiddenWidths.insert(fieldName(column), columnWidth(column));
     m_tree->setColumnHidden(column, !visible);
+    if (visible && m_hiddenWidths.contains(fieldName(column)))
+        m_header->resizeSection(column, m_hiddenWidths.take(fieldName(column)));
     emit columnsChanged();
 }
 
-int GridView::columnWidth(int column) const { return m_header->sectionSize(column); }
-void GridView::setColumnWidth(int column, int width) { m_header->resizeSection(column, width); }
+// A hidden section has no size of its own in the header, so the grid keeps the width it will show with.
+int GridView::columnWidth(int column) const
+{
+    if (!isColumnVisible(column))
+        return m_hiddenWidths.value(fieldName(column), m_header->defaultSectionSize());
+    return m_header->sectionSize(column);
+}
+
+void GridView::setColumnWidth(int column, int width)
+{
+    if (column < 0 || column >= columnCount() || width <= 0)
+        return;
+    if (isColumnVisible(column))
+        m_header->resizeSection(column, width);
+    else
+        m_hiddenWidths.insert(fieldName(column), width);
+}
 int GridView::columnPosition(int column) const { return m_header->visualIndex(column); }
 
 void GridView::moveColumn(int column, int position)

@@ -2,6 +2,7 @@
 
 #include "platform/grid/GridColumn.h"
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QPointer>
@@ -159,6 +160,7 @@ private:
     bool m_groupBoxVisible = true;
     bool m_groupingEnabled = true;
     int m_theme = -1;
+    QHash<QString, int> m_hiddenWidths;   // by field name
 
     // Kept across a rearrangement of the rows.
     int m_savedFocus = -1;

@@ -65,7 +65,7 @@ Answerer stderrAnswerer()
         // OK for a message and for OK/Cancel; Yes for the questions that start with Yes.
         switch (q.messageKind) {
         case 1: case 2: case 3:
-            return q.kind == Question::AppMessage ? 6 : 1;
+            return 6;
         default:
             return 1;
         }

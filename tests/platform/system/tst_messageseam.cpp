@@ -14,13 +14,17 @@ class TestMessageSeam : public QObject
     Q_OBJECT
 
 private:
-    // Runs `act` on the modal window once it is up.
+    // Runs `act` on the modal window once it is up; closes it when a failed check left it open.
     template <typename Act>
     static void whenModal(Act act)
     {
         QTimer::singleShot(0, qApp, [act] {
-            QTRY_VERIFY(QApplication::activeModalWidget() != nullptr);
-            act(QApplication::activeModalWidget());
+            if (QWidget *w = QApplication::activeModalWidget())
+                act(w);
+            else
+                QFAIL("no modal window");
+            if (QWidget *w = QApplication::activeModalWidget())
+                w->close();
         });
     }
 
@@ -56,14 +60,16 @@ private slots:
         QFETCH(bool, accepted);
         QFETCH(QString, value);
         QString offered;
+        seam::Question::Kind kind = seam::Question::AppMessage;
         seam::setAnswerer([&](const seam::Question &q, QString *input) {
             offered = *input;
-            [&] { QCOMPARE(q.kind, seam::Question::InputBox); }();
+            kind = q.kind;
             *input = QStringLiteral("typed");
             return answer;
         });
         QString text = QStringLiteral("default");
         QCOMPARE(seam::inputBox("Caption", "Prompt", text), accepted);
+        QCOMPARE(kind, seam::Question::InputBox);
         QCOMPARE(offered, QStringLiteral("default"));
         QCOMPARE(text, value);
     }

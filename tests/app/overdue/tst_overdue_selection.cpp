@@ -1,0 +1,175 @@
+// Which gages the overdue query selects on a real back end, for each horizon and with the uses option off and on.
+// Built twice: on an SQLite file (the Access kind) and, with TARNWICK_OVERDUE_MARIADB, on MariaDB through ODBC.
+#include "app/data/OverdueSelection.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Field.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct Gage
+{
+    const char *serial;
+    int dueInDays;         // relative to today
+    bool active;
+    QVariant frequency;    // null: never due
+    int uses;
+    int maxUses;
+};
+
+// Today is whatever day the test runs; every due date is counted from it, so the horizons cut at known places.
+const Gage gages[] = {
+    {"due-yesterday", -1, true, 12, 0, 10},
+    {"due-today", 0, true, 12, 0, 10},
+    {"due-tomorrow", 1, true, 12, 0, 10},
+    {"due-in-6-days", 6, true, 12, 0, 10},
+    {"due-in-7-days", 7, true, 12, 0, 10},
+    {"due-in-20-days", 20, true, 12, 0, 10},
+    {"due-in-90-days", 90, true, 12, 0, 10},
+    {"inactive-past", -10, false, 12, 0, 10},
+    {"frequency-0-past", -10, true, 0, 0, 10},
+    {"frequency-null-past", -10, true, QVariant(), 0, 10},
+    {"uses-over-future", 90, true, 12, 11, 10},
+    {"uses-at-max-future", 90, true, 12, 10, 10},
+    {"uses-over-inactive-freq0", -10, false, 0, 5, 3},
+};
+
+}  // namespace
+
+class OverdueSelectionTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void selection_data();
+    void selection();
+
+private:
+    void createSqlite();
+    void createMariaDb();
+    QStringList selected(const QString &sql);
+    QTemporaryDir dir_;
+    Connection connection_;
+    bool odbc_ = false;
+};
+
+void OverdueSelectionTest::createSqlite()
+{
+    const QString path = dir_.filePath(QStringLiteral("gages.mdb"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral(
+            "CREATE TABLE gagemaster (gage_id INTEGER PRIMARY KEY AUTOINCREMENT, gagesn TEXT COLLATE NOCASE, "
+            "duedate TEXT, frequency INTEGER, active INTEGER, UsesSinceCalibration INTEGER, MaxUses INTEGER)")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
+    QString error;
+    QVERIFY2(connection_.openSqliteFile(path, &error), qPrintable(error));
+}
+
+void OverdueSelectionTest::createMariaDb()
+{
+#ifdef TARNWICK_OVERDUE_MARIADB
+    const QByteArray dsn = qgetenv("TARNWICK_MARIADB_DSN");
+    if (dsn.isEmpty()) {
+        if (qEnvironmentVariable("CI") == QLatin1String("true"))
+            QFAIL("TARNWICK_MARIADB_DSN is not set");
+        QSKIP("no MariaDB server (TARNWICK_MARIADB_DSN not set)");
+    }
+    QString error;
+    QVERIFY2(connection_.openDsnFile(QString::fromLocal8Bit(dsn), &error), qPrintable(error));
+    QCOMPARE(connection_.dialect(), 2);
+    connection_.exec(QStringLiteral("DROP TABLE IF EXISTS gagemaster"));
+    connection_.exec(QStringLiteral(
+        "CREATE TABLE gagemaster (gage_id INT AUTO_INCREMENT PRIMARY KEY, gagesn VARCHAR(50), duedate DATETIME, "
+        "frequency INT, active TINYINT, UsesSinceCalibration INT, MaxUses INT)"));
+    odbc_ = true;
+#endif
+}
+
+void OverdueSelectionTest::initTestCase()
+{
+    QVERIFY(dir_.isValid());
+#ifdef TARNWICK_OVERDUE_MARIADB
+    createMariaDb();
+#else
+    createSqlite();
+#endif
+    const QDate today = QDate::currentDate();
+    for (const Gage &gage : gages) {
+        const QDateTime due(today.addDays(gage.dueInDays), QTime(0, 0));
+        const QVariant dueValue = connection_.isSqlite() ? QVariant(Field::dateTimeText(due)) : QVariant(due);
+        connection_.exec(QStringLiteral("INSERT INTO gagemaster (gagesn, duedate, frequency, active, "
+                                        "UsesSinceCalibration, MaxUses) VALUES (?, ?, ?, ?, ?, ?)"),
+                         {QString::fromLatin1(gage.serial), dueValue, gage.frequency, gage.active ? -1 : 0,
+                          gage.uses, gage.maxUses});
+    }
+}
+
+void OverdueSelectionTest::cleanupTestCase()
+{
+    if (odbc_ && connection_.isOpen())
+        connection_.exec(QStringLiteral("DROP TABLE IF EXISTS gagemaster"));
+    connection_.close();
+}
+
+QStringList OverdueSelectionTest::selected(const QString &sql)
+{
+    Dataset dataset;
+    dataset.setConnection(&connection_);
+    dataset.setSql(sql);
+    dataset.open();
+    QStringList serials;
+    for (dataset.first(); !dataset.eof(); dataset.next())
+        serials << dataset.fieldByName(QStringLiteral("gagesn")).asString();
+    serials.sort();
+    return serials;
+}
+
+void OverdueSelectionTest::selection_data()
+{
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<bool>("byUses");
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList day{"due-today", "due-yesterday"};
+    const QStringList week = day + QStringList{"due-in-6-days", "due-tomorrow"};
+    // 20 days ahead is inside one calendar month from any day of the year.
+    const QStringList month = week + QStringList{"due-in-20-days", "due-in-7-days"};
+    const QStringList uses{"uses-over-future", "uses-over-inactive-freq0"};
+    auto sorted = [](QStringList list) { list.sort(); return list; };
+
+    QTest::newRow("day") << 1 << false << sorted(day);
+    QTest::newRow("week") << 2 << false << sorted(week);
+    QTest::newRow("month") << 3 << false << sorted(month);
+    QTest::newRow("day with uses") << 1 << true << sorted(day + uses);
+    QTest::newRow("week with uses") << 2 << true << sorted(week + uses);
+    QTest::newRow("month with uses") << 3 << true << sorted(month + uses);
+}
+
+void OverdueSelectionTest::selection()
+{
+    QFETCH(int, choice);
+    QFETCH(bool, byUses);
+    QFETCH(QStringList, expected);
+    const QDate horizon = overdue_horizon_for(choice, QDate::currentDate());
+    const QString sql = overdue_query_text(odbc_, connection_.dialect(), horizon, byUses);
+    try {
+        QCOMPARE(selected(sql), expected);
+    } catch (const DbError &error) {
+        QFAIL(qPrintable(sql + QStringLiteral(": ") + error.message()));
+    }
+}
+
+QTEST_GUILESS_MAIN(OverdueSelectionTest)
+#include "tst_overdue_selection.moc"
