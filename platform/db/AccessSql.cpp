@@ -58,6 +58,16 @@ qsizetype skipQuoted(const QString &sql, qsizetype i)
 
 bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
 
+// `word` is the name `name` called as a function: the next character after blanks is "(".
+bool isCallOf(const QString &sql, qsizetype end, QStringView word, const char *name)
+{
+    if (word.compare(QLatin1String(name), Qt::CaseInsensitive) != 0)
+        return false;
+    while (end < sql.size() && sql.at(end).isSpace())
+        ++end;
+    return end < sql.size() && sql.at(end) == QLatin1Char('(');
+}
+
 }  // namespace
 
 QString rewrite(const QString &sql)
@@ -91,6 +101,8 @@ QString rewrite(const QString &sql)
                 out += QLatin1String("-1");
             else if (word.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
                 out += QLatin1Char('0');
+            else if (isCallOf(sql, end, word, "Left") || isCallOf(sql, end, word, "Right"))
+                out += QLatin1String("Jet") + word.toString();   // LEFT and RIGHT are join keywords to SQLite
             else
                 out += word;
             i = end;
@@ -253,7 +265,7 @@ struct Function
 };
 
 const Function functions[] = {
-    {"Left", 2, fnLeft, true},    {"Right", 2, fnRight, true},   {"Mid", 2, fnMid, true},
+    {"JetLeft", 2, fnLeft, true}, {"JetRight", 2, fnRight, true},   {"Mid", 2, fnMid, true},
     {"Mid", 3, fnMid, true},      {"Len", 1, fnLen, true},       {"InStr", 2, fnInStr, true},
     {"InStr", 3, fnInStr, true},  {"UCase", 1, fnUCase, true},   {"LCase", 1, fnLCase, true},
     {"Now", 0, fnNow, false},     {"Year", 1, fnDatePart<0>, true}, {"Month", 1, fnDatePart<1>, true},

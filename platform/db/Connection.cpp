@@ -237,13 +237,49 @@ static QVariant boundValue(const QVariant &value, bool sqlite)
     }
 }
 
-static QSqlQuery prepared(const Connection &c, const QString &sql, const QVariantList &values, bool forwardOnly)
+// Qt's ODBC driver (6.4) binds a text with its terminating zero, which MariaDB stores as part of the text. Texts
+// go to MariaDB as UTF-8 bytes instead, turned back into text by the server, so comparisons keep the column's
+// collation; an empty text is written as '' (a constant, since empty bytes would bind as NULL).
+static QString bindTextsAsBytes(const QString &sql, QVariantList &values)
+{
+    QString out;
+    int index = 0;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar ch = sql.at(i);
+        if (ch == QLatin1Char('\'') || ch == QLatin1Char('"') || ch == QLatin1Char('`')) {
+            const qsizetype end = sql.indexOf(ch, i + 1);
+            const qsizetype stop = end < 0 ? sql.size() : end + 1;
+            out += QStringView(sql).mid(i, stop - i);
+            i = stop - 1;
+            continue;
+        }
+        if (ch != QLatin1Char('?') || index >= values.size()) {
+            out += ch;
+            continue;
+        }
+        QVariant &value = values[index++];
+        if (value.typeId() != QMetaType::QString || value.isNull()) {
+            out += ch;
+        } else if (value.toString().isEmpty()) {
+            out += QLatin1String("''");
+            values.removeAt(--index);
+        } else {
+            value = value.toString().toUtf8();
+            out += QLatin1String("CAST(? AS CHAR)");
+        }
+    }
+    return out;
+}
+
+static QSqlQuery prepared(const Connection &c, const QString &sql, const QVariantList &given, bool forwardOnly)
 {
     if (!c.isOpen())
         throw DbError(QStringLiteral("The database is not connected."));
     QSqlQuery q(c.database());
     q.setForwardOnly(forwardOnly);
-    if (!q.prepare(c.adapt(sql)))
+    QVariantList values = given;
+    const QString text = c.isMySql() ? bindTextsAsBytes(c.adapt(sql), values) : c.adapt(sql);
+    if (!q.prepare(text))
         throw DbError(q.lastError().text());
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, boundValue(values.at(i), c.isSqlite()));

@@ -216,10 +216,27 @@ void Dataset::loadRows()
                 c.size = record.field(i).length();
             d->columns.append(c);
         }
+        // Drivers that know a bit type hand out true/false; the program's booleans are -1/0 everywhere.
+        // The SQLite and MariaDB ODBC drivers call BOOLEAN (tinyint) columns unsigned, so -1 arrives as 4294967295.
+        // Neither has unsigned columns in our schema: those values are read back as the signed ones they are.
+        QVector<int> bits, unsignedOnSqlite;
+        for (int i = 0; i < count; ++i) {
+            if (d->columns[i].type == Field::Boolean)
+                bits << i;
+            if (!stmt && (d->connection->isSqlite() || d->connection->isMySql())
+                && record.field(i).metaType().id() == QMetaType::UInt)
+                unsignedOnSqlite << i;
+        }
         while (q.next()) {
             Row row{0, QVector<QVariant>(count)};
             for (int i = 0; i < count; ++i)
                 row.values[i] = q.value(i);
+            for (int i : std::as_const(unsignedOnSqlite))
+                if (!row.values[i].isNull())
+                    row.values[i] = qint64(qint32(row.values[i].toUInt()));
+            for (int i : std::as_const(bits))
+                if (row.values[i].typeId() == QMetaType::Bool)
+                    row.values[i] = row.values[i].toBool() ? -1 : 0;
             d->rows.push_back(std::move(row));
         }
     }
@@ -456,6 +473,7 @@ QVariant Dataset::valueAt(int row, int column) const
 QVariant Dataset::currentValue(int column) const { return valueAt(d->current, column); }
 
 // The value as the column stores it on this connection; a value that does not fit the column is refused.
+// Booleans are held as -1/0 on every back end; a bit column takes any non-zero as true.
 static QVariant storedValue(const Column &c, const QVariant &value, bool sqlite)
 {
     const bool blank = value.isNull() || (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty());
@@ -469,9 +487,7 @@ static QVariant storedValue(const Column &c, const QVariant &value, bool sqlite)
     bool ok = true;
     switch (c.type) {
     case Field::Boolean:
-        if (sqlite)
-            return Field::toBoolean(value) ? -1 : 0;
-        return Field::toBoolean(value);
+        return Field::toBoolean(value) ? -1 : 0;
     case Field::DateTime: {
         const QDateTime dt = Field::toDateTime(value);
         if (!dt.isValid())

@@ -1,0 +1,203 @@
+// Opening connections: SQLite files that must fail, dialects from driver names, DSN files and data-source lists.
+#include "TestBackends.h"
+
+#include "platform/db/DbError.h"
+#include "platform/db/OdbcDsn.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+void write(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+}  // namespace
+
+class TestConnection : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir dir_;
+
+private slots:
+    void sqliteFileRefused_data()
+    {
+        QTest::addColumn<QByteArray>("content");   // "-" means no file at all
+        QTest::addColumn<QString>("errorPart");
+        QTest::newRow("missing") << QByteArray("-") << "does not exist";
+        QTest::newRow("empty") << QByteArray() << "holds no tables";
+        QTest::newRow("text file") << QByteArray("this is not a database, just some words to make it long enough\n").repeated(20)
+                                   << "not a database";
+        QByteArray jet(2048, '\0');
+        jet.replace(4, 15, "Standard Jet DB");
+        QTest::newRow("Jet file") << jet << "Convert it";
+    }
+
+    void sqliteFileRefused()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, errorPart);
+        const QString path = dir_.filePath(QStringLiteral("refused.mdb"));
+        QFile::remove(path);
+        if (content != "-")
+            write(path, content);
+        Connection c;
+        QString error;
+        QVERIFY(!c.openSqliteFile(path, &error));
+        QVERIFY(!c.isOpen());
+        QVERIFY2(error.contains(errorPart), qPrintable(error));
+        QVERIFY(error.contains(path));
+        QCOMPARE(QFile::exists(path), content != "-");   // never created
+        if (content != "-")
+            QCOMPARE(QFileInfo(path).size(), content.size());   // never changed
+    }
+
+    void sqliteFileFoundWithoutCase()
+    {
+        testdb::makeSqliteFile(dir_.filePath(QStringLiteral("GAGES.MDB")));
+        Connection c;
+        QString error;
+        QVERIFY2(c.openSqliteFile(dir_.filePath(QStringLiteral("gages.mdb")), &error), qPrintable(error));
+        QCOMPARE(c.kind(), Connection::SqliteFile);
+        QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM permissions")).toInt(), 10);
+    }
+
+    void identifiers_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("plain") << "GageSN" << true;
+        QTest::newRow("underscore") << "gage_id" << true;
+        QTest::newRow("leading digit") << "1gage" << false;
+        QTest::newRow("leading underscore") << "_x" << false;
+        QTest::newRow("blank") << "gage sn" << false;
+        QTest::newRow("quote") << "a\"b" << false;
+        QTest::newRow("injection") << "x; DROP TABLE users" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+
+    void identifiers()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, valid);
+        Connection c;
+        QCOMPARE(Connection::isValidIdentifier(name), valid);
+        if (valid)
+            QCOMPARE(c.quoteIdentifier(name), QLatin1Char('"') + name + QLatin1Char('"'));
+        else
+            QVERIFY_THROWS_EXCEPTION(DbError, c.quoteIdentifier(name));
+    }
+
+    void dialectFromDriver_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<int>("current");
+        QTest::addColumn<int>("dialect");
+        QTest::newRow("MySQL") << "MySQL ODBC 8.0 Unicode Driver" << 0 << 2;
+        QTest::newRow("mysql in lower case") << "mysql" << 0 << 2;
+        QTest::newRow("MariaDB Unicode") << "MariaDB Unicode" << 0 << 2;
+        QTest::newRow("MariaDB ODBC") << "MariaDB ODBC 3.1 Driver" << 0 << 2;
+        QTest::newRow("SQL Server") << "ODBC Driver 17 for SQL Server" << 0 << 3;
+        QTest::newRow("Oracle") << "Oracle in OraClient11g_home1" << 0 << 4;
+        QTest::newRow("Oracle and SQL Server") << "Oracle driver for SQL Server links" << 0 << 4;
+        QTest::newRow("Access driver") << "Microsoft Access Driver (*.mdb)" << 0 << 0;
+        QTest::newRow("text driver") << "Microsoft Text Driver (*.txt; *.csv)" << 0 << 0;
+        QTest::newRow("unknown keeps the current") << "SQLite3" << 3 << 3;
+        QTest::newRow("empty keeps the current") << "" << 2 << 2;
+    }
+
+    void dialectFromDriver()
+    {
+        QFETCH(QString, driver);
+        QFETCH(int, current);
+        QFETCH(int, dialect);
+        QCOMPARE(Connection::dialectFromDriver(driver, current), dialect);
+    }
+
+    void driverOfDataSource_data()
+    {
+        QTest::addColumn<QByteArray>("user");
+        QTest::addColumn<QByteArray>("system");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("driver");
+        const QByteArray both = "[ODBC Data Sources]\nGages=MariaDB Unicode\nOther=SQLite3\n";
+        QTest::newRow("user list") << both << QByteArray() << "gages" << "MariaDB Unicode";
+        QTest::newRow("system list") << QByteArray() << both << "GAGES" << "MariaDB Unicode";
+        QTest::newRow("user beats system") << QByteArray("[ODBC Data Sources]\nGages=MySQL ODBC 8.0 Driver\n") << both
+                                           << "Gages" << "MySQL ODBC 8.0 Driver";
+        QTest::newRow("only in system") << QByteArray("[ODBC Data Sources]\nOther=x\n") << both << "Gages"
+                                        << "MariaDB Unicode";
+        QTest::newRow("section with Driver") << QByteArray("[Shop]\nDriver=ODBC Driver 17 for SQL Server\nServer=s\n")
+                                             << QByteArray() << "shop" << "ODBC Driver 17 for SQL Server";
+        QTest::newRow("not listed") << both << both << "nowhere" << "";
+        QTest::newRow("empty name") << both << both << "" << "";
+    }
+
+    void driverOfDataSource()
+    {
+        QFETCH(QByteArray, user);
+        QFETCH(QByteArray, system);
+        QFETCH(QString, name);
+        QFETCH(QString, driver);
+        QTemporaryDir lists;
+        write(lists.filePath(QStringLiteral("user.ini")), user);
+        write(lists.filePath(QStringLiteral("odbc.ini")), system);
+        const QByteArray oldUser = qgetenv("ODBCINI"), oldSystem = qgetenv("ODBCSYSINI");
+        qputenv("ODBCINI", lists.filePath(QStringLiteral("user.ini")).toLocal8Bit());
+        qputenv("ODBCSYSINI", lists.path().toLocal8Bit());
+        const QString found = OdbcDsn::driverOfDataSource(name);
+        qputenv("ODBCINI", oldUser);
+        qputenv("ODBCSYSINI", oldSystem);
+        QCOMPARE(found, driver);
+    }
+
+    void dsnFile()
+    {
+        const QString path = dir_.filePath(QStringLiteral("shop.dsn"));
+        write(path, "[ODBC]\r\nDRIVER=MariaDB Unicode\r\nSERVER=db.example\r\nUID=gage\r\nPWD=s3cr;et\r\n"
+                    "DATABASE=gages\r\n");
+        QCOMPARE(OdbcDsn::connectionString(path),
+                 QStringLiteral("DRIVER=MariaDB Unicode;SERVER=db.example;UID=gage;PWD={s3cr;et};DATABASE=gages"));
+        QCOMPARE(OdbcDsn::driverOfFile(path), QStringLiteral("MariaDB Unicode"));
+        const QString masked = OdbcDsn::maskedText(path);
+        QVERIFY(masked.contains(QStringLiteral("PWD=********")));
+        QVERIFY(!masked.contains(QStringLiteral("s3cr")));
+        QVERIFY(masked.contains(QStringLiteral("UID=gage")));
+        QCOMPARE(OdbcDsn::maskPasswords(QStringLiteral("login failed for s3cr;et (PWD=abc;x)"), path),
+                 QStringLiteral("login failed for ******** (PWD=********;x)"));
+    }
+
+    void dsnFileWithoutDriverUsesItsDataSource()
+    {
+        QTemporaryDir lists;
+        write(lists.filePath(QStringLiteral("odbc.ini")), "[ODBC Data Sources]\nShop=MySQL ODBC 8.0 Driver\n");
+        const QString path = dir_.filePath(QStringLiteral("named.dsn"));
+        write(path, "[ODBC]\nDSN=shop\n");
+        const QByteArray oldUser = qgetenv("ODBCINI");
+        qputenv("ODBCINI", lists.filePath(QStringLiteral("odbc.ini")).toLocal8Bit());
+        const QString driver = OdbcDsn::driverOfFile(path);
+        qputenv("ODBCINI", oldUser);
+        QCOMPARE(driver, QStringLiteral("MySQL ODBC 8.0 Driver"));
+    }
+
+    void odbcErrorHidesThePassword()
+    {
+        const QString path = dir_.filePath(QStringLiteral("nodriver.dsn"));
+        write(path, "[ODBC]\nDRIVER=No Such Driver\nPWD=hunter2\n");
+        Connection c;
+        QString error;
+        QVERIFY(!c.openDsnFile(path, &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!error.contains(QStringLiteral("hunter2")));
+        QCOMPARE(c.connectionText(), QStringLiteral("FILE NAME=") + path);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConnection)
+#include "tst_connection.moc"
