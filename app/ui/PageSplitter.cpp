@@ -2,13 +2,20 @@
 
 #include <QResizeEvent>
 
+namespace {
+// The bar is 9 pixels thick, outline included: the style sheet's border adds to the handle width.
+constexpr int kThickness = 9;
+constexpr int kOutline = 1;
+}
+
 PageSplitter::PageSplitter(Qt::Orientation orientation, QWidget *parent)
     : QSplitter(orientation, parent)
 {
-    setHandleWidth(9);
+    setHandleWidth(kThickness - 2 * kOutline);
     setChildrenCollapsible(false);
     setOpaqueResize(true);
-    setStyleSheet(QStringLiteral("QSplitter::handle { background: transparent; border: 1px solid rgb(128, 128, 128); }"));
+    setStyleSheet(QStringLiteral("QSplitter::handle { background: transparent; border: %1px solid rgb(128, 128, 128); }")
+                      .arg(kOutline));
     connect(this, &QSplitter::splitterMoved, this, [this](int pos, int) {
         if (!applying_)
             place(pos);
@@ -45,9 +52,9 @@ void PageSplitter::apply()
     const int total = extent();
     if (bound_)
         position_ = bound_(position_, total);
-    const int first = qBound(0, position_, qMax(0, total - handleWidth()));
+    const int first = qBound(0, position_, qMax(0, total - kThickness));
     applying_ = true;
-    setSizes({first, qMax(0, total - first - handleWidth())});
+    setSizes({first, qMax(0, total - first - kThickness)});
     applying_ = false;
     emit placed(position_);
 }
