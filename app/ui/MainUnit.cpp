@@ -143,7 +143,7 @@ void TMainForm::prepare_after_connection()
 bool TMainForm::login_at_start()
 {
     if (!uilLoginDlg1)
-        create_security_components(DataModule1);
+        return false;
     login_hooks.close_main_window = [] {
         // Only a window the user sees is closed; at start a failed login ends the program anyway.
         if (MainForm && MainForm->isVisible())

@@ -3,6 +3,7 @@
 #include "app/common/ProductCodes.h"
 #include "app/common/ProductIdentity.h"
 #include "app/data/DataUnit1.h"
+#include "app/data/DataUnit1Security.h"
 #include "app/ui/AboutUnit.h"
 #include "app/ui/ActiveUnit.h"
 #include "app/ui/BlankMemoUnit.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QTimer>
 
 namespace {
 
@@ -52,6 +54,7 @@ StartResult start_application(const QStringList &arguments)
 
     DataModule1 = new TDataModule1;
     DataModule1->DataModuleCreate();
+    create_security_components(DataModule1);
 
     MainForm = new TMainForm;
     const TMainForm::StartOutcome outcome = MainForm->FormCreate(arguments);
@@ -83,12 +86,29 @@ void finish_application()
     destroy(DataModule1);
 }
 
+namespace {
+
+// For checking a build without a screen: TARNWICK_GRAB_WINDOW=<file.png> saves the shown window and ends the run.
+void grab_window_when_asked()
+{
+    const QString file = qEnvironmentVariable("TARNWICK_GRAB_WINDOW");
+    if (file.isEmpty())
+        return;
+    QTimer::singleShot(500, MainForm, [file] {
+        MainForm->grab().save(file);
+        QApplication::quit();
+    });
+}
+
+}  // namespace
+
 int run_application(const QStringList &arguments)
 {
     const StartResult start = start_application(arguments);
     int exitCode = start.exitCode;
     if (!start.quit) {
         MainForm->show();
+        grab_window_when_asked();
         exitCode = QApplication::exec();
     }
     finish_application();

@@ -11,6 +11,9 @@ GridProxyModel::GridProxyModel(QObject *parent)
     : QAbstractItemModel(parent)
 {
     m_nodes.resize(1);
+    QFont bold;
+    bold.setBold(true);
+    m_boldFont = bold;
 }
 
 void GridProxyModel::setSourceModel(QAbstractItemModel *model)
@@ -457,11 +460,8 @@ QVariant GridProxyModel::cellData(int sourceRow, int column, int role) const
                 return QBrush(style.background);
             if (role == Qt::ForegroundRole && style.text.isValid())
                 return QBrush(style.text);
-            if (role == Qt::FontRole && style.bold) {
-                QFont f;
-                f.setBold(true);
-                return f;
-            }
+            if (role == Qt::FontRole && style.bold)
+                return m_boldFont;
         }
         return source.data(role);
     case SourceRowRole:
@@ -489,11 +489,8 @@ QVariant GridProxyModel::groupData(const QModelIndex &index, int role) const
     }
     case Qt::BackgroundRole:
         return m_groupBackground.isValid() ? QVariant(QBrush(m_groupBackground)) : QVariant();
-    case Qt::FontRole: {
-        QFont f;
-        f.setBold(true);
-        return f;
-    }
+    case Qt::FontRole:
+        return m_boldFont;
     case GroupRowRole:
         return true;
     case SourceRowRole:

@@ -119,4 +119,5 @@ private:
     bool m_editable = true;
     bool m_resetting = false;
     QColor m_groupBackground;
+    QVariant m_boldFont;   // made once: cells ask for it at every paint
 };

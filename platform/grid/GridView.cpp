@@ -10,7 +10,6 @@
 #include "platform/grid/GridTreeView.h"
 #include "platform/grid/GroupByBox.h"
 
-#include <QContextMenuEvent>
 #include <QItemSelection>
 #include <QMenu>
 #include <QScrollBar>
@@ -74,7 +73,14 @@ GridView::GridView(QWidget *parent)
     m_groupBox->setDragSource(m_header);
     m_header->setContextMenuPolicy(Qt::CustomContextMenu);
     m_header->setStretchLastSection(false);
+    connectParts();
+    setMultiSelect(false);
+    setEditingEnabled(false);
+    refreshDecorations();
+}
 
+void GridView::connectParts()
+{
     connect(m_header, &FilterHeader::filterEdited, m_proxy, &GridProxyModel::setFilterText);
     connect(m_header, &FilterHeader::sectionClickedWith, this, &GridView::headerClicked);
     connect(m_header, &QWidget::customContextMenuRequested, this, &GridView::showHeaderMenu);
@@ -110,10 +116,6 @@ GridView::GridView(QWidget *parent)
             emit focusedRowChanged(m_proxy->sourceRow(current));
     });
     connect(m_tree->selectionModel(), &QItemSelectionModel::selectionChanged, this, &GridView::selectionChanged);
-
-    setMultiSelect(false);
-    setEditingEnabled(false);
-    refreshDecorations();
 }
 
 GridView::~GridView() = default;
@@ -496,19 +498,38 @@ void GridView::restoreViewState()
     m_tree->spanGroupRows();
     for (int c = 0; c < columnCount(); ++c)
         m_header->setFilterText(c, columnFilter(c));
-    if (!m_savedSelection.isEmpty() && m_tree->selectionMode() != QAbstractItemView::SingleSelection) {
-        QItemSelection selection;
-        for (int row : std::as_const(m_savedSelection)) {
-            const QModelIndex index = m_proxy->indexOfSourceRow(row);
-            if (index.isValid())
-                selection.select(index, index.siblingAtColumn(columnCount() - 1));
-        }
-        m_tree->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
-    }
+    if (!m_savedSelection.isEmpty() && m_tree->selectionMode() != QAbstractItemView::SingleSelection)
+        reselect();
     if (m_savedFocus >= 0)
         setFocusedSourceRow(m_savedFocus, m_tree->selectionMode() == QAbstractItemView::SingleSelection && m_savedSelection.contains(m_savedFocus));
     refreshDecorations();
     updateFilterBox();
+}
+
+// Rows next to each other in one group become one range, so a large selection comes back in a few ranges.
+void GridView::reselect()
+{
+    QList<int> positions;
+    for (int row : std::as_const(m_savedSelection))
+        if (const int p = m_proxy->positionOfSourceRow(row); p >= 0)
+            positions << p;
+    std::sort(positions.begin(), positions.end());
+    const auto &order = m_proxy->visibleSourceRows();
+    QItemSelection selection;
+    QModelIndex first, last;
+    for (int p : std::as_const(positions)) {
+        const QModelIndex index = m_proxy->indexOfSourceRow(order[size_t(p)]);
+        if (last.isValid() && index.parent() == last.parent() && index.row() == last.row() + 1) {
+            last = index;
+            continue;
+        }
+        if (first.isValid())
+            selection.select(first, last.siblingAtColumn(columnCount() - 1));
+        first = last = index;
+    }
+    if (first.isValid())
+        selection.select(first, last.siblingAtColumn(columnCount() - 1));
+    m_tree->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
 }
 
 // ---- layouts, themes, chooser, menus ----

@@ -141,11 +141,13 @@ signals:
     void columnsChanged();
 
 private:
+    void connectParts();
     bool focusStep(int step);
     void headerClicked(int column, Qt::KeyboardModifiers modifiers);
     void showHeaderMenu(const QPoint &pos);
     void saveViewState();
     void restoreViewState();
+    void reselect();
     void refreshDecorations();
     void updateFilterBox();
     void changeColumn(int column, const std::function<void(GridColumn &)> &change);

@@ -91,6 +91,7 @@ struct IniFile::Data
     Encoding encoding = Encoding::Utf8;
     bool utf8Bom = false;
     bool modified = false;
+    bool unread = false;   // the file exists but could not be read: saving over it would lose it
     std::vector<Line> lines;
 
     QString newLineEnding() const
@@ -172,6 +173,7 @@ bool IniFile::load(const QString &path, QString *error)
         if (error)
             *error = file.errorString();
         loadFromBytes({});
+        d->unread = true;
         return false;
     }
     loadFromBytes(file.readAll());
@@ -204,6 +206,7 @@ void IniFile::loadFromBytes(const QByteArray &bytes)
 
     d->lines.clear();
     d->modified = false;
+    d->unread = false;
     qsizetype pos = 0;
     while (pos < text.size()) {
         qsizetype end = pos;
@@ -235,6 +238,11 @@ QByteArray IniFile::toBytes() const
 
 bool IniFile::save(QString *error, bool ownerOnly)
 {
+    if (d->unread) {
+        if (error)
+            *error = QStringLiteral("%1 could not be read, so it is not written over").arg(d->path);
+        return false;
+    }
     return saveAs(d->path, error, ownerOnly);
 }
 
@@ -261,6 +269,7 @@ bool IniFile::saveAs(const QString &path, QString *error, bool ownerOnly)
     }
     d->path = path;
     d->modified = false;
+    d->unread = false;
     return true;
 }
 

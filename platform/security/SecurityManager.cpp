@@ -446,14 +446,3 @@ QStringList SecurityManager::permissionNames()
 {
     return column(QStringLiteral("SELECT permission FROM %1").arg(table("permissions")));
 }
-
-void SecurityManager::registerPermissions(const QString &formName, const QStringList &permissions)
-{
-    const QStringList known = permissionNames();
-    for (const QString &permission : permissions) {
-        if (known.contains(permission, Qt::CaseInsensitive))
-            continue;
-        d->connection->exec(QStringLiteral("INSERT INTO %1 (permission, items, formname) VALUES (?, ?, ?)")
-                                .arg(table("permissions")), {permission, QString(), formName});
-    }
-}

@@ -107,8 +107,6 @@ public:
 
     // The permissions recorded in the permissions table, in table order.
     QStringList permissionNames();
-    // Records a form's permissions in the permissions table where they are missing.
-    void registerPermissions(const QString &formName, const QStringList &permissions);
 
     // A login name may be any text of 1 to 50 characters without control characters.
     static bool isValidName(const QString &name);

@@ -6,8 +6,10 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Field.h"
 
-#include <QSqlDatabase>
-#include <QSqlQuery>
+#include "tests/app/ui/FixtureDatabase.h"
+
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -53,7 +55,7 @@ private slots:
 
 private:
     void createSqlite();
-    void createMariaDb();
+    QString createMariaDb();
     QStringList selected(const QString &sql);
     QTemporaryDir dir_;
     Connection connection_;
@@ -63,47 +65,47 @@ private:
 void OverdueSelectionTest::createSqlite()
 {
     const QString path = dir_.filePath(QStringLiteral("gages.mdb"));
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
-        db.setDatabaseName(path);
-        QVERIFY(db.open());
-        QSqlQuery q(db);
-        QVERIFY(q.exec(QStringLiteral(
-            "CREATE TABLE gagemaster (gage_id INTEGER PRIMARY KEY AUTOINCREMENT, gagesn TEXT COLLATE NOCASE, "
-            "duedate TEXT, frequency INTEGER, active INTEGER, UsesSinceCalibration INTEGER, MaxUses INTEGER)")));
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
     QString error;
+    {
+        fixture::Database db;
+        QVERIFY2(db.create(path, &error), qPrintable(error));
+    }
     QVERIFY2(connection_.openSqliteFile(path, &error), qPrintable(error));
 }
 
-void OverdueSelectionTest::createMariaDb()
+// "" when the server is ready, else why not (a reason starting with "skip:" allows skipping outside CI).
+QString OverdueSelectionTest::createMariaDb()
 {
-#ifdef TARNWICK_OVERDUE_MARIADB
-    const QByteArray dsn = qgetenv("TARNWICK_MARIADB_DSN");
-    if (dsn.isEmpty()) {
-        if (qEnvironmentVariable("CI") == QLatin1String("true"))
-            QFAIL("TARNWICK_MARIADB_DSN is not set");
-        QSKIP("no MariaDB server (TARNWICK_MARIADB_DSN not set)");
+    const QString dsn = qEnvironmentVariable("TARNWICK_MARIADB_DSN");
+    if (!QFileInfo::exists(dsn)) {
+        if (QFileInfo::exists(QFileInfo(dsn).dir().filePath(QStringLiteral("skipped"))))
+            return QStringLiteral("skip: no MariaDB server installed");
+        return QStringLiteral("no MariaDB file DSN at ") + dsn;
     }
     QString error;
-    QVERIFY2(connection_.openDsnFile(QString::fromLocal8Bit(dsn), &error), qPrintable(error));
-    QCOMPARE(connection_.dialect(), 2);
-    connection_.exec(QStringLiteral("DROP TABLE IF EXISTS gagemaster"));
+    if (!connection_.openDsnFile(dsn, &error))
+        return error;
+    if (connection_.dialect() != 2)
+        return QStringLiteral("MariaDB did not give dialect 2");
+    // A table of this session only: other tests may use the same database at the same time.
     connection_.exec(QStringLiteral(
-        "CREATE TABLE gagemaster (gage_id INT AUTO_INCREMENT PRIMARY KEY, gagesn VARCHAR(50), duedate DATETIME, "
-        "frequency INT, active TINYINT, UsesSinceCalibration INT, MaxUses INT)"));
+        "CREATE TEMPORARY TABLE gagemaster (gage_id INT AUTO_INCREMENT PRIMARY KEY, gagesn VARCHAR(50), "
+        "duedate DATETIME, frequency INT, active TINYINT, UsesSinceCalibration INT, MaxUses INT)"));
     odbc_ = true;
-#endif
+    return {};
 }
 
 void OverdueSelectionTest::initTestCase()
 {
     QVERIFY(dir_.isValid());
 #ifdef TARNWICK_OVERDUE_MARIADB
-    createMariaDb();
+    const QString problem = createMariaDb();
+    if (problem.startsWith(QLatin1String("skip:")) && qEnvironmentVariable("CI") != QLatin1String("true"))
+        QSKIP(qPrintable(problem));
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
 #else
     createSqlite();
+    QVERIFY(connection_.isOpen());
 #endif
     const QDate today = QDate::currentDate();
     for (const Gage &gage : gages) {
@@ -118,8 +120,6 @@ void OverdueSelectionTest::initTestCase()
 
 void OverdueSelectionTest::cleanupTestCase()
 {
-    if (odbc_ && connection_.isOpen())
-        connection_.exec(QStringLiteral("DROP TABLE IF EXISTS gagemaster"));
     connection_.close();
 }
 

@@ -4,8 +4,13 @@
 #include "platform/grid/FilterBox.h"
 #include "platform/grid/FilterHeader.h"
 #include "platform/grid/GroupByBox.h"
+#include "platform/grid/MemoPopupEditor.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScrollBar>
@@ -47,6 +52,8 @@ private slots:
     void clearSortingKeepsGrouping();
     void groupRowsShowCounts();
     void clearGroupingLeavesGroupByBox();
+    void groupByBoxButtonsReverseAndUngroup();
+    void columnEditorsFollowSettings();
     void columnChooserShowsAndHides();
     void captionsAreSettable();
     void editingOffOpensNoEditor();
@@ -278,6 +285,67 @@ void GridViewTest::clearGroupingLeavesGroupByBox()
     QCOMPARE(m_grid->treeView()->model()->rowCount(), 6);
     m_grid->setGroupByBoxVisible(false);
     QVERIFY(!m_grid->groupByBox()->isVisible());
+}
+
+void GridViewTest::groupByBoxButtonsReverseAndUngroup()
+{
+    showGrid();
+    m_grid->groupByColumn(4);
+    auto buttons = m_grid->groupByBox()->findChildren<QToolButton *>();
+    QCOMPARE(buttons.size(), 2);   // the column and its close button
+    QVERIFY(buttons[0]->text().startsWith("CHECKEDOUT"));
+    QTest::mouseClick(buttons[0], Qt::LeftButton);
+    QCOMPARE(m_grid->groupColumns(), (QList<QPair<int, Qt::SortOrder>>{{4, Qt::DescendingOrder}}));
+    QCOMPARE(m_grid->treeView()->model()->index(0, 0).data().toString(), QString("CHECKEDOUT : 2 (1)"));
+
+    buttons = m_grid->groupByBox()->findChildren<QToolButton *>();
+    QTest::mouseClick(buttons[1], Qt::LeftButton);
+    QVERIFY(m_grid->groupColumns().isEmpty());
+    // The ungrouped column stays sorted as it was grouped.
+    QCOMPARE(m_grid->sortColumns(), (QList<QPair<int, Qt::SortOrder>>{{4, Qt::DescendingOrder}}));
+    QVERIFY(m_grid->groupByBox()->findChildren<QToolButton *>().isEmpty());
+}
+
+void GridViewTest::columnEditorsFollowSettings()
+{
+    showGrid();
+    m_grid->setEditingEnabled(true);
+    m_grid->setListItems(1, {"Caliper", "Micrometer"});
+    m_grid->setImageItems(4, {{0, "In", QIcon()}, {1, "Out", QIcon()}});
+    m_grid->setMemoEditor(0, true);
+    QTreeView *tree = m_grid->treeView();
+    auto editorAt = [&](int row, int column) {
+        const QModelIndex cell = tree->model()->index(row, column);
+        tree->setCurrentIndex(cell);
+        tree->edit(cell);
+        return openEditor(tree);
+    };
+
+    auto *list = qobject_cast<QComboBox *>(editorAt(1, 1));
+    QVERIFY(list);
+    QVERIFY(list->isEditable());
+    QCOMPARE(list->count(), 2);
+    QCOMPARE(list->currentText(), QString("Micrometer"));
+    list->setCurrentText("Bore gauge");   // a value outside the list is allowed
+    tree->setCurrentIndex(tree->model()->index(0, 0));
+    QCOMPARE(m_model->index(1, 1).data().toString(), QString("Bore gauge"));
+
+    auto *image = qobject_cast<QComboBox *>(editorAt(1, 4));
+    QVERIFY(image);
+    QCOMPARE(image->count(), 3);   // the empty item first
+    QCOMPARE(image->itemText(0), QString());
+    QCOMPARE(image->currentText(), QString("Out"));
+    image->setCurrentIndex(1);
+    tree->setCurrentIndex(tree->model()->index(0, 0));
+    QCOMPARE(m_model->index(1, 4).data().toInt(), 0);
+
+    auto *memo = qobject_cast<MemoPopupEditor *>(editorAt(2, 0));
+    QVERIFY(memo);
+    QCOMPARE(memo->text(), QString("XY-100"));
+    memo->showPopup();
+    memo->memo()->setPlainText("XY-100\nsecond line");
+    QTest::mouseClick(memo->popup()->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    QCOMPARE(m_model->index(2, 0).data().toString(), QString("XY-100\nsecond line"));
 }
 
 void GridViewTest::columnChooserShowsAndHides()

@@ -360,6 +360,9 @@ void TestIniFile::unreadablePathFails()
     QString error;
     QVERIFY(!ini.load(dir.path(), &error));   // a folder is not a file
     QVERIFY(!error.isEmpty());
+    ini.writeString("S", "K", "v");
+    QVERIFY(!ini.save(&error));   // what could not be read is never written over
+    QVERIFY(error.contains("not written over"));
 }
 
 // A write that the file system refuses half-way (here: a file size limit) must not touch the old file.

@@ -1,0 +1,554 @@
+// The start of the program run in-process, as main() runs it, against a temporary user data folder, with the
+// message seam and the login dialog answering.
+#include "app/data/DataUnit1.h"
+#include "app/data/DataUnit1Security.h"
+#include "app/data/PageOperations.h"
+#include "app/data/TarnwickTypes.h"
+#include "app/ui/AboutUnit.h"
+#include "app/ui/MainUnit.h"
+#include "app/ui/MemoUnit.h"
+#include "app/ui/ScanUnit.h"
+#include "app/ui/SecurityFormUnit.h"
+#include "app/ui/StartupHooks.h"
+#include "app/ui/Startup.h"
+#include "platform/grid/GridView.h"
+#include "platform/ribbon/RibbonBar.h"
+#include "platform/security/LoginDialog.h"
+#include "platform/system/MessageSeam.h"
+#include "tests/app/ui/FixtureDatabase.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QToolButton>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace TarnwickTypes;
+
+class StartupTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void noSettingsNoDatabase();
+    void sendmailInAnyCase_data();
+    void sendmailInAnyCase();
+    void cancelledLoginWritesNothing();
+    void goodLoginShowsOverdue();
+    void failedReinitialisationStillLogsIn();
+    void navigation_data();
+    void navigation();
+    void postOncePerPageChange();
+    void refreshKeepsTheRow();
+    void f5ByPage_data();
+    void f5ByPage();
+    void missingHelpFile();
+    void helpHandedToDesktop();
+    void overdueRowOpensCalibration();
+    void editOverdueGageLocatesIt();
+    void fileButtonOpensSettingsView();
+    void ctrlFShowsScanWindow();
+    void permissionsReachNamedControls_data();
+    void permissionsReachNamedControls();
+    void closingPostsPendingEdits();
+    void closingWithFailedPostMayStay();
+    void usesOptionWithoutFields();
+
+private:
+    QString folder() const { return dir_->path() + QStringLiteral("/Orvane/Tarnwick/"); }
+    void writeSettings(const QString &extra = {});
+    void makeDatabase();
+    StartResult start(const QStringList &arguments = {QStringLiteral("tarnwick")});
+    StartResult startLoggedIn();
+    QStringList titles() const;
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    QList<seam::Question> questions_;
+    int messageAnswer_ = 1;
+    int loginCalls_ = 0;
+    bool loginCancels_ = false;
+    bool started_ = false;
+    QString loginUser_;
+};
+
+// Receives what the program hands to the desktop, in place of the desktop.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls.append(url); }
+};
+
+void StartupTest::init()
+{
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(QDir().mkpath(folder()));
+    qputenv("TARNWICK_COMMON_DOCUMENTS", dir_->path().toLocal8Bit());
+
+    // Every process starts with these values; each test is one start.
+    gage_edited = false;
+    no_database = false;
+    database_type = dtAccess;
+    posting_blocked = false;
+    pages_enabled = false;
+    startup_done = false;
+    layout_ready = false;
+    current_page = new_page = previous_page = mpOverdue;
+    sql_dialect = sdAccess;
+    overdue_horizon.clear();
+
+    questions_.clear();
+    messageAnswer_ = 1;
+    loginCalls_ = 0;
+    loginCancels_ = false;
+    started_ = false;
+    loginUser_ = QStringLiteral("tester");
+    seam::setAnswerer([this](const seam::Question &question, QString *) {
+        questions_.append(question);
+        return messageAnswer_;
+    });
+    LoginDialog::setAnswerer([this](QString *user, QString *password) {
+        ++loginCalls_;
+        *user = loginUser_;
+        password->clear();
+        return !loginCancels_;
+    });
+}
+
+void StartupTest::cleanup()
+{
+    if (started_)
+        finish_application();
+    startup_hooks::send_overdue_email = {};
+    seam::setAnswerer({});
+    LoginDialog::setAnswerer({});
+    dir_.reset();
+}
+
+void StartupTest::writeSettings(const QString &extra)
+{
+    QFile file(folder() + QStringLiteral("Tarnwick.ini"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("[Tarnwick]\r\nDatabase=gages.mdb\r\nDatabaseType=0\r\nOverDueTime=1\r\n%1").arg(extra).toUtf8());
+}
+
+void StartupTest::makeDatabase()
+{
+    fixture::Database db;
+    QString error;
+    QVERIFY2(db.create(folder() + QStringLiteral("gages.mdb"), &error), qPrintable(error));
+    QVERIFY2(db.addUser(QStringLiteral("tester"), &error), qPrintable(error));
+    QVERIFY(db.run("INSERT INTO users (loginname, fullname, password, enabled) VALUES ('viewer', 'viewer', '', -1)",
+                   &error));
+    // Two overdue with one day, one due tomorrow, one inactive, one with frequency 0; two checked out.
+    QVERIFY(db.addGage(QStringLiteral("A-1"), -3, true, 12, 0, 0, 0, &error));
+    QVERIFY(db.addGage(QStringLiteral("A-2"), 0, true, 12, 0, 0, 1, &error));
+    QVERIFY(db.addGage(QStringLiteral("A-3"), 1, true, 12, 0, 0, 0, &error));
+    QVERIFY(db.addGage(QStringLiteral("A-4"), -3, false, 12, 0, 0, 1, &error));
+    QVERIFY(db.addGage(QStringLiteral("A-5"), -3, true, 0, 0, 0, 0, &error));
+    QVERIFY(db.run("INSERT INTO calibrationheader (gage_id, calibrationdate) VALUES (1, '2024-01-01 00:00:00')", &error));
+}
+
+StartResult StartupTest::start(const QStringList &arguments)
+{
+    started_ = true;
+    return start_application(arguments);
+}
+
+StartResult StartupTest::startLoggedIn()
+{
+    writeSettings();
+    makeDatabase();
+    const StartResult result = start();
+    [&] {
+        QVERIFY(!result.quit);
+        QVERIFY(MainForm);
+        QCOMPARE(questions_.size(), 0);
+    }();
+    return result;
+}
+
+QStringList StartupTest::titles() const
+{
+    QStringList list;
+    for (const seam::Question &question : questions_)
+        list << question.title;
+    return list;
+}
+
+void StartupTest::noSettingsNoDatabase()
+{
+    loginCancels_ = true;
+    const StartResult result = start();
+    // One from the data module's creation, one from the re-initialisation; then the login is still offered.
+    QCOMPARE(titles(), QStringList({"Database Not Found", "Database Not Found"}));
+    QVERIFY(questions_.at(0).body.contains(folder() + QStringLiteral("gages.mdb"), Qt::CaseInsensitive));
+    QCOMPARE(loginCalls_, 1);
+    QVERIFY(result.quit);
+    QVERIFY(no_database);
+    QVERIFY(pages_enabled);
+    QVERIFY(MainForm && SecurityForm && MemoForm && ScanForm && AboutBox);   // created in every case
+}
+
+void StartupTest::sendmailInAnyCase_data()
+{
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<bool>("sent");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("lower, sent") << "/sendmail" << true << 0;
+    QTest::newRow("upper, sent") << "/SENDMAIL" << true << 0;
+    QTest::newRow("mixed, failed") << "/SendMail" << false << 1;
+}
+
+void StartupTest::sendmailInAnyCase()
+{
+    QFETCH(QString, argument);
+    QFETCH(bool, sent);
+    QFETCH(int, exitCode);
+    writeSettings();
+    makeDatabase();
+    int sends = 0;
+    int overdueAtSend = -1;
+    startup_hooks::send_overdue_email = [&] {
+        ++sends;
+        overdueAtSend = DataModule1->OverDueTable.recordCount();   // the datasets are open before the mail
+        return sent;
+    };
+    const StartResult result = start({QStringLiteral("tarnwick"), argument});
+    QVERIFY(result.quit);
+    QCOMPARE(result.exitCode, exitCode);
+    QCOMPARE(sends, 1);
+    QCOMPARE(overdueAtSend, 2);
+    QCOMPARE(loginCalls_, 0);
+    QVERIFY(!MainForm->isVisible());
+    QVERIFY(startup_done);
+}
+
+void StartupTest::cancelledLoginWritesNothing()
+{
+    writeSettings();
+    makeDatabase();
+    loginCancels_ = true;
+    const QStringList before = QDir(folder()).entryList(QDir::Files, QDir::Name);
+    const StartResult result = start();
+    QVERIFY(result.quit);
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(loginCalls_, 1);
+    QVERIFY(!pages_enabled);
+    finish_application();
+    started_ = false;
+    QCOMPARE(QDir(folder()).entryList(QDir::Files, QDir::Name), before);   // no layout files, nothing else
+}
+
+void StartupTest::goodLoginShowsOverdue()
+{
+    startLoggedIn();
+    QCOMPARE(loginCalls_, 1);
+    QVERIFY(pages_enabled);
+    QCOMPARE(MainForm->AdvToolBarPager1->currentIndex(), int(mpOverdue));
+    QCOMPARE(MainForm->Notebook1->currentIndex(), int(mpOverdue));
+    QCOMPARE(MainForm->status_text(1), QStringLiteral("2 Overdue Gages"));
+    QCOMPARE(MainForm->cxOverdueGridDBTableView1->model()->rowCount(), 2);
+    QCOMPARE(MainForm->cxFindGageGridDBTableView1->model()->rowCount(), 5);
+    QVERIFY(MainForm->cxOverdueGridDBTableView1->columnOfField(QStringLiteral("gagesn")) >= 0);
+    QCOMPARE(MainForm->AdvToolBarPager1->caption(),
+             QStringLiteral("Tarnwick by Orvane Software ver.") + QStringLiteral(TARNWICK_TEST_VERSION));
+    QVERIFY(uilSecurityManager1->isLoggedIn());
+}
+
+void StartupTest::failedReinitialisationStillLogsIn()
+{
+    // The data module connects, but the re-initialisation cannot open the datasets: a table is missing.
+    writeSettings();
+    makeDatabase();
+    Connection connection;
+    QVERIFY(connection.openSqliteFile(folder() + QStringLiteral("gages.mdb")));
+    connection.exec(QStringLiteral("DROP TABLE calibrationheader"));
+    connection.close();
+    loginCancels_ = true;
+    const StartResult result = start();
+    QCOMPARE(titles(), QStringList({"Database Not Found"}));
+    QVERIFY(questions_.at(0).body.contains(QStringLiteral("calibrationheader")));
+    QCOMPARE(loginCalls_, 1);
+    QVERIFY(result.quit);
+    QCOMPARE(MainForm->Notebook1->currentIndex(), int(mpOverdue));
+    MainForm->go_to_page(mpFindGage);   // page switching works, pages show empty
+    QCOMPARE(MainForm->Notebook1->currentIndex(), int(mpFindGage));
+    QCOMPARE(MainForm->status_text(1), QString());
+}
+
+void StartupTest::navigation_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<bool>("byCode");
+    QTest::addColumn<QString>("caption");   // EditGageNav for page 2, CalNav for page 3
+    QTest::addColumn<QString>("status");
+
+    QTest::newRow("tab overdue to edit gage") << 0 << 2 << false << "Overdue" << "";
+    QTest::newRow("code overdue to edit gage") << 0 << 2 << true << "Gages" << "";
+    QTest::newRow("tab overdue to calibration") << 0 << 3 << false << "Overdue" << "1 Calibrations";
+    QTest::newRow("code overdue to calibration") << 0 << 3 << true << "Gages" << "1 Calibrations";
+    QTest::newRow("tab check-in to calibration") << 4 << 3 << false << "Check-In" << "1 Calibrations";
+    QTest::newRow("tab find gage to edit gage") << 1 << 2 << false << "Gages" << "";
+    QTest::newRow("tab overdue to find gage") << 0 << 1 << false << "" << "5 Gages";
+    QTest::newRow("code edit gage to check-in") << 2 << 4 << true << "" << "2 Gages Checked Out";
+}
+
+void StartupTest::navigation()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(bool, byCode);
+    QFETCH(QString, caption);
+    QFETCH(QString, status);
+    startLoggedIn();
+    MainForm->go_to_page(from);
+    QCOMPARE(current_page, from);
+    MainForm->EditGageNav->clear();
+    MainForm->CalNav->clear();
+    if (byCode) {
+        MainForm->go_to_page(to);
+    } else {
+        QTabBar *tabs = MainForm->AdvToolBarPager1->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(to).center());
+    }
+    QCOMPARE(current_page, to);
+    QCOMPARE(previous_page, from);
+    QCOMPARE(MainForm->AdvToolBarPager1->currentIndex(), to);
+    QCOMPARE(MainForm->Notebook1->currentIndex(), to);
+    if (to == mpEditGage)
+        QCOMPARE(MainForm->EditGageNav->text(), caption);
+    if (to == mpCalibration)
+        QCOMPARE(MainForm->CalNav->text(), caption);
+    if (!status.isEmpty())
+        QCOMPARE(MainForm->status_text(1), status);
+}
+
+void StartupTest::postOncePerPageChange()
+{
+    startLoggedIn();
+    Dataset &master = DataModule1->MasterTable;
+    Dataset &log = DataModule1->GageLogTable;
+    master.edit();
+    master.fieldByName(QStringLiteral("GageLocation")).setAsString(QStringLiteral("Shelf 1"));
+    log.edit();
+    log.fieldByName(QStringLiteral("GageLocation")).setAsString(QStringLiteral("Shelf 2"));
+
+    post_if_editing(&DataModule1->MasterDataSource);
+    QVERIFY(!master.isEditing());
+    QVERIFY(posting_blocked);
+    post_if_editing(&DataModule1->GageLogDataSource);   // blocked until the next page change
+    QVERIFY(log.isEditing());
+
+    MainForm->go_to_page(mpCheckIn);   // the page change clears the block
+    post_if_editing(&DataModule1->GageLogDataSource);
+    QVERIFY(!log.isEditing());
+    QVERIFY(posting_blocked);
+
+    // Nothing pending: nothing posted and the block is left as it is.
+    posting_blocked = false;
+    post_if_editing(&DataModule1->MasterDataSource);
+    QVERIFY(!posting_blocked);
+    post_if_editing(nullptr);
+    QVERIFY(!posting_blocked);
+}
+
+void StartupTest::refreshKeepsTheRow()
+{
+    startLoggedIn();
+    MainForm->go_to_page(mpFindGage);
+    Dataset &master = DataModule1->MasterTable;
+    QVERIFY(master.locate(QStringLiteral("gagesn"), {QStringLiteral("A-4")}));
+    // Another desktop adds a gage.
+    QVERIFY(DataModule1->ADOConnection1.exec(QStringLiteral("INSERT INTO gagemaster (gagesn) VALUES ('B-1')")) == 1);
+    MainForm->refresh_grid(mpFindGage, false);
+    QCOMPARE(master.recordCount(), 6);
+    QCOMPARE(master.fieldByName(QStringLiteral("gagesn")).asString(), QStringLiteral("A-4"));
+    QCOMPARE(MainForm->status_text(1), QStringLiteral("6 Gages"));
+    QVERIFY(!posting_blocked);
+}
+
+void StartupTest::f5ByPage_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<bool>("refreshes");
+    QTest::newRow("overdue") << 0 << true;
+    QTest::newRow("find gage") << 1 << true;
+    QTest::newRow("edit gage") << 2 << false;
+    QTest::newRow("calibration") << 3 << false;
+    QTest::newRow("check-in") << 4 << true;
+}
+
+void StartupTest::f5ByPage()
+{
+    QFETCH(int, page);
+    QFETCH(bool, refreshes);
+    startLoggedIn();
+    MainForm->go_to_page(page);
+    // A gage due today that a refresh would show on every page with a grid.
+    DataModule1->ADOConnection1.exec(QStringLiteral("INSERT INTO gagemaster (gagesn, duedate, frequency, active, "
+                                                    "checkedout) VALUES ('C-1', ?, 12, -1, 1)"),
+                                     {QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(" 00:00:00")});
+    const int overdue = DataModule1->OverDueTable.recordCount();
+    const int master = DataModule1->MasterTable.recordCount();
+    const int log = DataModule1->GageLogTable.recordCount();
+    MainForm->show();
+    QVERIFY(QTest::qWaitForWindowActive(MainForm));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : MainForm, Qt::Key_F5);
+    const int grown = (DataModule1->OverDueTable.recordCount() - overdue) + (DataModule1->MasterTable.recordCount() - master)
+        + (DataModule1->GageLogTable.recordCount() - log);
+    QCOMPARE(grown, refreshes ? 1 : 0);
+}
+
+void StartupTest::missingHelpFile()
+{
+    startLoggedIn();
+    MainForm->show_help();
+    QCOMPARE(titles(), QStringList({"Cannot Find Help File"}));
+    QCOMPARE(questions_.at(0).body, folder() + QStringLiteral("TarnwickHelp.chm"));
+}
+
+void StartupTest::helpHandedToDesktop()
+{
+    startLoggedIn();
+    QFile help(folder() + QStringLiteral("TarnwickHelp.chm"));
+    QVERIFY(help.open(QIODevice::WriteOnly));
+    help.close();
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    MainForm->show_help();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QCOMPARE(questions_.size(), 0);
+    QCOMPARE(catcher.urls, QList<QUrl>({QUrl::fromLocalFile(folder() + QStringLiteral("TarnwickHelp.chm"))}));
+}
+
+void StartupTest::overdueRowOpensCalibration()
+{
+    startLoggedIn();
+    emit MainForm->cxOverdueGridDBTableView1->cellDoubleClicked(0, 0);
+    QCOMPARE(current_page, int(mpCalibration));
+    QCOMPARE(previous_page, int(mpOverdue));
+    QCOMPARE(MainForm->CalNav->text(), QStringLiteral("Overdue"));
+}
+
+void StartupTest::editOverdueGageLocatesIt()
+{
+    startLoggedIn();
+    DataModule1->MasterTable.first();   // A-1; the Overdue page's second row is A-2
+    MainForm->cxOverdueGridDBTableView1->setFocusedSourceRow(1);
+    const QString overdueSerial = DataModule1->OverDueTable.fieldByName(QStringLiteral("gagesn")).asString();
+    QCOMPARE(overdueSerial, QStringLiteral("A-2"));
+    MainForm->findChild<QToolButton *>(QStringLiteral("EditOverdueButton"))->click();
+    QCOMPARE(current_page, int(mpEditGage));
+    QCOMPARE(previous_page, int(mpOverdue));
+    QCOMPARE(MainForm->EditGageNav->text(), QStringLiteral("Gages"));
+    QCOMPARE(DataModule1->MasterTable.fieldByName(QStringLiteral("gagesn")).asString(), overdueSerial);
+}
+
+void StartupTest::fileButtonOpensSettingsView()
+{
+    startLoggedIn();
+    MainForm->show();
+    QVERIFY(QTest::qWaitForWindowExposed(MainForm));
+    RibbonBar *ribbon = MainForm->AdvToolBarPager1;
+    QCOMPARE(ribbon->fileButton()->objectName(), QStringLiteral("AdvShapeButton1"));
+    ribbon->fileButton()->click();
+    QVERIFY(ribbon->isApplicationMenuOpen());
+    QVERIFY(MainForm->Frame11->isVisible());
+    ribbon->fileButton()->click();
+    QVERIFY(!ribbon->isApplicationMenuOpen());
+}
+
+void StartupTest::ctrlFShowsScanWindow()
+{
+    startLoggedIn();
+    MainForm->show();
+    QVERIFY(QTest::qWaitForWindowActive(MainForm));
+    QVERIFY(!ScanForm->isVisible());
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : MainForm, Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(ScanForm->isVisible());
+    QVERIFY(!ScanForm->isModal());
+}
+
+void StartupTest::permissionsReachNamedControls_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<bool>("granted");
+    QTest::newRow("every permission") << "tester" << true;
+    QTest::newRow("no permission") << "viewer" << false;
+}
+
+void StartupTest::permissionsReachNamedControls()
+{
+    QFETCH(QString, user);
+    QFETCH(bool, granted);
+    loginUser_ = user;
+    startLoggedIn();
+    for (const char *name : {"CheckinButton", "CheckOutButton", "EditGageButton", "EditGridButton",
+                             "GenerateSerialButton", "AddNewGageButton", "CopytoNewGageButton", "DeleteRowButton",
+                             "SaveNewCalibrationButton"}) {
+        QToolButton *button = MainForm->findChild<QToolButton *>(QLatin1String(name));
+        QVERIFY2(button, name);
+        QVERIFY2(button->isEnabled() == granted, name);
+    }
+}
+
+void StartupTest::closingPostsPendingEdits()
+{
+    startLoggedIn();
+    Dataset &master = DataModule1->MasterTable;
+    master.edit();
+    master.fieldByName(QStringLiteral("GageLocation")).setAsString(QStringLiteral("Cabinet"));
+    QVERIFY(MainForm->close());
+    QCOMPARE(MainForm->windowTitle(), QStringLiteral("Closing"));
+    QVERIFY(!DataModule1->database_connected());
+    QVERIFY(!uilSecurityManager1->isLoggedIn());
+    Connection connection;
+    QVERIFY(connection.openSqliteFile(folder() + QStringLiteral("gages.mdb")));
+    QCOMPARE(connection.scalar(QStringLiteral("SELECT count(*) FROM gagemaster WHERE GageLocation = 'Cabinet'")).toInt(), 1);
+}
+
+void StartupTest::closingWithFailedPostMayStay()
+{
+    startLoggedIn();
+    Dataset &master = DataModule1->MasterTable;
+    master.edit();
+    master.fieldByName(QStringLiteral("GageLocation")).setAsString(QStringLiteral("Cabinet"));
+    // The row disappears underneath: the post cannot find it.
+    DataModule1->ADOConnection1.exec(QStringLiteral("DROP TABLE gagemaster"));
+    messageAnswer_ = 7;   // No: stay
+    QVERIFY(!MainForm->close());
+    QCOMPARE(titles(), QStringList({"Changes could not be saved"}));
+    QVERIFY(DataModule1->database_connected());
+    QVERIFY(master.isEditing());
+    QVERIFY(MainForm->windowTitle() != QStringLiteral("Closing"));
+    messageAnswer_ = 6;   // Yes: close and discard
+    QVERIFY(MainForm->close());
+    QVERIFY(!DataModule1->database_connected());
+}
+
+void StartupTest::usesOptionWithoutFields()
+{
+    writeSettings(QStringLiteral("UseOverdueByUses=1\r\n"));
+    makeDatabase();
+    Connection connection;
+    QVERIFY(connection.openSqliteFile(folder() + QStringLiteral("gages.mdb")));
+    connection.exec(QStringLiteral("ALTER TABLE gagemaster DROP COLUMN MaxUses"));
+    connection.close();
+    const StartResult result = start();
+    QVERIFY(!result.quit);
+    QCOMPARE(titles(), QStringList({"Field UsesSinceCalibration, MaxUses not found"}));
+    QCOMPARE(questions_.at(0).body, QStringLiteral("Turn off \"Overdue by Number of Uses\""));
+    QCOMPARE(MainForm->status_text(1), QStringLiteral("2 Overdue Gages"));
+}
+
+QTEST_MAIN(StartupTest)
+#include "tst_startup.moc"
