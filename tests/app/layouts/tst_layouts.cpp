@@ -334,6 +334,16 @@ private slots:
         adjust_edit_gage_items_splitter(form, 320);
         QCOMPARE(edit->position(), 320);
 
+        // A smaller window brings the bar back into range.
+        edit->place(800);
+        QCOMPARE(edit->position(), 800);
+        form.resize(650, 620);
+        QTRY_COMPARE(edit->position(), edit->extent() - 30);
+        QVERIFY(edit->extent() < 830);
+        form.resize(900, 700);
+        QTRY_VERIFY(edit->extent() > 830);
+        adjust_edit_gage_items_splitter(form, 320);
+
         QVERIFY(save_window_layout(form));
         const WindowLayout saved = read_window_layout(QString());
         QCOMPARE(saved.EditGageSplitter, 320);
@@ -342,6 +352,31 @@ private slots:
         QCOMPARE(saved.WindowWidth, 900);
         QCOMPARE(saved.WindowMax, false);
         QVERIFY(saved.CalDataCaptionWidth <= 70);
+    }
+
+    // The "Custom Reports" toolbar works only when there is room for it.
+    void customReportsToolbarNeedsRoom_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("149") << 149 << false;
+        QTest::newRow("150") << 150 << true;
+        QTest::newRow("300") << 300 << true;
+    }
+    void customReportsToolbarNeedsRoom()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, enabled);
+        TMainForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.AdvToolBarPager1->setCurrentIndex(mpCheckIn);   // its page shown (pages stay disabled: nothing loads)
+        QWidget *toolbar = form.findChild<QWidget *>(QStringLiteral("AdvToolBar19"));
+        QVERIFY(toolbar && toolbar->isVisible());
+        toolbar->resize(width == 150 ? 149 : 150, toolbar->height());   // from the other side of the limit
+        toolbar->resize(width, toolbar->height());
+        QCOMPARE(toolbar->isEnabled(), enabled);
+        TarnwickTypes::current_page = TarnwickTypes::previous_page = TarnwickTypes::new_page = mpOverdue;
     }
 
     void windowSizeFromTheFile_data()
