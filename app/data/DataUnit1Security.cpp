@@ -1,6 +1,7 @@
 #include "app/data/DataUnit1Security.h"
 
 #include "app/data/DataUnit1.h"
+#include "app/data/SettingsFile.h"
 #include "app/data/TarnwickTypes.h"
 #include "platform/ini/Windows1252.h"
 #include "platform/security/ChangePasswordDialog.h"
@@ -44,6 +45,7 @@ QStringList permission_names()
 void create_security_components(TDataModule1 *module)
 {
     free_security_components();
+    legacy_password_key = read_settings_file(settings_file_path()).LegacyPasswordKey;
     uilSecurityManager1 = new SecurityManager;
     uilSecurityManager1->setConnection(&module->ADOConnection1);
     uilSecurityManager1->setGroupsTable(security_groups_table());

@@ -29,8 +29,8 @@ inline LoginDialog *uilLoginDlg1 = nullptr;
 inline ChangePasswordDialog *uilChangePasswordDlg1 = nullptr;
 inline SecurityDialog *uilSecurityDlg1 = nullptr;
 
-// Settings key LegacyPasswordKey: the four-digit key of the old password encoding. Empty (or anything but four
-// decimal digits) means stored texts of the old encoding cannot be checked.
+// Settings key LegacyPasswordKey (read by create_security_components): the four-digit key of the old password
+// encoding. Empty (or anything but four decimal digits) means stored texts of the old encoding cannot be checked.
 inline QString legacy_password_key;
 
 // What the successful login and the last failed login need of the main window, which is built after the data
@@ -46,7 +46,8 @@ struct TLoginHooks
 inline TLoginHooks login_hooks;
 
 // Creates the four components over the data module's connection, names the groups table by the database kind,
-// wires the events below, and gives the login dialog the data module's title. Reads nothing from the database.
+// reads LegacyPasswordKey from the settings file, wires the events below, and gives the login dialog the data
+// module's title. Call it after DataModuleCreate. Reads nothing from the database.
 void create_security_components(TDataModule1 *module);
 void free_security_components();
 

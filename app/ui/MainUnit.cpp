@@ -178,17 +178,19 @@ int TMainForm::send_mail_headless()
 void TMainForm::AdvToolBarPager1Change(int index)
 {
     posting_blocked = false;
-    if (current_page == mpEditGage) {
-        if (gage_edited && startup_hooks::leave_edit_gage)
-            startup_hooks::leave_edit_gage();   // the save-or-discard question of the Edit Gage page
-        post_if_editing(&DataModule1->TestPointsDataSource);
-    } else if (current_page == mpFindGage) {
-        post_if_editing(&DataModule1->MasterDataSource);
-    } else if (current_page == mpCalibration) {
-        post_if_editing(&DataModule1->CalibrationHeaderDataSource);
-    }
+    // The ribbon already shows the new page: a failed post is reported and the change goes on, the edit pending.
+    run_guarded([this] {
+        if (current_page == mpEditGage) {
+            save_or_discard_gage_edits(QStringLiteral("Changes have not been saved"), QStringLiteral("Save?"));
+            post_if_editing(&DataModule1->TestPointsDataSource);
+        } else if (current_page == mpFindGage) {
+            post_if_editing(&DataModule1->MasterDataSource);
+        } else if (current_page == mpCalibration) {
+            post_if_editing(&DataModule1->CalibrationHeaderDataSource);
+        }
+    });
     new_page = index;
-    go_to_page(new_page);
+    run_guarded([this] { go_to_page(new_page); });
     previous_page = current_page;
     current_page = new_page;
 }
@@ -421,8 +423,31 @@ void TMainForm::cxOverdueGridDBTableView1CellDblClick()
 void TMainForm::AdvShapeButton1Click()
 {
     // The ribbon opens or closes the settings view itself, after this.
-    if (gage_edited && startup_hooks::leave_edit_gage)
-        startup_hooks::leave_edit_gage();
+    save_or_discard_gage_edits(QStringLiteral("Edit Gage changes have not been saved"), QStringLiteral("Save Changes?"));
+}
+
+void TMainForm::run_guarded(const std::function<void()> &handler)
+{
+    try {
+        handler();
+    } catch (const DbError &error) {
+        message_box(QStringLiteral("Database Error"), error.message(), mkInformation);
+    }
+}
+
+// Yes and Cancel both save; only No discards. With auto save nothing is asked.
+void TMainForm::save_or_discard_gage_edits(const QString &title, const QString &body)
+{
+    if (!gage_edited)
+        return;
+    if (auto_save || message_box(title, body, mkYesNoCancel) != 7) {
+        if (startup_hooks::post_edit_gage)
+            startup_hooks::post_edit_gage();
+        return;
+    }
+    gage_edited = false;
+    if (startup_hooks::cancel_gage_cell_edit)
+        startup_hooks::cancel_gage_cell_edit();
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -5,6 +5,8 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include <functional>
+
 class DataSource;
 class GridView;
 class QLabel;
@@ -101,6 +103,9 @@ private:
     void CheckinRefreshButtonClick();
     void ScanButtonClick();
     void cxOverdueGridDBTableView1CellDblClick();
+    void save_or_discard_gage_edits(const QString &title, const QString &body);
+    // Handlers run from the event loop: a database error is shown, never thrown through the loop.
+    void run_guarded(const std::function<void()> &handler);
     bool FormClose();
 
     GridView *grid_of_page(int page) const;

@@ -22,20 +22,20 @@
 namespace {
 
 // One tool button of a ribbon group: its component name is what the permissions and the later pages find it by.
-struct ButtonSpec
+struct ButtonDef
 {
     const char *name;
     const char *caption;
 };
 
 QWidget *add_group(RibbonBar *ribbon, int page, const QString &name, const QString &caption,
-                   std::initializer_list<ButtonSpec> buttons)
+                   std::initializer_list<ButtonDef> buttons)
 {
     RibbonGroup *group = ribbon->addGroup(page, caption);
     if (!name.isEmpty())
         group->setObjectName(name);
-    for (const ButtonSpec &spec : buttons)
-        group->addButton(QString::fromLatin1(spec.caption), QIcon(), QString::fromLatin1(spec.name));
+    for (const ButtonDef &def : buttons)
+        group->addButton(QString::fromLatin1(def.caption), QIcon(), QString::fromLatin1(def.name));
     return group;
 }
 
@@ -115,10 +115,11 @@ void TMainForm::build_window()
     AdvToolBarPager1->fileButton()->setObjectName(QStringLiteral("AdvShapeButton1"));
     auto *scan = AdvToolBarPager1->addQuickAccessButton(QStringLiteral("Scan"));
     scan->setObjectName(QStringLiteral("AdvToolBarButton1"));
-    connect(scan, &QToolButton::clicked, this, &TMainForm::ScanButtonClick);
+    connect(scan, &QToolButton::clicked, this, [this] { ScanButtonClick(); });
 
-    connect(AdvToolBarPager1, &RibbonBar::currentChanged, this, &TMainForm::AdvToolBarPager1Change);
-    connect(AdvToolBarPager1, &RibbonBar::fileButtonClicked, this, &TMainForm::AdvShapeButton1Click);
+    connect(AdvToolBarPager1, &RibbonBar::currentChanged, this, [this](int index) { AdvToolBarPager1Change(index); });
+    connect(AdvToolBarPager1, &RibbonBar::fileButtonClicked, this,
+            [this] { run_guarded([this] { AdvShapeButton1Click(); }); });
     resize(676, 626);
     setMinimumSize(600, 600);
     register_controls(this);   // the permissions find every named control of the window
@@ -138,7 +139,7 @@ void TMainForm::build_overdue_page()
     Notebook1->addWidget(framed(QStringLiteral("Overdue"), QStringLiteral("Overdue for Calibration"),
                                 cxOverdueGridDBTableView1));
     connect(cxOverdueGridDBTableView1, &GridView::cellDoubleClicked, this,
-            &TMainForm::cxOverdueGridDBTableView1CellDblClick);
+            [this] { cxOverdueGridDBTableView1CellDblClick(); });
     connect_button(QStringLiteral("EditOverdueButton"), &TMainForm::EditOverdueButtonClick);
     connect_button(QStringLiteral("RefreshOverdueButton"), &TMainForm::RefreshOverdueButtonClick);
 }
@@ -273,7 +274,7 @@ void TMainForm::build_shortcuts()
         auto *shortcut = new QShortcut(sequence, this);
         connect(shortcut, &QShortcut::activated, this, [this, sequence] {
             const QKeyCombination combination = sequence[0];
-            FormKeyDown(combination.key(), combination.keyboardModifiers());
+            run_guarded([&] { FormKeyDown(combination.key(), combination.keyboardModifiers()); });
         });
     }
 }
@@ -285,5 +286,5 @@ QToolButton *TMainForm::button(const QString &name) const
 
 void TMainForm::connect_button(const QString &name, void (TMainForm::*handler)())
 {
-    connect(button(name), &QToolButton::clicked, this, handler);
+    connect(button(name), &QToolButton::clicked, this, [this, handler] { run_guarded([this, handler] { (this->*handler)(); }); });
 }

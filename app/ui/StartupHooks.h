@@ -12,8 +12,9 @@ inline std::function<void()> after_login;
 // The headless "/sendmail" run: send the overdue e-mail; true when it was sent.
 inline std::function<bool()> send_overdue_email;
 
-// Leaving the Edit Gage page (or opening the File menu) with unsaved gage edits: save or discard them.
-inline std::function<void()> leave_edit_gage;
+// Unsaved Edit Gage changes: save them, or drop the editor's pending cell edit.
+inline std::function<void()> post_edit_gage;
+inline std::function<void()> cancel_gage_cell_edit;
 // The Edit Gage page is shown, coming from `fromPage`: locate that page's row and show the gage's picture.
 inline std::function<void(int fromPage)> show_edit_gage;
 // The Calibration page is shown: load test points and calibration headers, show the gage.

@@ -105,7 +105,7 @@ public:
     void grantGroup(const QString &group, const QString &permission);
     void revokeGroup(const QString &group, const QString &permission);
 
-    // The permissions recorded in the permissions table, in table order.
+    // The permissions recorded in the permissions table, in no particular order.
     QStringList permissionNames();
 
     // A login name may be any text of 1 to 50 characters without control characters.

@@ -238,6 +238,7 @@ private slots:
         QTest::newRow("Access file missing") << 0 << "{UDP}none.mdb" << "" << "Database Not Found" << "{UDP}none.mdb";
         QTest::newRow("DSN file missing") << 1 << "" << "none.dsn" << "File DSN Not Found" << "{UDP}none.dsn";
         QTest::newRow("kind 2") << 2 << "" << "" << "Cannot connect to database" << "";
+        QTest::newRow("empty DSN file name") << 1 << "" << "" << "File DSN Not Found" << "{UDP}";
         QTest::newRow("connected") << 0 << "{UDP}gages.mdb" << "" << "" << "";
     }
 
@@ -275,6 +276,29 @@ private slots:
         QCOMPARE(dm->MasterTable.recordCount(), 2);
         QCOMPARE(dm->MasterTable.recNo(), 0);
         QCOMPARE(dm->GageSettingsTable.fieldByName(QStringLiteral("fieldname")).asString(), QStringLiteral("gagesn"));
+    }
+
+    void initDatabaseOdbcError()
+    {
+        write(udp_ + QStringLiteral("bad.dsn"), "[ODBC]\r\nDRIVER=No Such Driver\r\nPWD=hunter2\r\n");
+        testdb::makeSqliteFile(udp_ + QStringLiteral("gages.mdb"));
+        auto dm = create("[Tarnwick]\n");
+        resetState();
+        database_type = dtOdbc;
+        testdb::SeamLog log;
+        QVERIFY(!init_database(QString(), QStringLiteral("bad.dsn")));
+        QCOMPARE(log.questions.size(), 1);
+        const seam::Question q = log.questions.first();
+        QCOMPARE(int(q.kind), int(seam::Question::AppMessage));
+        QCOMPARE(q.title, QStringLiteral("ODBC Database Not Found"));
+        const QStringList lines = q.body.split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.size(), 6);   // the DSN file's own last line break ends the text
+        QVERIFY(!lines[0].isEmpty());   // the driver manager's error
+        QCOMPARE(lines.mid(1), (QStringList{QStringLiteral("FILE NAME=") + udp_ + QStringLiteral("bad.dsn"),
+                                            QStringLiteral("[ODBC]"), QStringLiteral("DRIVER=No Such Driver"),
+                                            QStringLiteral("PWD=********"), QString()}));
+        QVERIFY(no_database);
+        QVERIFY(pages_enabled);
     }
 
     void execSql_data()

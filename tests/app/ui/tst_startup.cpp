@@ -44,7 +44,11 @@ private slots:
     void navigation_data();
     void navigation();
     void postOncePerPageChange();
+    void failedPostOnPageChange();
+    void unsavedGageEdits_data();
+    void unsavedGageEdits();
     void refreshKeepsTheRow();
+    void cursorsAreOneSetting();
     void f5ByPage_data();
     void f5ByPage();
     void missingHelpFile();
@@ -94,6 +98,7 @@ void StartupTest::init()
 
     // Every process starts with these values; each test is one start.
     gage_edited = false;
+    auto_save = false;
     no_database = false;
     database_type = dtAccess;
     posting_blocked = false;
@@ -127,6 +132,8 @@ void StartupTest::cleanup()
     if (started_)
         finish_application();
     startup_hooks::send_overdue_email = {};
+    startup_hooks::post_edit_gage = {};
+    startup_hooks::cancel_gage_cell_edit = {};
     seam::setAnswerer({});
     LoginDialog::setAnswerer({});
     dir_.reset();
@@ -361,6 +368,68 @@ void StartupTest::postOncePerPageChange()
     QVERIFY(!posting_blocked);
 }
 
+void StartupTest::failedPostOnPageChange()
+{
+    startLoggedIn();
+    QTabBar *tabs = MainForm->AdvToolBarPager1->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(mpFindGage).center());
+    Dataset &master = DataModule1->MasterTable;
+    master.edit();
+    master.fieldByName(QStringLiteral("GageLocation")).setAsString(QStringLiteral("Shelf"));
+    DataModule1->ADOConnection1.exec(QStringLiteral("DROP TABLE gagemaster"));
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(mpCheckIn).center());
+    // Reported, not thrown through the event loop; the page changes and the edit stays pending.
+    QCOMPARE(titles(), QStringList({"Database Error"}));
+    QCOMPARE(current_page, int(mpCheckIn));
+    QCOMPARE(previous_page, int(mpFindGage));
+    QVERIFY(master.isEditing());
+    master.cancel();
+}
+
+void StartupTest::unsavedGageEdits_data()
+{
+    QTest::addColumn<bool>("fileButton");
+    QTest::addColumn<bool>("autoSave");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("asked");   // title of the question, "" when none
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("page change, yes") << false << false << 6 << "Changes have not been saved" << true;
+    QTest::newRow("page change, cancel saves") << false << false << 2 << "Changes have not been saved" << true;
+    QTest::newRow("page change, no") << false << false << 7 << "Changes have not been saved" << false;
+    QTest::newRow("page change, auto save") << false << true << 7 << "" << true;
+    QTest::newRow("file button, yes") << true << false << 6 << "Edit Gage changes have not been saved" << true;
+    QTest::newRow("file button, no") << true << false << 7 << "Edit Gage changes have not been saved" << false;
+    QTest::newRow("file button, auto save") << true << true << 7 << "" << true;
+}
+
+void StartupTest::unsavedGageEdits()
+{
+    QFETCH(bool, fileButton);
+    QFETCH(bool, autoSave);
+    QFETCH(int, answer);
+    QFETCH(QString, asked);
+    QFETCH(bool, saved);
+    startLoggedIn();
+    int posts = 0;
+    int cancels = 0;
+    startup_hooks::post_edit_gage = [&] { ++posts; gage_edited = false; };
+    startup_hooks::cancel_gage_cell_edit = [&] { ++cancels; };
+    MainForm->go_to_page(mpEditGage);
+    auto_save = autoSave;
+    gage_edited = true;
+    messageAnswer_ = answer;
+    if (fileButton)
+        MainForm->AdvToolBarPager1->fileButton()->click();
+    else
+        MainForm->go_to_page(mpFindGage);
+    QCOMPARE(titles(), asked.isEmpty() ? QStringList() : QStringList{asked});
+    if (!asked.isEmpty())
+        QCOMPARE(questions_.at(0).messageKind, 2);
+    QCOMPARE(posts, saved ? 1 : 0);
+    QCOMPARE(cancels, saved ? 0 : 1);
+    QVERIFY(!gage_edited);
+}
+
 void StartupTest::refreshKeepsTheRow()
 {
     startLoggedIn();
@@ -374,6 +443,20 @@ void StartupTest::refreshKeepsTheRow()
     QCOMPARE(master.fieldByName(QStringLiteral("gagesn")).asString(), QStringLiteral("A-4"));
     QCOMPARE(MainForm->status_text(1), QStringLiteral("6 Gages"));
     QVERIFY(!posting_blocked);
+    QVERIFY(!QGuiApplication::overrideCursor());   // the hourglass is gone again
+}
+
+void StartupTest::cursorsAreOneSetting()
+{
+    set_wait_cursor(true);
+    QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    set_busy_cursor(true);
+    QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
+    set_wait_cursor(true);
+    set_busy_cursor(false);   // one "off" after any number of "on"
+    QVERIFY(!QGuiApplication::overrideCursor());
+    set_wait_cursor(false);
+    QVERIFY(!QGuiApplication::overrideCursor());
 }
 
 void StartupTest::f5ByPage_data()

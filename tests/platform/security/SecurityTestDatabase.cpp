@@ -1,36 +1,23 @@
 #include "SecurityTestDatabase.h"
 
-#include <QFile>
+#include "tests/platform/db/TestBackends.h"
 
-#include <sqlite3.h>
-
-bool SecurityTestDatabase::create(QString *error)
+bool SecurityTestDatabase::create(QString *why, const QString &backend)
 {
-    QFile schema(QStringLiteral(TARNWICK_SOURCE_DIR "/data/schema.sql"));
-    if (!schema.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("cannot read %1").arg(schema.fileName());
-        return false;
-    }
-    const QByteArray script = schema.readAll();
-    sqlite3 *db = nullptr;
-    const QByteArray file = path().toUtf8();
-    if (sqlite3_open(file.constData(), &db) != SQLITE_OK) {
-        *error = QString::fromUtf8(sqlite3_errmsg(db));
-        sqlite3_close(db);
-        return false;
-    }
-    char *message = nullptr;
-    const int rc = sqlite3_exec(db, script.constData(), nullptr, nullptr, &message);
-    if (rc != SQLITE_OK)
-        *error = QString::fromUtf8(message);
-    sqlite3_free(message);
-    sqlite3_close(db);
-    return rc == SQLITE_OK && connection.openSqliteFile(path(), error);
+    backend_ = backend;
+    return testdb::openBackend(backend, connection, dir_.path(), why);
+}
+
+bool SecurityTestDatabase::openOn(Connection &other, QString *error) const
+{
+    if (backend_ == QLatin1String("mariadb"))
+        return other.openDsnFile(testdb::mariadbDsn(error), error);
+    return other.openSqliteFile(path(), error);
 }
 
 QString SecurityTestDatabase::path() const
 {
-    return dir_.filePath(QStringLiteral("gages.mdb"));
+    return dir_.filePath(QStringLiteral("sqlite.mdb"));
 }
 
 void SecurityTestDatabase::insertUser(const QString &loginName, const QString &storedPassword, bool enabled)

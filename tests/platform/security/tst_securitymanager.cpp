@@ -46,8 +46,9 @@ private:
 void TestSecurityManager::init()
 {
     db_ = std::make_unique<SecurityTestDatabase>();
-    QString error;
-    QVERIFY2(db_->create(&error), qPrintable(error));
+    QString why;
+    if (!db_->create(&why, QStringLiteral(TARNWICK_BACKEND)))
+        QSKIP(qPrintable(why));
     manager_ = std::make_unique<SecurityManager>();
     manager_->setConnection(&db_->connection);
     db_->insertUser(QStringLiteral("alice"), security::hashPassword(QStringLiteral("secret")));
