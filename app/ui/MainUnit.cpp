@@ -10,9 +10,12 @@
 #include "app/data/PageOperations.h"
 #include "app/data/TarnwickTypes.h"
 #include "app/ui/GridBinding.h"
+#include "app/ui/GridCommands.h"
+#include "app/ui/MainLayouts.h"
 #include "app/ui/ScanUnit.h"
 #include "app/ui/SecurityFormUnit.h"
 #include "app/ui/StartupHooks.h"
+#include "app/ui/Themes.h"
 #include "platform/db/DbError.h"
 #include "platform/grid/GridView.h"
 #include "platform/ribbon/RibbonBar.h"
@@ -36,6 +39,8 @@ TMainForm::TMainForm(QWidget *parent)
 {
     setObjectName(QStringLiteral("MainForm"));
     build_window();
+    install_layouts(*this);
+    install_grid_commands(*this);
 }
 
 TMainForm::~TMainForm() = default;
@@ -99,6 +104,7 @@ void TMainForm::read_settings_at_start()
         Settings.DSNFile.clear();
     database_type_at_start = database_type;
     use_pictures = Settings.UsePictures;
+    apply_theme(*this, Settings.Style);
     ProductCodes::LanguageFileName = Settings.LanguageFile;
     auto_save = Settings.AutoSave;
     legacy_password_key = Settings.LegacyPasswordKey;

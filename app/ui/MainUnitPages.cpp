@@ -3,6 +3,7 @@
 #include "app/ui/MainUnit.h"
 
 #include "app/data/TarnwickTypes.h"
+#include "app/ui/PageSplitter.h"
 #include "app/ui/SecurityFormUnit.h"
 #include "platform/grid/GridView.h"
 #include "platform/ribbon/RibbonBar.h"
@@ -177,15 +178,20 @@ void TMainForm::build_edit_gage_page()
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("EditGage"));
     auto *layout = new QHBoxLayout(page);
-    cxDBVerticalGrid1 = placeholder(QStringLiteral("cxDBVerticalGrid1"), page);
+    // The bar between the editor and the picture and test points (its bounds: MainLayouts.cpp).
+    auto *splitter = new PageSplitter(Qt::Horizontal, page);
+    splitter->setObjectName(QStringLiteral("EditGageSplitter"));
+    layout->addWidget(splitter);
+    cxDBVerticalGrid1 = placeholder(QStringLiteral("cxDBVerticalGrid1"), splitter);
     cxDBVerticalGrid1->setProperty("Tag", mpEditGage);
-    layout->addWidget(cxDBVerticalGrid1, 1);
-    auto *right = new QVBoxLayout;
-    auto *picture = new QLabel(page);
+    auto *rightPane = new QWidget(splitter);
+    auto *right = new QVBoxLayout(rightPane);
+    auto *picture = new QLabel(rightPane);
     picture->setObjectName(QStringLiteral("Image1"));
     right->addWidget(picture, 1);
-    right->addWidget(placeholder(QStringLiteral("TestPointGrid"), page), 1);
-    layout->addLayout(right, 1);
+    right->addWidget(placeholder(QStringLiteral("TestPointGrid"), rightPane), 1);
+    splitter->addWidget(cxDBVerticalGrid1);
+    splitter->addWidget(rightPane);
     Notebook1->addWidget(page);
 }
 
@@ -213,13 +219,19 @@ void TMainForm::build_calibration_page()
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("Calibration"));
     auto *layout = new QVBoxLayout(page);
-    auto *top = new QHBoxLayout;
-    top->addWidget(placeholder(QStringLiteral("CalibrationInspectorBar"), page), 1);
-    top->addWidget(placeholder(QStringLiteral("CalibrationTestPointGrid"), page), 1);
-    layout->addLayout(top, 1);
+    // Two bars: the upright one between the inspector and the test points, the level one above the history
+    // (their bounds: MainLayouts.cpp).
+    auto *historyBar = new PageSplitter(Qt::Vertical, page);
+    historyBar->setObjectName(QStringLiteral("CalibrationHistorySplitter"));
+    layout->addWidget(historyBar);
+    auto *top = new PageSplitter(Qt::Horizontal, historyBar);
+    top->setObjectName(QStringLiteral("CalibrationEditSplitter"));
+    top->addWidget(placeholder(QStringLiteral("CalibrationInspectorBar"), top));
+    top->addWidget(placeholder(QStringLiteral("CalibrationTestPointGrid"), top));
+    historyBar->addWidget(top);
     cxCalibrationHistoryGridDBTableView1 =
         grid_view(QStringLiteral("cxCalibrationHistoryGridDBTableView1"), mpCalibration);
-    layout->addWidget(cxCalibrationHistoryGridDBTableView1, 1);
+    historyBar->addWidget(cxCalibrationHistoryGridDBTableView1);
     Notebook1->addWidget(page);
 }
 

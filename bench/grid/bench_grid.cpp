@@ -1,6 +1,7 @@
 // Times a GridView over an SQLite table of gage-like rows: showing it, filtering by a serial-number prefix and
 // sorting by due date; then the same three queries in the sqlite3 command-line tool, for scale.
 #include "BenchTableModel.h"
+#include "SqliteCli.h"
 
 #include "platform/grid/GridView.h"
 
@@ -82,25 +83,6 @@ void paint(GridView &grid)
     grid.treeView()->viewport()->grab();
 }
 
-QStringList sqliteTimes(const QString &path, const QStringList &statements)
-{
-    QString script = QStringLiteral(".timer on\n.output /dev/null\n");
-    for (const QString &s : statements)
-        script += s + u'\n';
-    QProcess p;
-    p.start(QStringLiteral("sqlite3"), {path});
-    if (!p.waitForStarted())
-        return {};
-    p.write(script.toUtf8());
-    p.closeWriteChannel();
-    p.waitForFinished(60000);
-    const QString out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
-    QStringList times;
-    const QRegularExpression re(QStringLiteral("Run Time: real ([0-9.]+)"));
-    for (auto it = re.globalMatch(out); it.hasNext();)
-        times << QString::number(it.next().captured(1).toDouble() * 1000.0, 'f', 1);
-    return times;
-}
 }
 
 int main(int argc, char **argv)

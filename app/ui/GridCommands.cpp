@@ -1,0 +1,358 @@
+#include "app/ui/GridCommands.h"
+
+#include "app/common/MymessageVCL.h"
+#include "app/data/DataUnit1.h"
+#include "app/data/DataUnit1Security.h"
+#include "app/data/PageOperations.h"
+#include "app/data/TarnwickTypes.h"
+#include "app/ui/MainUnit.h"
+#include "platform/db/DbError.h"
+#include "platform/grid/GridView.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QToolButton>
+
+namespace {
+
+constexpr int mrYes = 6;
+
+QAction *add_item(QMenu *menu, const char *name, const char *caption, bool checkable)
+{
+    QAction *action = menu->addAction(QString::fromLatin1(caption));
+    action->setObjectName(QLatin1String(name));
+    action->setCheckable(checkable);
+    return action;
+}
+
+void show_db_error(const QString &title, const DbError &error)
+{
+    message_box(title, error.message(), mkInformation);
+}
+
+QString delete_question(int n)
+{
+    if (n == 1)
+        return QStringLiteral("Do You Want to Delete This\r\nRecord and all Its Calibrations?");
+    return QStringLiteral("Do You Want to Delete These ") + QString::number(n)
+           + QStringLiteral("\r\nRecords and all Their Calibrations?");
+}
+
+}  // namespace
+
+GridCommands::GridCommands(const Views &views, QObject *parent)
+    : QObject(parent), views_(views)
+{
+    setObjectName(QStringLiteral("GridCommands"));
+    FilterPopup = new QMenu;
+    FilterPopup->setObjectName(QStringLiteral("FilterPopup"));
+    FilterRow = add_item(FilterPopup, "FilterRow", "Filter Row", true);
+    FilterQuery = add_item(FilterPopup, "FilterQuery", "Filter Query", true);
+    ClearFilter1 = add_item(FilterPopup, "ClearFilter1", "Clear Filter", false);
+    ClearSorting1 = add_item(FilterPopup, "ClearSorting1", "Clear Sorting", false);
+    GroupPopup = new QMenu;
+    GroupPopup->setObjectName(QStringLiteral("GroupPopup"));
+    ShowGroupHeader1 = add_item(GroupPopup, "ShowGroupHeader1", "Show Group Header", true);
+    ClearGroups1 = add_item(GroupPopup, "ClearGroups1", "Clear Grouping", false);
+    // The menus have no parent widget (a menu is a window of its own); they go with the commands.
+    connect(this, &QObject::destroyed, FilterPopup, &QObject::deleteLater);
+    connect(this, &QObject::destroyed, GroupPopup, &QObject::deleteLater);
+
+    FindGageDeleteRowPopup = new QAction(QStringLiteral("Delete Row"), this);
+    FindGageDeleteRowPopup->setObjectName(QStringLiteral("FindGageDeleteRowPopup"));
+    FindGageEditGridPopup = new QAction(QStringLiteral("Edit Grid"), this);
+    FindGageEditGridPopup->setObjectName(QStringLiteral("FindGageEditGridPopup"));
+    FindGageEditGridPopup->setCheckable(true);
+
+    connect(FilterPopup, &QMenu::aboutToShow, this, &GridCommands::FilterPopupPopup);
+    connect(FilterRow, &QAction::triggered, this, &GridCommands::FilterRowClick);
+    connect(FilterQuery, &QAction::triggered, this, &GridCommands::FilterQueryClick);
+    connect(ClearFilter1, &QAction::triggered, this, &GridCommands::ClearFilterButtonClick);
+    connect(ClearSorting1, &QAction::triggered, this, &GridCommands::ClearSorting1Click);
+    connect(GroupPopup, &QMenu::aboutToShow, this, &GridCommands::GroupPopupPopup);
+    connect(ShowGroupHeader1, &QAction::triggered, this, &GridCommands::ShowGroupHeader1Click);
+    connect(ClearGroups1, &QAction::triggered, this, &GridCommands::ClearGroups1Click);
+    connect(FindGageDeleteRowPopup, &QAction::triggered, this, &GridCommands::FindGageDeleteRowPopupClick);
+    connect(FindGageEditGridPopup, &QAction::triggered, this, &GridCommands::FindGageEditGridPopupClick);
+}
+
+void GridCommands::apply_initial_options()
+{
+    for (GridView *view : {views_.overdue, views_.findGage, views_.checkIn}) {
+        view->setFilterRowVisible(true);
+        view->setFilterBoxMode(GridView::FilterBoxMode::WhenFiltered);
+        view->setGroupingEnabled(true);
+        view->setGroupByBoxVisible(true);
+    }
+    views_.calibrationHistory->setFilterRowVisible(false);
+    views_.calibrationHistory->setFilterBoxMode(GridView::FilterBoxMode::WhenFiltered);
+    views_.calibrationHistory->setGroupingEnabled(false);
+    views_.overdue->setEditingEnabled(false);
+    views_.findGage->setEditingEnabled(true);   // while the button is up and the item unchecked
+    views_.checkIn->setEditingEnabled(false);
+    views_.calibrationHistory->setEditingEnabled(false);
+    views_.overdue->setMultiSelect(false);
+    for (GridView *view : {views_.findGage, views_.checkIn, views_.calibrationHistory})
+        view->setMultiSelect(true);
+}
+
+GridView *GridCommands::target_view() const
+{
+    switch (views_.notebook->currentIndex()) {
+    case mpOverdue:
+        return views_.overdue;
+    case mpFindGage:
+        return views_.findGage;
+    case mpCheckIn:
+        return views_.checkIn;
+    default:
+        return nullptr;
+    }
+}
+
+void GridCommands::FilterPopupPopup()
+{
+    GridView *view = target_view();
+    FilterRow->setChecked(view && view->isFilterRowVisible());
+    FilterQuery->setChecked(view && view->filterBoxMode() == GridView::FilterBoxMode::Always);
+}
+
+void GridCommands::FilterRowClick()
+{
+    if (GridView *view = target_view())
+        view->setFilterRowVisible(!view->isFilterRowVisible());
+}
+
+void GridCommands::FilterQueryClick()
+{
+    if (GridView *view = target_view())
+        view->toggleFilterBox();
+}
+
+void GridCommands::ClearFilterButtonClick()
+{
+    if (GridView *view = target_view())
+        view->clearFilter();
+}
+
+void GridCommands::ClearSorting1Click()
+{
+    if (GridView *view = target_view())
+        view->clearSorting();
+}
+
+void GridCommands::GroupPopupPopup()
+{
+    GridView *view = target_view();
+    ShowGroupHeader1->setChecked(view && view->isGroupByBoxVisible());
+}
+
+void GridCommands::ShowGroupHeader1Click()
+{
+    if (GridView *view = target_view())
+        view->setGroupByBoxVisible(!view->isGroupByBoxVisible());
+}
+
+void GridCommands::ClearGroups1Click()
+{
+    clear_grouping(target_view());
+}
+
+void clear_grouping(GridView *view)
+{
+    if (view)
+        view->clearGrouping();
+}
+
+void GridCommands::EditGridButtonClick()
+{
+    GridView *view = views_.findGage;
+    const bool editing = !view->isEditingEnabled();
+    view->setEditingEnabled(editing);
+    FindGageEditGridPopup->setChecked(editing);
+    if (!editing && DataModule1) {
+        // The pending edit is posted; an empty table stays empty (editing it would start a blank gage).
+        Dataset &master = DataModule1->MasterTable;
+        try {
+            if (!master.isEditing() && master.isActive() && !master.isEmpty())
+                master.edit();
+            if (master.isEditing())
+                master.post();
+        } catch (const DbError &error) {
+            show_db_error(QStringLiteral("Changes could not be saved"), error);
+        }
+    }
+    if (EditGridButton) {
+        EditGridButton->setCheckable(true);
+        EditGridButton->setChecked(editing);
+    }
+}
+
+void GridCommands::FindGageEditGridPopupClick()
+{
+    EditGridButtonClick();
+}
+
+void GridCommands::DeleteRowButtonClick()
+{
+    if (!DataModule1 || !require_permission(pmDeleteGage))
+        return;
+    GridView *view = views_.findGage;
+    const QList<int> rows = view->selectedSourceRows();
+    const int n = int(rows.size());
+    if (n == 0) {
+        message_box(QStringLiteral("No Record Selected"), QString(), mkInformation);
+        return;
+    }
+    if (message_box(delete_question(n), QString(), mkYesNoCancel) != mrYes)
+        return;
+
+    // The keys first: rows shift under the selection as gages go. From the last selected row to the first.
+    Dataset &master = DataModule1->MasterTable;
+    const int keyColumn = master.fieldIndex(QStringLiteral("gage_id"));
+    QVariantList keys;
+    for (int i = n - 1; i >= 0; --i)
+        keys << master.valueAt(rows[i], keyColumn);
+
+    set_busy_cursor(true);
+    const bool calibrationsGone = delete_selected_gages(keys);
+    if (calibrationsGone)
+        after_calibrations_deleted();
+    view->clearSelection();
+    if (show_gage_count)
+        show_gage_count();
+    set_busy_cursor(false);
+}
+
+// Deletes gage after gage, repainting between them while user input waits; stops at the first database error
+// (the gages before it stay deleted, the failing one is untouched). Returns whether calibrations were deleted.
+bool GridCommands::delete_selected_gages(const QVariantList &keys)
+{
+    Dataset &master = DataModule1->MasterTable;
+    GridView *view = views_.findGage;
+    bool calibrationsGone = false;
+    for (const QVariant &key : keys) {
+        if (!master.locate(QStringLiteral("gage_id"), {key}))
+            continue;   // no longer there: skipped without a message
+        const int focused = view->focusedSourceRow();
+        try {
+            calibrationsGone = delete_gage_with_children(master) || calibrationsGone;
+        } catch (const DbError &error) {
+            show_db_error(QStringLiteral("Gage could not be deleted"), error);
+            break;
+        }
+        if (focused >= 0 && master.recordCount() > 0)
+            view->setFocusedSourceRow(qMin(focused, master.recordCount() - 1), false);
+        if (show_gage_count)
+            show_gage_count();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    return calibrationsGone;
+}
+
+// The calibration datasets read their tables again, and the history leaves editing (its rows are gone).
+void GridCommands::after_calibrations_deleted()
+{
+    for (Dataset *dataset : {&DataModule1->TestPointResultsTable, &DataModule1->TestPointsTable,
+                             &DataModule1->CalibrationHeaderQuery}) {
+        try {
+            if (dataset->isActive())
+                dataset->refresh();
+        } catch (const DbError &error) {
+            show_db_error(QStringLiteral("Database Error"), error);
+        }
+    }
+    views_.calibrationHistory->setEditingEnabled(false);
+    if (auto *item = parent() ? parent()->findChild<QAction *>(QStringLiteral("CalibrationHistoryEditGridPopup")) : nullptr)
+        item->setChecked(false);
+}
+
+bool delete_gage_with_children(Dataset &master)
+{
+    Connection *connection = master.connection();
+    const QVariant key = master.fieldByName(QStringLiteral("gage_id")).value();
+    connection->beginTransaction();
+    try {
+        connection->exec(QStringLiteral("DELETE FROM testpointresults WHERE calibration_id IN"
+                                        " (SELECT calibration_id FROM calibrationheader WHERE gage_id = ?)"),
+                         {key});
+        const int calibrations = connection->exec(QStringLiteral("DELETE FROM calibrationheader WHERE gage_id = ?"), {key});
+        connection->exec(QStringLiteral("DELETE FROM testpoints WHERE gage_id = ?"), {key});
+        master.remove();
+        connection->commit();
+        return calibrations > 0;
+    } catch (const DbError &) {
+        connection->rollback();
+        // The row may already have left the dataset while the database kept it: read the table again.
+        try {
+            master.refresh();
+            master.locate(QStringLiteral("gage_id"), {key});
+        } catch (const DbError &) {
+        }
+        throw;
+    }
+}
+
+bool delete_current_record(DataSource *source)
+{
+    Dataset *dataset = source ? source->dataset() : nullptr;
+    if (!dataset || !dataset->isActive() || dataset->isEmpty())
+        return false;
+    if (message_box(QStringLiteral("Do You Want to Delete This Record?"), QString(), mkYesNoCancel) != mrYes)
+        return false;
+    post_if_editing(source);
+    dataset->remove();
+    return true;
+}
+
+void GridCommands::FindGageDeleteRowPopupClick()
+{
+    if (!DataModule1 || !require_permission(pmDeleteGage))
+        return;
+    try {
+        delete_current_record(&DataModule1->MasterDataSource);
+    } catch (const DbError &error) {
+        show_db_error(QStringLiteral("Gage could not be deleted"), error);
+    }
+    if (show_gage_count)
+        show_gage_count();
+}
+
+GridCommands *install_grid_commands(TMainForm &form)
+{
+    auto *commands = new GridCommands({form.Notebook1, form.cxOverdueGridDBTableView1, form.cxFindGageGridDBTableView1,
+                                       form.cxCalibrationHistoryGridDBTableView1, form.cxCheckinGridDBTableView1},
+                                      &form);
+    commands->apply_initial_options();
+    commands->show_gage_count = [window = &form] { window->show_gage_count(); };
+    auto button = [&form](const char *name) { return form.findChild<QToolButton *>(QLatin1String(name)); };
+    auto drop_down = [&](const char *name, QMenu *menu, void (GridCommands::*handler)()) {
+        if (QToolButton *b = button(name)) {
+            b->setMenu(menu);
+            b->setPopupMode(QToolButton::MenuButtonPopup);
+            QObject::connect(b, &QToolButton::clicked, commands, handler);
+        }
+    };
+    for (const char *name : {"OverDueFilterButton", "FilterFindGage", "CheckInFilterButton"})
+        drop_down(name, commands->FilterPopup, &GridCommands::ClearFilterButtonClick);
+    for (const char *name : {"OverDueGroupButton", "ClearGroupsButton", "CheckInGroupsButton"})
+        drop_down(name, commands->GroupPopup, &GridCommands::ClearGroups1Click);
+    if (QToolButton *b = button("DeleteRowButton"))
+        QObject::connect(b, &QToolButton::clicked, commands, &GridCommands::DeleteRowButtonClick);
+    if (QToolButton *b = button("EditGridButton")) {
+        commands->EditGridButton = b;
+        b->setCheckable(true);
+        QObject::connect(b, &QToolButton::clicked, commands, &GridCommands::EditGridButtonClick);
+    }
+    // The Find Gage grid's popup: the two items of these commands (the hyperlink and picture items join it elsewhere).
+    auto *popup = form.findChild<QMenu *>(QStringLiteral("FindGagePopup"));
+    if (!popup) {
+        popup = new QMenu(&form);
+        popup->setObjectName(QStringLiteral("FindGagePopup"));
+    }
+    popup->addAction(commands->FindGageDeleteRowPopup);
+    popup->addAction(commands->FindGageEditGridPopup);
+    return commands;
+}

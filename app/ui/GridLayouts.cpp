@@ -1,0 +1,123 @@
+#include "app/ui/GridLayouts.h"
+
+#include "app/common/ProductCodes.h"
+#include "platform/grid/GridView.h"
+
+#include <QFileInfo>
+#include <QtGlobal>
+
+namespace {
+
+const QString kSplitter = QStringLiteral("Splitter");
+
+bool isPlainNameChar(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_'
+           || c == '-';
+}
+
+QString viewName(const GridView *view)
+{
+    return view->objectName();
+}
+
+}  // namespace
+
+QString layout_user_part(const QString &userName)
+{
+    // Byte by byte over UTF-8, so every character has one spelling and "/" or "\" can never survive.
+    QString encoded;
+    for (const char c : userName.toUtf8()) {
+        if (isPlainNameChar(c))
+            encoded += QLatin1Char(c);
+        else
+            encoded += QStringLiteral("%%1").arg(uint(static_cast<unsigned char>(c)), 2, 16, QLatin1Char('0')).toUpper();
+    }
+    return encoded;
+}
+
+QString layout_file_path(int number, const QString &userName)
+{
+    return ProductCodes::UserDataPath + QStringLiteral("TarnwickGrid") + QString::number(number)
+           + layout_user_part(userName) + QStringLiteral(".ini");
+}
+
+GridLayouts::GridLayouts(const std::array<GridView *, FileCount> &views)
+    : views_(views)
+{
+}
+
+void GridLayouts::takeDesignSnapshot()
+{
+    for (int i = 0; i < FileCount; ++i)
+        if (views_[i])
+            views_[i]->storeLayout(design_[i], viewName(views_[i]), storesFilter(i + 1));
+    haveDesign_ = true;
+}
+
+void GridLayouts::restore(const QString &userName)
+{
+    if (!haveDesign_)
+        takeDesignSnapshot();
+    for (int i = 0; i < FileCount; ++i) {
+        GridView *view = views_[i];
+        if (!view)
+            continue;
+        const IniFile file(layout_file_path(i + 1, userName));
+        const bool stored = file.hasSection(viewName(view));
+        view->restoreLayout(stored ? file : design_[i], viewName(view), storesFilter(i + 1));
+    }
+}
+
+bool GridLayouts::store(const QString &userName, QString *error) const
+{
+    bool saved = true;
+    for (int i = 0; i < FileCount; ++i) {
+        GridView *view = views_[i];
+        if (!view)
+            continue;
+        IniFile file;   // written anew: nothing of the old file survives
+        file.setEncoding(IniFile::Encoding::Utf8);
+        view->storeLayout(file, viewName(view), storesFilter(i + 1));
+        QString why;
+        if (!file.saveAs(layout_file_path(i + 1, userName), &why)) {
+            saved = false;
+            if (error && error->isEmpty())
+                *error = why;
+        }
+    }
+    return saved;
+}
+
+WindowLayout read_window_layout(const QString &userName)
+{
+    const IniFile file(layout_file_path(1, userName));
+    WindowLayout l;
+    auto read = [&file](const char *key, int def) { return int(file.readInteger(kSplitter, QLatin1String(key), def)); };
+    l.WindowWidth = qMax(500, read("WindowWidth", l.WindowWidth));
+    l.WindowHeight = qMax(480, read("WindowHeight", l.WindowHeight));
+    l.WindowMax = file.readBool(kSplitter, QStringLiteral("WindowMax"), l.WindowMax);
+    l.CalDataSplitter = read("CalDataSplitter", l.CalDataSplitter);
+    l.CalHistorySplitter = read("CalHistorySplitter", l.CalHistorySplitter);
+    l.EditGageSplitter = read("EditGageSplitter", l.EditGageSplitter);
+    l.EditGageCaptionWidth = read("EditGageCaptionWidth", l.EditGageCaptionWidth);
+    l.CalDataCaptionWidth = read("CalDataCaptionWidth", l.CalDataCaptionWidth);
+    return l;
+}
+
+bool write_window_layout(const QString &userName, const WindowLayout &l, QString *error)
+{
+    const QString path = layout_file_path(1, userName);
+    IniFile file(path);
+    if (!QFileInfo::exists(path))
+        file.setEncoding(IniFile::Encoding::Utf8);
+    file.writeInteger(kSplitter, QStringLiteral("WindowWidth"), l.WindowWidth);
+    file.writeInteger(kSplitter, QStringLiteral("WindowHeight"), l.WindowHeight);
+    file.writeBool(kSplitter, QStringLiteral("WindowMax"), l.WindowMax);
+    file.writeInteger(kSplitter, QStringLiteral("CalDataSplitter"), l.CalDataSplitter);
+    file.writeInteger(kSplitter, QStringLiteral("CalHistorySplitter"), l.CalHistorySplitter);
+    file.writeInteger(kSplitter, QStringLiteral("EditGageSplitter"), l.EditGageSplitter);
+    file.writeInteger(kSplitter, QStringLiteral("EditGageCaptionWidth"), l.EditGageCaptionWidth);
+    file.writeInteger(kSplitter, QStringLiteral("CalDataCaptionWidth"), l.CalDataCaptionWidth);
+    return file.save(error);
+}

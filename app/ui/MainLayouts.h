@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+class TMainForm;
+
+// The main window's side of the layouts: each user's grids, window size and splitter bars, read after login and at
+// every show, written at closing; and the bounds that keep the three bars on their pages.
+
+// Where a bar may stand, given where it was asked to go. Positions are in the splitter's own coordinates.
+// Edit Gage bar: at least 279, but never in the last 30 pixels of the page (that bound wins).
+int edit_gage_splitter_bound(int x, int clientWidth);
+// Calibration upright bar: at least 229, but never in the last 30 pixels of the page panel (that bound wins).
+int calibration_left_right_bound(int x, int panelWidth);
+// Calibration level bar: at most the notebook's height - 120, then at least 279 (the floor wins).
+int calibration_up_down_bound(int y, int notebookHeight);
+// The inspector keeps at least 100 pixels for its values: a caption wider than that leaves is narrowed.
+int inspector_caption_width(int captionWidth, int inspectorWidth);
+
+// Sets the bounds on the three bars, connects the login, show and close hooks, the resize handling and the
+// "Custom Reports" toolbar's width rule. Called once, after the window is built.
+void install_layouts(TMainForm &form);
+
+// The logged-in user's name as the layout files spell it ("" when nobody is logged in).
+QString layout_user_name();
+
+void restore_grid_layouts(TMainForm &form);
+bool store_grid_layouts(TMainForm &form);
+void load_window_layout(TMainForm &form);
+void load_splitters(TMainForm &form);
+bool save_window_layout(TMainForm &form);
+// The resize handling, once, as if the window had been resized: every bar is brought back into range.
+void resize_main_form(TMainForm &form);
+void adjust_edit_gage_items_splitter(TMainForm &form, int x);
+void adjust_calibration_left_right_splitter(TMainForm &form, int x);
+void adjust_calibration_up_down_splitter(TMainForm &form, int y);
