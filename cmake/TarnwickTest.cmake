@@ -22,4 +22,8 @@ function(tarnwick_add_test name)
   if(T_FIXTURES)
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "${T_FIXTURES}")
   endif()
+  # Tests on the shared MariaDB server use the same database and tables: one at a time.
+  if("mariadb" IN_LIST T_FIXTURES)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK mariadb_database)
+  endif()
 endfunction()

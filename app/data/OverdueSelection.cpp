@@ -1,5 +1,6 @@
 #include "app/data/OverdueSelection.h"
 
+#include "app/data/SqlDialect.h"
 #include "app/data/TarnwickTypes.h"
 
 QDate overdue_horizon_for(int choice, const QDate &today)
@@ -19,11 +20,6 @@ int overdue_radio_for(int choice)
     if (choice == 0)
         return ohOneDay;
     return (choice >= ohOneDay && choice <= ohOneMonth) ? choice : 0;
-}
-
-QString date_to_access_literal(const QDate &date)
-{
-    return QStringLiteral("%1/%2/%3").arg(date.month()).arg(date.day()).arg(date.year());
 }
 
 QString date_to_iso_slash(const QDate &date)
@@ -48,7 +44,7 @@ QString date_condition(bool odbc, int dialect, const QDate &horizon)
         return QStringLiteral("(duedate < TO_DATE(%1,'yyyy-mm-dd')) and (active <>0)")
             .arg(sql_quoted(date_to_iso_slash(horizon)));
     // Every other ODBC driver reads Access literals, so the date is written month first like on an Access file.
-    const QString literal = QLatin1Char('#') + date_to_access_literal(horizon) + QLatin1Char('#');
+    const QString literal = QLatin1Char('#') + SqlDialect::accessDateLiteral(horizon) + QLatin1Char('#');
     if (odbc)
         return QStringLiteral("(duedate < %1) and (active <>0)").arg(literal);
     return QStringLiteral("(duedate < %1) and (active = true)").arg(literal);

@@ -19,9 +19,6 @@ QDate overdue_horizon_for(int choice, const QDate &today);
 // no radio and gives 0.
 int overdue_radio_for(int choice);
 
-// 27 August 2025 gives 8/27/2025, whatever the locale.
-QString date_to_access_literal(const QDate &date);
-
 // 27 August 2025 gives 2025/08/27.
 QString date_to_iso_slash(const QDate &date);
 

@@ -4,51 +4,9 @@
 
 namespace SqlDialect {
 
-namespace {
-
-QString quoted(const QString &text)
-{
-    QString inner = text;
-    inner.replace(QLatin1String("'"), QLatin1String("''"));
-    return QLatin1Char('\'') + inner + QLatin1Char('\'');
-}
-
-// The locale's date separator: the first character of its short date format that is neither a letter nor a blank
-// ("/" when there is none, as in formats that spell the month).
-QChar dateSeparator(const QLocale &locale)
-{
-    for (const QChar c : locale.dateFormat(QLocale::ShortFormat))
-        if (!c.isLetter() && !c.isSpace())
-            return c;
-    return QLatin1Char('/');
-}
-
-}  // namespace
-
 QString accessDateLiteral(const QDate &date)
 {
     return QStringLiteral("%1/%2/%3").arg(date.month()).arg(date.day()).arg(date.year());
-}
-
-QString isoSlashDate(const QDate &date, const QLocale &locale)
-{
-    const QChar sep = dateSeparator(locale);
-    return date.toString(QStringLiteral("yyyy")) + sep + date.toString(QStringLiteral("MM")) + sep
-        + date.toString(QStringLiteral("dd"));
-}
-
-QString overdueFilter(bool odbc, int dialect, const QDate &horizon, const QLocale &locale)
-{
-    const QString tail = QStringLiteral(") and (active <>0) and (frequency > 0)");
-    if (!odbc)
-        return QStringLiteral("(duedate < #") + accessDateLiteral(horizon)
-            + QStringLiteral("#) and (active = true) and (frequency > 0)");
-    if (dialect == sdMySql || dialect == sdSqlServer)
-        return QStringLiteral("(duedate < ") + quoted(isoSlashDate(horizon, locale)) + tail;
-    if (dialect == sdOracle)
-        return QStringLiteral("(duedate < TO_DATE(") + quoted(isoSlashDate(horizon, locale))
-            + QStringLiteral(",'yyyy-mm-dd')") + tail;
-    return QStringLiteral("(duedate < #") + locale.toString(horizon, QLocale::ShortFormat) + QLatin1Char('#') + tail;
 }
 
 QString addedColumnType(int dialect, AddedFieldType type)

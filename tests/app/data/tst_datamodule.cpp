@@ -6,6 +6,7 @@
 #include "app/data/DataBaseInit.h"
 #include "app/data/DataUnit1.h"
 #include "app/data/FieldKinds.h"
+#include "app/data/OverdueSelection.h"
 #include "app/data/SqlDialect.h"
 #include "app/data/TarnwickTypes.h"
 #include "platform/db/DbError.h"
@@ -391,18 +392,6 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        const QDate day(2025, 8, 27);
-        const QLocale c(QLocale::C), german(QLocale::German, QLocale::Germany);
-        QTest::newRow("overdue, Access") << SqlDialect::overdueFilter(false, 2, day, german)
-            << "(duedate < #8/27/2025#) and (active = true) and (frequency > 0)";
-        QTest::newRow("overdue, ODBC MySQL") << SqlDialect::overdueFilter(true, 2, day, c)
-            << "(duedate < '2025/08/27') and (active <>0) and (frequency > 0)";
-        QTest::newRow("overdue, ODBC SQL Server, dot separator") << SqlDialect::overdueFilter(true, 3, day, german)
-            << "(duedate < '2025.08.27') and (active <>0) and (frequency > 0)";
-        QTest::newRow("overdue, ODBC Oracle") << SqlDialect::overdueFilter(true, 4, day, c)
-            << "(duedate < TO_DATE('2025/08/27','yyyy-mm-dd')) and (active <>0) and (frequency > 0)";
-        QTest::newRow("overdue, ODBC dialect 0") << SqlDialect::overdueFilter(true, 0, day, german)
-            << "(duedate < #27.08.25#) and (active <>0) and (frequency > 0)";
         QTest::newRow("Access literal without zeros") << SqlDialect::accessDateLiteral(QDate(2025, 1, 5)) << "1/5/2025";
         QTest::newRow("Boolean column, Access") << SqlDialect::addedColumnType(0, SqlDialect::ftBoolean) << "YESNO";
         QTest::newRow("Memo column, MySQL") << SqlDialect::addedColumnType(2, SqlDialect::ftMemo) << "MEMO";
@@ -438,7 +427,7 @@ private slots:
         QCOMPARE(dm->ADOConnection1.scalar(SqlDialect::maxSerialSql(0, 4), {QStringLiteral("cal-%")}).toString(),
                  QStringLiteral("0012"));
         QCOMPARE(dm->ADOConnection1.scalar(QStringLiteral("select * from gagemaster where ")
-                                           + SqlDialect::overdueFilter(false, 0, QDate(2100, 1, 1)))
+                                           + overdue_filter(false, 0, QDate(2100, 1, 1), false))
                      .isValid(), false);   // no gage has a due date
     }
 

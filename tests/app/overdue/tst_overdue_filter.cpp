@@ -1,4 +1,5 @@
 #include "app/data/OverdueSelection.h"
+#include "app/data/SqlDialect.h"
 
 #include <QtTest>
 
@@ -118,7 +119,7 @@ void OverdueFilterTest::literalsIgnoreLocale()
     const QLocale saved;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));   // day first, dot separator
     const QDate date(2025, 8, 7);
-    const QString access = date_to_access_literal(date);
+    const QString access = SqlDialect::accessDateLiteral(date);
     const QString iso = date_to_iso_slash(date);
     QLocale::setDefault(saved);
     QCOMPARE(access, QStringLiteral("8/7/2025"));
