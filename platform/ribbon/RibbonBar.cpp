@@ -42,11 +42,14 @@ RibbonBar::RibbonBar(QWidget *parent)
     m_fileButton->setCheckable(false);
     m_tabs->setExpanding(false);
     m_tabs->setDrawBase(false);
+    // The page tabs keep their full width; the window caption beside them gives way and is clipped instead.
+    m_tabs->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    m_caption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_caption->setAlignment(Qt::AlignCenter);
     row->addWidget(m_fileButton);
     row->addWidget(m_tabs);
-    row->addStretch(1);
     row->addLayout(m_quickAccess);
-    row->addWidget(m_caption);
+    row->addWidget(m_caption, 1);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
