@@ -3,7 +3,7 @@
 // serial-number prefix in the filter row and sorting by due date; then the same queries in the sqlite3 tool.
 // Run by hand: build/bench/grid/bench_app_grid [gages]
 #include "../../tests/platform/db/TestBackends.h"
-#include "SqliteCli.h"
+#include "BenchSupport.h"
 
 #include "app/common/ProductCodes.h"
 #include "app/data/DataUnit1.h"
@@ -26,7 +26,6 @@
 #include <functional>
 
 namespace {
-constexpr int kRepeats = 5;
 
 void addGages(const QString &path, int gages)
 {
@@ -60,25 +59,6 @@ void addGages(const QString &path, int gages)
     QSqlDatabase::removeDatabase(QStringLiteral("fill"));
 }
 
-double millis(const std::function<void()> &work)
-{
-    QElapsedTimer t;
-    t.start();
-    work();
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-// Median of a few runs; `prepare` runs untimed before each.
-double median(const std::function<void()> &work, const std::function<void()> &prepare = [] {})
-{
-    std::vector<double> times;
-    for (int i = 0; i < kRepeats; ++i) {
-        prepare();
-        times.push_back(millis(work));
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 }  // namespace
 
 int main(int argc, char **argv)

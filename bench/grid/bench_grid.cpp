@@ -1,7 +1,7 @@
 // Times a GridView over an SQLite table of gage-like rows: showing it, filtering by a serial-number prefix and
 // sorting by due date; then the same three queries in the sqlite3 command-line tool, for scale.
 #include "BenchTableModel.h"
-#include "SqliteCli.h"
+#include "BenchSupport.h"
 
 #include "platform/grid/GridView.h"
 
@@ -21,7 +21,6 @@
 #include <functional>
 
 namespace {
-constexpr int kRepeats = 5;
 
 void makeDatabase(const QString &path, int rows)
 {
@@ -58,25 +57,6 @@ void makeDatabase(const QString &path, int rows)
     db.commit();
 }
 
-double millis(const std::function<void()> &work)
-{
-    QElapsedTimer t;
-    t.start();
-    work();
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-// Median of a few runs; `prepare` runs untimed before each.
-double median(const std::function<void()> &work, const std::function<void()> &prepare = [] {})
-{
-    std::vector<double> times;
-    for (int i = 0; i < kRepeats; ++i) {
-        prepare();
-        times.push_back(millis(work));
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 void paint(GridView &grid)
 {

@@ -1,9 +1,14 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
 
 // Runs statements in the sqlite3 command-line tool on `path` with its timer on; returns each statement's real time
 // in milliseconds as text (empty when the tool is missing). The yardstick the grid benchmarks print beside theirs.
@@ -25,4 +30,25 @@ inline QStringList sqliteTimes(const QString &path, const QStringList &statement
     for (auto it = re.globalMatch(out); it.hasNext();)
         times << QString::number(it.next().captured(1).toDouble() * 1000.0, 'f', 1);
     return times;
+}
+
+// Milliseconds one call of `work` takes.
+inline double millis(const std::function<void()> &work)
+{
+    QElapsedTimer t;
+    t.start();
+    work();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// Median of `repeats` runs; `prepare` runs untimed before each.
+inline double median(const std::function<void()> &work, const std::function<void()> &prepare = [] {}, int repeats = 5)
+{
+    std::vector<double> times;
+    for (int i = 0; i < repeats; ++i) {
+        prepare();
+        times.push_back(millis(work));
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
 }
