@@ -42,7 +42,7 @@ bool init_database(const QString &accessDatabaseFile, const QString &dsnFile, QS
         label = QStringLiteral("SQLite ") + QLatin1String(sqlite3_libversion());
     } else if (database_type == dtOdbc) {
         const QString path = resolve_dsn_path(dsnFile);
-        if (!QFileInfo::exists(path))
+        if (!QFileInfo(path).isFile())
             return failed(QStringLiteral("File DSN Not Found"), path);
         if (!dm.ADOConnection1.openDsnFile(path, &error))
             return failed(QStringLiteral("ODBC Database Not Found"),

@@ -171,7 +171,7 @@ void TDataModule1::DataModuleCreate()
             return;
     } else if (database_type == dtOdbc) {
         const QString path = resolve_dsn_path(dsnFile);
-        if (!QFileInfo::exists(path)) {
+        if (!QFileInfo(path).isFile()) {
             message_box(QStringLiteral("File DSN Not Found"), path, mkInformation);
             markFailed();
             return;

@@ -13,11 +13,12 @@ QString quoted(const QString &text)
     return QLatin1Char('\'') + inner + QLatin1Char('\'');
 }
 
-// The locale's date separator: the first character of its short date format that is not a letter.
+// The locale's date separator: the first character of its short date format that is neither a letter nor a blank
+// ("/" when there is none, as in formats that spell the month).
 QChar dateSeparator(const QLocale &locale)
 {
     for (const QChar c : locale.dateFormat(QLocale::ShortFormat))
-        if (!c.isLetter())
+        if (!c.isLetter() && !c.isSpace())
             return c;
     return QLatin1Char('/');
 }

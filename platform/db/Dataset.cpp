@@ -542,6 +542,8 @@ void Dataset::insert()
 {
     if (!d->active)
         throw DbError(QStringLiteral("%1: not open").arg(objectName()));
+    if (d->kind == Kind::Query && d->updateTable.isEmpty())
+        throw DbError(QStringLiteral("%1: the query cannot be changed").arg(objectName()));
     ensureBrowse();
     Row row{d->nextOwnId++, QVector<QVariant>(d->columns.size())};
     // A detail record belongs to the master's current record.

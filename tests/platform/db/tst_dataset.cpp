@@ -353,6 +353,20 @@ private slots:
         QCOMPARE(c_.exec(sql), rows);
     }
 
+    void transactions()
+    {
+        c_.beginTransaction();
+        c_.exec(QStringLiteral("DELETE FROM testpoints WHERE gage_id = ?"), {ids_[0]});
+        c_.exec(QStringLiteral("DELETE FROM gagemaster WHERE gage_id = ?"), {ids_[0]});
+        c_.rollback();
+        QCOMPARE(scalarInt(QStringLiteral("SELECT count(*) FROM gagemaster")), 3);
+        QCOMPARE(scalarInt(QStringLiteral("SELECT count(*) FROM testpoints")), 3);
+        c_.beginTransaction();
+        c_.exec(QStringLiteral("DELETE FROM gagemaster WHERE gage_id = ?"), {ids_[0]});
+        c_.commit();
+        QCOMPARE(scalarInt(QStringLiteral("SELECT count(*) FROM gagemaster")), 2);
+    }
+
     void tableModel()
     {
         Dataset ds;
