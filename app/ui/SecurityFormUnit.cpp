@@ -231,7 +231,7 @@ void TSecurityForm::register_controls(QObject *page)
         return;
     ControlRegistry scope;
     for (QObject *object : added)
-        scope.add(object);
+        scope.insert(object);
     target_ = &scope;
     uilFormPolicy1.apply();
     target_ = &registry_;

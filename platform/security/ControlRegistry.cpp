@@ -26,18 +26,23 @@ QList<QObject *> ControlRegistry::add(QObject *root)
     QList<QObject *> candidates{root};
     candidates += root->findChildren<QObject *>();
     for (QObject *object : std::as_const(candidates)) {
-        if (object->objectName().isEmpty())
-            continue;
-        const QString k = key(object->objectName());
-        bool known = false;
-        for (auto it = controls_.constFind(k); it != controls_.constEnd() && it.key() == k; ++it)
-            known = known || it.value() == object;
-        if (known)
-            continue;
-        controls_.insert(k, object);
-        added << object;
+        if (insert(object))
+            added << object;
     }
     return added;
+}
+
+bool ControlRegistry::insert(QObject *object)
+{
+    if (!object || object->objectName().isEmpty())
+        return false;
+    const QString k = key(object->objectName());
+    for (auto it = controls_.constFind(k); it != controls_.constEnd() && it.key() == k; ++it) {
+        if (it.value() == object)
+            return false;
+    }
+    controls_.insert(k, object);
+    return true;
 }
 
 void ControlRegistry::clear()

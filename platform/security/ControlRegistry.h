@@ -18,6 +18,8 @@ class ControlRegistry
 public:
     // Adds `root` and every named object below it; returns the objects that were not registered before.
     QList<QObject *> add(QObject *root);
+    // Adds one named object without what lies below it; false when it has no name or is registered already.
+    bool insert(QObject *object);
     void clear();
     QList<QObject *> find(const QString &name) const;
     bool contains(const QString &name) const;

@@ -295,20 +295,24 @@ void TestPermissions::pageAddedLaterComesUnderTheSameTable()
     QCOMPARE(editable->editTriggers(), QAbstractItemView::NoEditTriggers);
     editable->setProperty("editing", true);   // the grid's own Edit Grid command
 
-    QWidget scanPage;
-    addNamed<QPushButton>(&scanPage, {"CheckOutButton", "CheckinButton", "SaveNewCalibrationButton"});
-    addNamed<QLineEdit>(&scanPage, {"CalibrationInspectorBar"});
-    register_controls(&scanPage);
-    QVERIFY(!scanPage.findChild<QPushButton *>(QStringLiteral("CheckOutButton"))->isEnabled());
-    QVERIFY(scanPage.findChild<QPushButton *>(QStringLiteral("CheckinButton"))->isEnabled());
-    QVERIFY(!scanPage.findChild<QPushButton *>(QStringLiteral("SaveNewCalibrationButton"))->isEnabled());
-    QVERIFY(scanPage.findChild<QLineEdit *>(QStringLiteral("CalibrationInspectorBar"))->isReadOnly());
-    // What was registered before is left as it is.
+    QWidget outer;
+    outer.setObjectName(QStringLiteral("ScanForm"));
+    auto *scanPage = new QWidget(&outer);
+    addNamed<QPushButton>(scanPage, {"CheckOutButton", "CheckinButton", "SaveNewCalibrationButton"});
+    addNamed<QLineEdit>(scanPage, {"CalibrationInspectorBar"});
+    register_controls(scanPage);
+    QVERIFY(!scanPage->findChild<QPushButton *>(QStringLiteral("CheckOutButton"))->isEnabled());
+    QVERIFY(scanPage->findChild<QPushButton *>(QStringLiteral("CheckinButton"))->isEnabled());
+    QVERIFY(!scanPage->findChild<QPushButton *>(QStringLiteral("SaveNewCalibrationButton"))->isEnabled());
+    QVERIFY(scanPage->findChild<QLineEdit *>(QStringLiteral("CalibrationInspectorBar"))->isReadOnly());
+    // What was registered before is left as it is, also when it comes again inside a bigger page.
+    register_controls(main_.get());
+    register_controls(&outer);
     QCOMPARE(editable->property("editing").toBool(), true);
     // And the next login reaches both pages.
     uilSecurityManager1->grantUser(QStringLiteral("tester"), QStringLiteral("Check Out"));
     loginWith({});
-    QVERIFY(scanPage.findChild<QPushButton *>(QStringLiteral("CheckOutButton"))->isEnabled());
+    QVERIFY(scanPage->findChild<QPushButton *>(QStringLiteral("CheckOutButton"))->isEnabled());
     QVERIFY(control(QStringLiteral("CheckOutButton"))->property("enabled").toBool());
 }
 

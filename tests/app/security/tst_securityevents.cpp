@@ -1,5 +1,6 @@
 #include "tests/platform/security/SecurityTestDatabase.h"
 
+#include "app/common/ProductCodes.h"
 #include "app/data/DataUnit1.h"
 #include "app/data/DataUnit1Security.h"
 #include "app/data/TarnwickTypes.h"
@@ -48,6 +49,7 @@ private slots:
     void newPasswordsCountWhole();
     void osUserName();
     void permissionNames();
+    void keyComesFromTheSettingsFile();
 
 private:
     bool runLogin(QList<Credentials> answers);
@@ -303,6 +305,23 @@ void TestSecurityEvents::permissionNames()
     applied.sort();
     QCOMPARE(recorded, applied);
     QCOMPARE(permission_name(pmEditCalibrationHistory), QStringLiteral("Edit Calibration History"));
+}
+
+void TestSecurityEvents::keyComesFromTheSettingsFile()
+{
+    QTemporaryDir folder;
+    QFile ini(folder.filePath(QStringLiteral("Tarnwick.ini")));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[Tarnwick]\r\nLegacyPasswordKey=4711\r\n");
+    ini.close();
+    const QString saved = ProductCodes::UserDataPath;
+    ProductCodes::UserDataPath = folder.path() + QLatin1Char('/');
+    create_security_components(module_.get());
+    ProductCodes::UserDataPath = saved;
+    QCOMPARE(legacy_password_key, QStringLiteral("4711"));
+    const QString oldText = uilSecurityManager1Encrypt(QStringLiteral("oldpassword"));
+    db_->insertUser(QStringLiteral("carol"), oldText);
+    QVERIFY(runLogin({{QStringLiteral("carol"), QStringLiteral("oldpassword")}}));
 }
 
 QTEST_MAIN(TestSecurityEvents)

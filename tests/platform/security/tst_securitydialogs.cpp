@@ -180,9 +180,14 @@ void TestSecurityDialogs::osUserNameLogsInWithoutPassword()
     QList<Credentials> answers;
     int asked = 0;
     LoginDialog::setAnswerer(scripted(&answers, &asked));
+    // The environment names another user; it must not count.
+    const QByteArray user = qgetenv("USER"), logname = qgetenv("LOGNAME");
     qputenv("USER", "alice");
     qputenv("LOGNAME", "alice");
-    QVERIFY(dialog.execute());
+    const bool loggedIn = dialog.execute();
+    qputenv("USER", user);
+    qputenv("LOGNAME", logname);
+    QVERIFY(loggedIn);
     QCOMPARE(asked, 0);
     QCOMPARE(manager_->currentUser(), me);
 }
