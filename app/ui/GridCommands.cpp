@@ -170,6 +170,9 @@ void GridCommands::EditGridButtonClick()
 {
     GridView *view = views_.findGage;
     const bool editing = !view->isEditingEnabled();
+    // Switching editing on needs "Edit Gage" now, whatever started the command; switching it off never does.
+    if (editing && !require_permission(pmEditGage))
+        return;
     view->setEditingEnabled(editing);
     FindGageEditGridPopup->setChecked(editing);
     if (!editing && DataModule1) {

@@ -131,6 +131,7 @@ private slots:
         create_security_components(dm_.get());
         uilSecurityManager1->addUser(QStringLiteral("clerk"), QStringLiteral("Clerk"), QString(), true);
         uilSecurityManager1->grantUser(QStringLiteral("clerk"), permission_name(pmDeleteGage));
+        uilSecurityManager1->grantUser(QStringLiteral("clerk"), permission_name(pmEditGage));
         uilSecurityManager1->addUser(QStringLiteral("viewer"), QStringLiteral("Viewer"), QString(), true);
         QCOMPARE(uilSecurityManager1->login(QStringLiteral("clerk"), QString()), SecurityManager::LoginResult::Success);
 
@@ -390,6 +391,22 @@ private slots:
             QCOMPARE(q.kind, seam::Question::PlainMessage);
             QVERIFY(q.body.contains(QStringLiteral("Delete Gage")));
         }
+    }
+
+    // Editing the Find Gage grid needs "Edit Gage" when the command runs; switching it off is always allowed.
+    void editingNeedsThePermission()
+    {
+        QVERIFY(find_->isEditingEnabled());
+        uilSecurityManager1->logout();
+        QCOMPARE(uilSecurityManager1->login(QStringLiteral("viewer"), QString()), SecurityManager::LoginResult::Success);
+        Answers answers(1);
+        commands_->EditGridButtonClick();
+        QVERIFY(!find_->isEditingEnabled());
+        commands_->FindGageEditGridPopup->trigger();
+        QVERIFY(!find_->isEditingEnabled());
+        QCOMPARE(answers.asked.size(), 1);
+        QCOMPARE(answers.asked[0].kind, seam::Question::PlainMessage);
+        QVERIFY(answers.asked[0].body.contains(QStringLiteral("Edit Gage")));
     }
 
     // A failing deletion rolls back the whole gage: nothing of it is half gone.
