@@ -7,12 +7,12 @@
 
 void compute_overdue_horizon(int radio)
 {
-    TarnwickTypes::overdue_horizon = overdue_horizon_for(radio, QDate::currentDate()).toString(Qt::ISODate);
+    TarnwickTypes::overdue_horizon = overdue_horizon_for(radio, QDate::currentDate());
 }
 
 QDate current_overdue_horizon()
 {
-    const QDate date = QDate::fromString(TarnwickTypes::overdue_horizon, Qt::ISODate);
+    const QDate &date = TarnwickTypes::overdue_horizon;
     return date.isValid() ? date : overdue_horizon_for(ohOneDay, QDate::currentDate());
 }
 

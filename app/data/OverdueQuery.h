@@ -4,8 +4,8 @@
 
 // The overdue query of the data module, built from the horizon and the settings page's choices.
 //
-// The horizon is kept as a date. It lives in TarnwickTypes::overdue_horizon as ISO text (YYYY-MM-DD), never in the
-// locale's form, so no locale can change which gages are overdue.
+// The horizon is kept as a date (TarnwickTypes::overdue_horizon), never as the locale's text read back, so no
+// locale can change which gages are overdue.
 
 // Sets the horizon from the chosen radio (TOverdueHorizon: 1 day, 2 week, 3 month; anything else one day), counted
 // from today's local date.

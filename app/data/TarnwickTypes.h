@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QDate>
 #include <QString>
 #include <QtGlobal>
 
@@ -34,7 +35,7 @@ inline bool layout_ready = false;                // the main window has been sho
 inline bool status_list_changed = false;         // the settings save must rewrite section Icons
 inline bool recompile_default_script = false;    // another script replaced the default one in the engine
 inline bool mail_log_enabled = false;            // settings key UseMailLog
-inline QString overdue_horizon;                  // short date before which a due date is overdue
+inline QDate overdue_horizon;                    // a due date before it is overdue (kept as a date, never as text)
 inline QString current_field_name;               // field of the grid cell or editor row last clicked
 inline int report_row_index = 0;                 // running row of the report dataset being walked
 inline int report_row_count = 0;                 // rows of the grid's filtered view at the report's start

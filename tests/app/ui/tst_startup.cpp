@@ -108,7 +108,7 @@ void StartupTest::init()
     layout_ready = false;
     current_page = new_page = previous_page = mpOverdue;
     sql_dialect = sdAccess;
-    overdue_horizon.clear();
+    overdue_horizon = QDate();
 
     questions_.clear();
     messageAnswer_ = 1;
