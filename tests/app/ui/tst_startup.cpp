@@ -9,6 +9,7 @@
 #include "app/ui/MemoUnit.h"
 #include "app/ui/ScanUnit.h"
 #include "app/ui/SecurityFormUnit.h"
+#include "app/common/SubstitutePath.h"
 #include "app/ui/StartupHooks.h"
 #include "app/ui/Startup.h"
 #include "platform/grid/GridView.h"
@@ -26,6 +27,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/file.h>
+#include <fcntl.h>
+#include <unistd.h>
+
 using namespace TarnwickTypes;
 
 class StartupTest : public QObject
@@ -40,6 +45,9 @@ private slots:
     void sendmailInAnyCase();
     void cancelledLoginWritesNothing();
     void goodLoginShowsOverdue();
+    void startHoldsNamedLock();
+    void pathSubstitutionFromSettings_data();
+    void pathSubstitutionFromSettings();
     void failedReinitialisationStillLogsIn();
     void navigation_data();
     void navigation();
@@ -109,6 +117,9 @@ void StartupTest::init()
     current_page = new_page = previous_page = mpOverdue;
     sql_dialect = sdAccess;
     overdue_horizon = QDate();
+    SubstitutePath::SubstitutePathsOn = false;
+    SubstitutePath::PathFromPrefixes = {};
+    SubstitutePath::PathToPrefixes = {};
 
     questions_.clear();
     messageAnswer_ = 1;
@@ -278,6 +289,49 @@ void StartupTest::goodLoginShowsOverdue()
     QCOMPARE(MainForm->AdvToolBarPager1->caption(),
              QStringLiteral("Tarnwick by Orvane Software ver.") + QStringLiteral(TARNWICK_TEST_VERSION));
     QVERIFY(uilSecurityManager1->isLoggedIn());
+}
+
+void StartupTest::startHoldsNamedLock()
+{
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", dir_->path().toLocal8Bit());
+    loginCancels_ = true;
+    start();
+    qputenv("XDG_RUNTIME_DIR", runtime);
+    const QByteArray path = QFile::encodeName(dir_->path() + QStringLiteral("/TarnwickMutex"));
+    const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
+    QVERIFY2(fd >= 0, "the start creates the lock file");
+    // The start holds it shared: an exclusive lock is refused, a second shared one (another copy) is not.
+    QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), -1);
+    QCOMPARE(::flock(fd, LOCK_SH | LOCK_NB), 0);
+    ::close(fd);
+}
+
+void StartupTest::pathSubstitutionFromSettings_data()
+{
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("expected");
+    const QString pairs = QStringLiteral("SubstitutePathFrom2=C:\\Pictures\r\nSubstitutePathTo2=/srv/pictures\r\n");
+    QTest::newRow("on: pair 2 rewrites") << QStringLiteral("SubstitutePaths=1\r\n") + pairs
+                                         << "c:\\pictures\\a.png" << "/srv/pictures\\a.png";
+    QTest::newRow("on: no pair matches") << QStringLiteral("SubstitutePaths=1\r\n") + pairs
+                                         << "D:\\pictures\\a.png" << "D:\\pictures\\a.png";
+    QTest::newRow("off: pairs ignored") << QStringLiteral("SubstitutePaths=0\r\n") + pairs
+                                        << "c:\\pictures\\a.png" << "c:\\pictures\\a.png";
+    QTest::newRow("missing: off") << pairs << "c:\\pictures\\a.png" << "c:\\pictures\\a.png";
+}
+
+void StartupTest::pathSubstitutionFromSettings()
+{
+    QFETCH(QString, settings);
+    QFETCH(QString, path);
+    QFETCH(QString, expected);
+    writeSettings(settings);
+    makeDatabase();
+    loginCancels_ = true;
+    start();
+    QCOMPARE(SubstitutePathPrefix(path), expected);
 }
 
 void StartupTest::failedReinitialisationStillLogsIn()
