@@ -93,16 +93,13 @@ void TMainForm::read_settings_at_start()
 {
     Settings = read_settings_file(settings_file_path());
     serial_prefix = Settings.PrefixString;
-    // The data module decided the kind; the Access file shown is resolved against the user data folder.
+    // The data module decided the kind; the Access file in use is resolved against the user data folder. The key of
+    // the kind not in use keeps its stored value, so a settings save writes it back instead of erasing it.
     if (database_type == dtAccess) {
         if (Settings.Database.isEmpty())
             Settings.Database = QStringLiteral("Gages.mdb");
         Settings.Database = resolve_database_path(Settings.Database);
-    } else {
-        Settings.Database.clear();
     }
-    if (database_type != dtOdbc)
-        Settings.DSNFile.clear();
     database_type_at_start = database_type;
     SubstitutePath::SubstitutePathsOn = Settings.SubstitutePaths;   // the pairs stay empty while it is off
     SubstitutePath::PathFromPrefixes = Settings.SubstitutePathFrom;

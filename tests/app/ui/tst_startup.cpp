@@ -48,6 +48,8 @@ private slots:
     void startHoldsNamedLock();
     void pathSubstitutionFromSettings_data();
     void pathSubstitutionFromSettings();
+    void otherDatabaseKeyKept_data();
+    void otherDatabaseKeyKept();
     void failedReinitialisationStillLogsIn();
     void navigation_data();
     void navigation();
@@ -332,6 +334,36 @@ void StartupTest::pathSubstitutionFromSettings()
     loginCancels_ = true;
     start();
     QCOMPARE(SubstitutePathPrefix(path), expected);
+}
+
+void StartupTest::otherDatabaseKeyKept_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("database");
+    QTest::addColumn<QString>("dsnFile");
+    QTest::newRow("access start keeps the DSN file") << 0 << folder() + QStringLiteral("gages.mdb") << "server.dsn";
+    QTest::newRow("odbc start keeps the Access file") << 1 << "old.mdb" << "server.dsn";
+}
+
+// Both database keys stay in the settings read at start, whichever kind is in use, so a later save keeps both.
+void StartupTest::otherDatabaseKeyKept()
+{
+    QFETCH(int, type);
+    QFETCH(QString, database);
+    QFETCH(QString, dsnFile);
+    QFile file(folder() + QStringLiteral("Tarnwick.ini"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("[Tarnwick]\r\nDatabase=%1\r\nDSNFile=server.dsn\r\nDatabaseType=%2\r\n")
+                   .arg(type == 0 ? QStringLiteral("gages.mdb") : QStringLiteral("old.mdb"))
+                   .arg(type)
+                   .toUtf8());
+    file.close();
+    makeDatabase();
+    loginCancels_ = true;
+    start();
+    QCOMPARE(database_type, type);
+    QCOMPARE(MainForm->Settings.Database, database);
+    QCOMPARE(MainForm->Settings.DSNFile, dsnFile);
 }
 
 void StartupTest::failedReinitialisationStillLogsIn()
