@@ -341,7 +341,7 @@ void StartupTest::otherDatabaseKeyKept_data()
     QTest::addColumn<int>("type");
     QTest::addColumn<QString>("database");
     QTest::addColumn<QString>("dsnFile");
-    QTest::newRow("access start keeps the DSN file") << 0 << folder() + QStringLiteral("gages.mdb") << "server.dsn";
+    QTest::newRow("access start keeps the DSN file") << 0 << "<folder>gages.mdb" << "server.dsn";
     QTest::newRow("odbc start keeps the Access file") << 1 << "old.mdb" << "server.dsn";
 }
 
@@ -362,7 +362,7 @@ void StartupTest::otherDatabaseKeyKept()
     loginCancels_ = true;
     start();
     QCOMPARE(database_type, type);
-    QCOMPARE(MainForm->Settings.Database, database);
+    QCOMPARE(MainForm->Settings.Database, database.replace(QStringLiteral("<folder>"), folder()));
     QCOMPARE(MainForm->Settings.DSNFile, dsnFile);
 }
 
