@@ -399,14 +399,24 @@ private slots:
         QVERIFY(find_->isEditingEnabled());
         uilSecurityManager1->logout();
         QCOMPARE(uilSecurityManager1->login(QStringLiteral("viewer"), QString()), SecurityManager::LoginResult::Success);
+        QToolButton button;
+        button.setCheckable(true);
+        commands_->EditGridButton = &button;
+        connect(&button, &QToolButton::clicked, commands_.get(), &GridCommands::EditGridButtonClick);
         Answers answers(1);
         commands_->EditGridButtonClick();
         QVERIFY(!find_->isEditingEnabled());
+        // Refused from the item and from the button: both go back to showing editing off.
         commands_->FindGageEditGridPopup->trigger();
+        button.click();
         QVERIFY(!find_->isEditingEnabled());
-        QCOMPARE(answers.asked.size(), 1);
-        QCOMPARE(answers.asked[0].kind, seam::Question::PlainMessage);
-        QVERIFY(answers.asked[0].body.contains(QStringLiteral("Edit Gage")));
+        QVERIFY(!commands_->FindGageEditGridPopup->isChecked());
+        QVERIFY(!button.isChecked());
+        QCOMPARE(answers.asked.size(), 2);
+        for (const seam::Question &q : answers.asked) {
+            QCOMPARE(q.kind, seam::Question::PlainMessage);
+            QVERIFY(q.body.contains(QStringLiteral("Edit Gage")));
+        }
     }
 
     // A failing deletion rolls back the whole gage: nothing of it is half gone.
