@@ -320,9 +320,16 @@ private slots:
     // Three selected gages, one with two calibrations: every child row of theirs goes, nothing of the others.
     void deleteThreeSelectedGages()
     {
+        dm_->ADOConnection1.exec(QStringLiteral("CREATE TABLE deleted (gage_id INTEGER)"));
+        dm_->ADOConnection1.exec(QStringLiteral("CREATE TRIGGER note_deleted AFTER DELETE ON gagemaster"
+                                                " BEGIN INSERT INTO deleted VALUES (old.gage_id); END"));
         selectSerials({"ab-2", "AB-4", "EF-5"});
         Answers answers(6);
         commands_->DeleteRowButtonClick();
+        // From the last selected row to the first.
+        QCOMPARE(dm_->ADOConnection1.scalar(QStringLiteral("SELECT group_concat(gage_id) FROM"
+                                                           " (SELECT gage_id FROM deleted ORDER BY rowid)")).toString(),
+                 QStringLiteral("5,4,2"));
 
         QCOMPARE(answers.asked.size(), 1);
         QCOMPARE(answers.asked[0].kind, seam::Question::AppMessage);
