@@ -171,8 +171,13 @@ void GridCommands::EditGridButtonClick()
     GridView *view = views_.findGage;
     const bool editing = !view->isEditingEnabled();
     // Switching editing on needs "Edit Gage" now, whatever started the command; switching it off never does.
-    if (editing && !require_permission(pmEditGage))
+    if (editing && !require_permission(pmEditGage)) {
+        // The item and the button toggled themselves when clicked: they go back to showing editing off.
+        FindGageEditGridPopup->setChecked(false);
+        if (EditGridButton)
+            EditGridButton->setChecked(false);
         return;
+    }
     view->setEditingEnabled(editing);
     FindGageEditGridPopup->setChecked(editing);
     if (!editing && DataModule1) {

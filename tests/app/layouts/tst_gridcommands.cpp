@@ -320,9 +320,16 @@ private slots:
     // Three selected gages, one with two calibrations: every child row of theirs goes, nothing of the others.
     void deleteThreeSelectedGages()
     {
+        dm_->ADOConnection1.exec(QStringLiteral("CREATE TABLE deleted (gage_id INTEGER)"));
+        dm_->ADOConnection1.exec(QStringLiteral("CREATE TRIGGER note_deleted AFTER DELETE ON gagemaster"
+                                                " BEGIN INSERT INTO deleted VALUES (old.gage_id); END"));
         selectSerials({"ab-2", "AB-4", "EF-5"});
         Answers answers(6);
         commands_->DeleteRowButtonClick();
+        // From the last selected row to the first.
+        QCOMPARE(dm_->ADOConnection1.scalar(QStringLiteral("SELECT group_concat(gage_id) FROM"
+                                                           " (SELECT gage_id FROM deleted ORDER BY rowid)")).toString(),
+                 QStringLiteral("5,4,2"));
 
         QCOMPARE(answers.asked.size(), 1);
         QCOMPARE(answers.asked[0].kind, seam::Question::AppMessage);
@@ -399,14 +406,24 @@ private slots:
         QVERIFY(find_->isEditingEnabled());
         uilSecurityManager1->logout();
         QCOMPARE(uilSecurityManager1->login(QStringLiteral("viewer"), QString()), SecurityManager::LoginResult::Success);
+        QToolButton button;
+        button.setCheckable(true);
+        commands_->EditGridButton = &button;
+        connect(&button, &QToolButton::clicked, commands_.get(), &GridCommands::EditGridButtonClick);
         Answers answers(1);
         commands_->EditGridButtonClick();
         QVERIFY(!find_->isEditingEnabled());
+        // Refused from the item and from the button: both go back to showing editing off.
         commands_->FindGageEditGridPopup->trigger();
+        button.click();
         QVERIFY(!find_->isEditingEnabled());
-        QCOMPARE(answers.asked.size(), 1);
-        QCOMPARE(answers.asked[0].kind, seam::Question::PlainMessage);
-        QVERIFY(answers.asked[0].body.contains(QStringLiteral("Edit Gage")));
+        QVERIFY(!commands_->FindGageEditGridPopup->isChecked());
+        QVERIFY(!button.isChecked());
+        QCOMPARE(answers.asked.size(), 2);
+        for (const seam::Question &q : answers.asked) {
+            QCOMPARE(q.kind, seam::Question::PlainMessage);
+            QVERIFY(q.body.contains(QStringLiteral("Edit Gage")));
+        }
     }
 
     // A failing deletion rolls back the whole gage: nothing of it is half gone.
