@@ -3,6 +3,7 @@
 #include "app/common/MymessageVCL.h"
 #include "app/common/ProductCodes.h"
 #include "app/common/ProductIdentity.h"
+#include "app/data/OverdueQuery.h"
 #include "app/data/TarnwickTypes.h"
 #include "platform/db/DbError.h"
 #include "platform/db/OdbcDsn.h"
@@ -215,8 +216,7 @@ void TDataModule1::open_security_tables()
 void TDataModule1::open_all_datasets()
 {
     MasterTable.open();
-    OverDueTable.setSql(overdue_sql);
-    OverDueTable.open();
+    build_overdue_query(*this, overdue_odbc, overdue_by_uses);
     for (Dataset *ds : {&GageLogTable, &GageSettingsTable, &TestPointsTable, &CalibrationSettingsTable,
                         &TestPointResultsTable, &CalibrationHeaderQuery})
         ds->open();

@@ -44,9 +44,10 @@ public:
         GroupAccessDataSource, UserAccessDataSource;
     DataSource CompiledTestPointsDataSource;
 
-    // The text of the overdue query, set by the overdue selection before open_all_datasets makes it active;
-    // the default selects every gage.
-    QString overdue_sql = QStringLiteral("select * from gagemaster");
+    // The settings page's choices open_all_datasets builds the overdue query with (the ODBC radio and "Use Overdue
+    // by Number of Uses"); the main window sets them before the connection is re-initialised.
+    bool overdue_odbc = false;
+    bool overdue_by_uses = false;
 
 private:
     void setUpComponents();

@@ -18,13 +18,13 @@ QDate current_overdue_horizon()
 
 namespace {
 
-bool master_has_uses_fields()
+bool master_has_uses_fields(TDataModule1 &dm)
 {
-    Dataset &master = DataModule1->MasterTable;
+    Dataset &master = dm.MasterTable;
     if (master.isActive())
         return master.fieldIndex(QStringLiteral("MaxUses")) >= 0
             && master.fieldIndex(QStringLiteral("UsesSinceCalibration")) >= 0;
-    Connection &connection = DataModule1->ADOConnection1;
+    Connection &connection = dm.ADOConnection1;
     return !connection.realColumnName(QStringLiteral("gagemaster"), QStringLiteral("MaxUses")).isEmpty()
         && !connection.realColumnName(QStringLiteral("gagemaster"), QStringLiteral("UsesSinceCalibration")).isEmpty();
 }
@@ -33,16 +33,20 @@ bool master_has_uses_fields()
 
 void build_overdue_query(bool odbc, bool byUses)
 {
+    build_overdue_query(*DataModule1, odbc, byUses);
+}
+
+void build_overdue_query(TDataModule1 &dm, bool odbc, bool byUses)
+{
     bool withUses = false;
     if (byUses) {
-        withUses = master_has_uses_fields();
+        withUses = master_has_uses_fields(dm);
         if (!withUses)
             message_box(QStringLiteral("Field UsesSinceCalibration, MaxUses not found"),
                         QStringLiteral("Turn off \"Overdue by Number of Uses\""), mkInformation);
     }
     const QString sql = overdue_query_text(odbc, TarnwickTypes::sql_dialect, current_overdue_horizon(), withUses);
-    DataModule1->overdue_sql = sql;
-    Dataset &overdue = DataModule1->OverDueTable;
+    Dataset &overdue = dm.OverDueTable;
     overdue.close();
     overdue.setSql(sql);
     overdue.open();

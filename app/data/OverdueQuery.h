@@ -2,6 +2,8 @@
 
 #include <QDate>
 
+class TDataModule1;
+
 // The overdue query of the data module, built from the horizon and the settings page's choices.
 //
 // The horizon is kept as a date (TarnwickTypes::overdue_horizon), never as the locale's text read back, so no
@@ -17,3 +19,4 @@ QDate current_overdue_horizon();   // today + 1 day while no horizon was set
 // and MaxUses; otherwise the user is told to turn the option off and the query opens without it.
 // Errors of the database while opening reach the caller (DbError).
 void build_overdue_query(bool odbc, bool byUses);
+void build_overdue_query(TDataModule1 &dm, bool odbc, bool byUses);   // the same on a given data module

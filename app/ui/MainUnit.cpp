@@ -61,9 +61,10 @@ TMainForm::StartOutcome TMainForm::FormCreate(const QStringList &arguments)
 
     // A failed re-initialisation has been reported and has enabled the pages: the data steps are skipped, the login
     // still follows, and the pages show empty.
+    DataModule1->overdue_odbc = odbc_chosen();
+    DataModule1->overdue_by_uses = Settings.UseOverdueByUses;
     if (init_database(Settings.Database, Settings.DSNFile)) {
         try {
-            build_overdue_query(odbc_chosen(), Settings.UseOverdueByUses);
             bind_grids();
             prepare_after_connection();
         } catch (const DbError &error) {

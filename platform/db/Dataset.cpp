@@ -790,19 +790,25 @@ bool Dataset::gotoBookmark(const Bookmark &mark)
 
 // ---------------------------------------------------------------------------------------------------- filter, master
 
-void Dataset::setFilter(const QString &expression)
+// A filter setting that cannot be applied to the open rows is undone, so the dataset keeps the view it shows.
+void Dataset::reapplyFilter(const std::function<void()> &undo)
 {
-    const QString before = d->filterText;
-    d->filterText = expression;
     if (!d->active)
         return;
     try {
         ensureBrowse();
         applyView(bookmark().id);
     } catch (...) {
-        d->filterText = before;
+        undo();
         throw;
     }
+}
+
+void Dataset::setFilter(const QString &expression)
+{
+    const QString before = d->filterText;
+    d->filterText = expression;
+    reapplyFilter([&] { d->filterText = before; });
 }
 
 QString Dataset::filter() const { return d->filterText; }
@@ -812,15 +818,7 @@ void Dataset::setFiltered(bool on)
     if (d->filtered == on)
         return;
     d->filtered = on;
-    if (!d->active)
-        return;
-    try {
-        ensureBrowse();
-        applyView(bookmark().id);
-    } catch (...) {
-        d->filtered = !on;
-        throw;
-    }
+    reapplyFilter([&] { d->filtered = !on; });
 }
 
 bool Dataset::isFiltered() const { return d->filtered; }

@@ -9,6 +9,7 @@
 #include <QVariantList>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 class Connection;
@@ -176,6 +177,7 @@ private:
     void notifyReset();
     void notifyCurrent();
     void ensureBrowse();
+    void reapplyFilter(const std::function<void()> &undo);
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(Dataset::LocateOptions)

@@ -276,6 +276,10 @@ private slots:
             QVERIFY2(ds->isActive(), qPrintable(ds->objectName()));
         QCOMPARE(dm->MasterTable.recordCount(), 2);
         QCOMPARE(dm->MasterTable.recNo(), 0);
+        // The overdue query is built with its filter as the datasets open, not opened on a stand-in text first.
+        QVERIFY2(dm->OverDueTable.sql().startsWith(QStringLiteral("select * from gagemaster where (duedate < #")),
+                 qPrintable(dm->OverDueTable.sql()));
+        QCOMPARE(dm->OverDueTable.recordCount(), 0);   // neither gage has a due date
         QCOMPARE(dm->GageSettingsTable.fieldByName(QStringLiteral("fieldname")).asString(), QStringLiteral("gagesn"));
     }
 

@@ -257,6 +257,16 @@ private slots:
         QCOMPARE(log.filter(), QStringLiteral("CheckedOut>0"));
     }
 
+    void badFilterIsUndone()
+    {
+        Dataset ds;
+        openMaster(ds);
+        ds.setFilter(QStringLiteral("frequency >"));   // kept unread while the filter is off
+        QVERIFY_THROWS_EXCEPTION(DbError, ds.setFiltered(true));
+        QVERIFY(!ds.isFiltered());
+        QCOMPARE(ds.recordCount(), 3);
+    }
+
     void masterDetail()
     {
         Dataset master;
