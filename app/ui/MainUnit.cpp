@@ -3,6 +3,7 @@
 #include "app/common/MymessageVCL.h"
 #include "app/common/ProductCodes.h"
 #include "app/common/ShellOpen.h"
+#include "app/common/SubstitutePath.h"
 #include "app/data/DataBaseInit.h"
 #include "app/data/DataUnit1.h"
 #include "app/data/OverdueQuery.h"
@@ -103,6 +104,11 @@ void TMainForm::read_settings_at_start()
     if (database_type != dtOdbc)
         Settings.DSNFile.clear();
     database_type_at_start = database_type;
+    SubstitutePath::SubstitutePathsOn = Settings.SubstitutePaths;
+    if (Settings.SubstitutePaths) {
+        SubstitutePath::PathFromPrefixes = Settings.SubstitutePathFrom;
+        SubstitutePath::PathToPrefixes = Settings.SubstitutePathTo;
+    }
     use_pictures = Settings.UsePictures;
     apply_theme(*this, Settings.Style);
     ProductCodes::LanguageFileName = Settings.LanguageFile;
