@@ -292,6 +292,10 @@ void StartupTest::goodLoginShowsOverdue()
     QCOMPARE(MainForm->cxOverdueGridDBTableView1->model()->rowCount(), 2);
     QCOMPARE(MainForm->cxFindGageGridDBTableView1->model()->rowCount(), 5);
     QVERIFY(MainForm->cxOverdueGridDBTableView1->columnOfField(QStringLiteral("gagesn")) >= 0);
+    // Each grid shows the record its page's commands act on.
+    QCOMPARE(MainForm->cxOverdueGridDBTableView1->focusedSourceRow(), DataModule1->OverDueTable.recNo());
+    QCOMPARE(MainForm->cxOverdueGridDBTableView1->focusedSourceRow(), 0);
+    QCOMPARE(MainForm->cxFindGageGridDBTableView1->focusedSourceRow(), DataModule1->MasterTable.recNo());
     QCOMPARE(MainForm->AdvToolBarPager1->caption(),
              QStringLiteral("Tarnwick by Orvane Software ver.") + QStringLiteral(TARNWICK_TEST_VERSION));
     QVERIFY(uilSecurityManager1->isLoggedIn());
