@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 // Re-initialises the connection of DataModule1 at start from the settings frame's texts (the Access file, already
@@ -8,3 +9,13 @@
 // then shows page 0. `driverLabel` receives what the settings frame shows as the connection's driver.
 // Binding the views and creating their columns is the main window's part, after this returns true.
 bool init_database(const QString &accessDatabaseFile, const QString &dsnFile, QString *driverLabel = nullptr);
+
+// The module that holds init_database. It keeps no state: it exists only so that every unit of the program has its
+// one instance from the end of the start until the process ends, like the forms.
+class TDataInitModule : public QObject
+{
+public:
+    TDataInitModule() { setObjectName(QStringLiteral("DataInitModule")); }
+};
+
+inline TDataInitModule *DataInitModule = nullptr;

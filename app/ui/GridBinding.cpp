@@ -28,4 +28,7 @@ void bind_grid(GridView *view, DataSource *source)
         if (row >= 0 && view->focusedSourceRow() != row)
             view->setFocusedSourceRow(row, true);
     });
+    // The grid opens on the record the commands of its page act on, highlighted.
+    if (Dataset *dataset = source->dataset(); dataset && dataset->isActive() && dataset->recNo() >= 0)
+        view->setFocusedSourceRow(dataset->recNo(), true);
 }

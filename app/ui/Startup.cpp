@@ -2,6 +2,7 @@
 
 #include "app/common/ProductCodes.h"
 #include "app/common/ProductIdentity.h"
+#include "app/data/DataBaseInit.h"
 #include "app/data/DataUnit1.h"
 #include "app/data/DataUnit1Security.h"
 #include "app/ui/AboutUnit.h"
@@ -67,12 +68,14 @@ StartResult start_application(const QStringList &arguments)
     ActiveForm = new TActiveForm(MainForm);
     ScanForm = new TScanForm(MainForm);
     AboutBox = new TAboutBox(MainForm);
+    DataInitModule = new TDataInitModule;
 
     return StartResult{outcome.quit, outcome.exitCode};
 }
 
 void finish_application()
 {
+    destroy(DataInitModule);
     destroy(AboutBox);
     destroy(ScanForm);
     destroy(ActiveForm);

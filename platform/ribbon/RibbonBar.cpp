@@ -3,6 +3,7 @@
 #include "platform/ribbon/ApplicationMenu.h"
 #include "platform/ribbon/RibbonGroup.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStackedWidget>
@@ -42,10 +43,13 @@ RibbonBar::RibbonBar(QWidget *parent)
     m_fileButton->setCheckable(false);
     m_tabs->setExpanding(false);
     m_tabs->setDrawBase(false);
-    // The page tabs keep their full width; the window caption beside them gives way and is clipped instead.
+    // The page tabs keep their full width; the window caption beside them gives way, shortened in the middle so
+    // that both the product name and the version stay readable.
     m_tabs->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    m_caption->setObjectName(QStringLiteral("RibbonCaption"));
     m_caption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_caption->setAlignment(Qt::AlignCenter);
+    m_caption->installEventFilter(this);
     row->addWidget(m_fileButton);
     row->addWidget(m_tabs);
     row->addLayout(m_quickAccess);
@@ -104,8 +108,27 @@ void RibbonBar::setCurrentIndex(int index)
         m_tabs->setCurrentIndex(index);
 }
 
-void RibbonBar::setCaption(const QString &caption) { m_caption->setText(caption); }
-QString RibbonBar::caption() const { return m_caption->text(); }
+void RibbonBar::setCaption(const QString &caption)
+{
+    m_captionText = caption;
+    m_caption->setToolTip(caption);
+    showCaption();
+}
+
+QString RibbonBar::caption() const { return m_captionText; }
+
+void RibbonBar::showCaption()
+{
+    m_caption->setText(m_caption->fontMetrics().elidedText(m_captionText, Qt::ElideMiddle,
+                                                           m_caption->contentsRect().width()));
+}
+
+bool RibbonBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_caption && event->type() == QEvent::Resize)
+        showCaption();
+    return QWidget::eventFilter(watched, event);
+}
 
 QToolButton *RibbonBar::addQuickAccessButton(const QString &caption, const QIcon &icon)
 {

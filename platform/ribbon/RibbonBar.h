@@ -52,14 +52,19 @@ signals:
     void applicationMenuOpened();
     void applicationMenuClosed();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void toggleApplicationMenu();
+    void showCaption();
 
     QWidget *m_tabRow;
     QToolButton *m_fileButton;
     QTabBar *m_tabs;
     QHBoxLayout *m_quickAccess;
     QLabel *m_caption;
+    QString m_captionText;
     QStackedWidget *m_pages;
     ApplicationMenu *m_menu;
     int m_theme = 0;

@@ -1,15 +1,21 @@
 // The start of the program run in-process, as main() runs it, against a temporary user data folder, with the
 // message seam and the login dialog answering.
+#include "app/common/SubstitutePath.h"
+#include "app/data/DataBaseInit.h"
 #include "app/data/DataUnit1.h"
 #include "app/data/DataUnit1Security.h"
 #include "app/data/PageOperations.h"
 #include "app/data/TarnwickTypes.h"
 #include "app/ui/AboutUnit.h"
+#include "app/ui/ActiveUnit.h"
+#include "app/ui/BlankMemoUnit.h"
+#include "app/ui/IconUnit.h"
 #include "app/ui/MainUnit.h"
 #include "app/ui/MemoUnit.h"
 #include "app/ui/ScanUnit.h"
 #include "app/ui/SecurityFormUnit.h"
 #include "app/common/SubstitutePath.h"
+#include "app/ui/SingleImageUnit.h"
 #include "app/ui/StartupHooks.h"
 #include "app/ui/Startup.h"
 #include "platform/grid/GridView.h"
@@ -50,6 +56,7 @@ private slots:
     void pathSubstitutionFromSettings();
     void otherDatabaseKeyKept_data();
     void otherDatabaseKeyKept();
+    void settingsReachSharedVariables();
     void failedReinitialisationStillLogsIn();
     void navigation_data();
     void navigation();
@@ -119,6 +126,9 @@ void StartupTest::init()
     current_page = new_page = previous_page = mpOverdue;
     sql_dialect = sdAccess;
     overdue_horizon = QDate();
+    serial_prefix.clear();
+    use_pictures = false;
+    mail_log_enabled = false;
     SubstitutePath::SubstitutePathsOn = false;
     SubstitutePath::PathFromPrefixes = {};
     SubstitutePath::PathToPrefixes = {};
@@ -222,7 +232,9 @@ void StartupTest::noSettingsNoDatabase()
     QVERIFY(result.quit);
     QVERIFY(no_database);
     QVERIFY(pages_enabled);
-    QVERIFY(MainForm && SecurityForm && MemoForm && ScanForm && AboutBox);   // created in every case
+    // Created in every case.
+    QVERIFY(MainForm && SecurityForm && MemoForm && BlankMemoForm && SingleImage && IconForm && ActiveForm && ScanForm
+            && AboutBox && DataInitModule);
 }
 
 void StartupTest::sendmailInAnyCase_data()
@@ -271,8 +283,10 @@ void StartupTest::cancelledLoginWritesNothing()
     QCOMPARE(loginCalls_, 1);
     QVERIFY(!pages_enabled);
     QVERIFY(afterLogin_.isEmpty());
+    QVERIFY(SecurityForm && AboutBox && DataInitModule);   // the remaining singletons also when ending
     finish_application();
     started_ = false;
+    QVERIFY(!MainForm && !SecurityForm && !MemoForm && !AboutBox && !DataInitModule && !DataModule1);
     QCOMPARE(QDir(folder()).entryList(QDir::Files, QDir::Name), before);   // no layout files, nothing else
 }
 
@@ -288,6 +302,10 @@ void StartupTest::goodLoginShowsOverdue()
     QCOMPARE(MainForm->cxOverdueGridDBTableView1->model()->rowCount(), 2);
     QCOMPARE(MainForm->cxFindGageGridDBTableView1->model()->rowCount(), 5);
     QVERIFY(MainForm->cxOverdueGridDBTableView1->columnOfField(QStringLiteral("gagesn")) >= 0);
+    // Each grid shows the record its page's commands act on.
+    QCOMPARE(MainForm->cxOverdueGridDBTableView1->focusedSourceRow(), DataModule1->OverDueTable.recNo());
+    QCOMPARE(MainForm->cxOverdueGridDBTableView1->focusedSourceRow(), 0);
+    QCOMPARE(MainForm->cxFindGageGridDBTableView1->focusedSourceRow(), DataModule1->MasterTable.recNo());
     QCOMPARE(MainForm->AdvToolBarPager1->caption(),
              QStringLiteral("Tarnwick by Orvane Software ver.") + QStringLiteral(TARNWICK_TEST_VERSION));
     QVERIFY(uilSecurityManager1->isLoggedIn());
@@ -364,6 +382,22 @@ void StartupTest::otherDatabaseKeyKept()
     QCOMPARE(database_type, type);
     QCOMPARE(MainForm->Settings.Database, database.replace(QStringLiteral("<folder>"), folder()));
     QCOMPARE(MainForm->Settings.DSNFile, dsnFile);
+}
+
+void StartupTest::settingsReachSharedVariables()
+{
+    writeSettings(QStringLiteral("PrefixString=GX~\r\nAutoSave=1\r\nUseMailLog=1\r\nUsePictures=0\r\n"
+                                 "SubstitutePaths=1\r\nSubstitutePathFrom1=C:\\Gages\\\r\n"
+                                 "SubstitutePathTo1=/srv/gages/\r\n"));
+    makeDatabase();
+    QVERIFY(!start().quit);
+    QCOMPARE(serial_prefix, QStringLiteral("GX~"));
+    QVERIFY(auto_save);
+    QVERIFY(mail_log_enabled);
+    QVERIFY(!use_pictures);
+    QCOMPARE(SubstitutePathPrefix(QStringLiteral("c:\\gages\\p1.jpg")), QStringLiteral("/srv/gages/p1.jpg"));
+    for (const char *name : {"CancelEditsButton", "SaveChangesButton", "AdvToolBar17"})
+        QVERIFY2(MainForm->findChild<QWidget *>(QLatin1String(name))->isHidden(), name);
 }
 
 void StartupTest::failedReinitialisationStillLogsIn()

@@ -19,6 +19,8 @@ private slots:
     void reentrantSelectionFromHandler();
     void groupsHoldCaptionedButtons();
     void fileButtonOpensAndClosesMenu();
+    void captionShortenedInTheMiddle_data();
+    void captionShortenedInTheMiddle();
 
 private:
     std::unique_ptr<QWidget> m_window;
@@ -128,6 +130,38 @@ void RibbonBarTest::fileButtonOpensAndClosesMenu()
     QCOMPARE(opened.size(), 1);
     QCOMPARE(closed.size(), 1);
     QCOMPARE(m_ribbon->applicationMenuView(), view);
+}
+
+void RibbonBarTest::captionShortenedInTheMiddle_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("room for all") << 1400 << true;
+    QTest::newRow("narrow window") << 640 << false;
+}
+
+void RibbonBarTest::captionShortenedInTheMiddle()
+{
+    QFETCH(int, width);
+    QFETCH(bool, whole);
+    const QString text = QStringLiteral("Tarnwick by Orvane Software ver.1.2.3.4");
+    m_window->resize(width, 600);
+    m_ribbon->setGeometry(0, 0, width, 140);
+    m_ribbon->setCaption(text);
+    QCoreApplication::processEvents();
+    auto *label = m_ribbon->findChild<QLabel *>(QStringLiteral("RibbonCaption"));
+    QVERIFY(label);
+    QCOMPARE(m_ribbon->caption(), text);
+    QCOMPARE(label->toolTip(), text);
+    if (whole) {
+        QCOMPARE(label->text(), text);
+        return;
+    }
+    // Both ends stay readable: the product's name and its version.
+    QVERIFY2(label->text().startsWith(QStringLiteral("Ta")) && label->text().endsWith(QStringLiteral("1.2.3.4"))
+                 && label->text().contains(QChar(0x2026)),
+             qPrintable(label->text()));
+    QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width());
 }
 
 QTEST_MAIN(RibbonBarTest)
