@@ -379,6 +379,9 @@ void TMainForm::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
 
 void TMainForm::EditGageButtonClick()
 {
+    // Its button is disabled without "Edit Gage"; a call that arrives anyway (popup, script) is refused the same way.
+    if (!require_permission(pmEditGage))
+        return;
     go_to_page(mpEditGage);
 }
 

@@ -261,13 +261,18 @@ void reopenUsersTable()
 
 }  // namespace
 
+// The login at start comes before the security form exists: the label is then found among the pages waiting for it.
 void display_user()
 {
-    if (!SecurityForm)
-        return;
+    ControlRegistry waiting;
+    if (!SecurityForm) {
+        for (const QPointer<QObject> &page : std::as_const(pendingPages()))
+            waiting.add(page);
+    }
+    const ControlRegistry &controls = SecurityForm ? SecurityForm->controls() : waiting;
     const bool loggedIn = uilSecurityManager1 && uilSecurityManager1->isLoggedIn();
     const QString text = loggedIn ? uilSecurityManager1->currentUser() : QStringLiteral("No user logged in");
-    for (QObject *object : SecurityForm->controls().find(QStringLiteral("UserNameLabel"))) {
+    for (QObject *object : controls.find(QStringLiteral("UserNameLabel"))) {
         if (auto *label = qobject_cast<QLabel *>(object))
             label->setText(text);
         else

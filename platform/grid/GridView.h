@@ -32,6 +32,8 @@ class QTreeView;
 class GridView : public QWidget
 {
     Q_OBJECT
+    // Code that finds the grid by name only (the permissions) switches editing through this property.
+    Q_PROPERTY(bool editing READ isEditingEnabled WRITE setEditingEnabled)
 
 public:
     static constexpr int FieldNameRole = Qt::UserRole;

@@ -4,6 +4,7 @@
 #include "app/data/DataUnit1Security.h"
 #include "app/data/TarnwickTypes.h"
 #include "app/ui/SecurityFormUnit.h"
+#include "platform/grid/GridView.h"
 #include "platform/security/LoginDialog.h"
 #include "platform/security/SecurityManager.h"
 #include "platform/system/MessageSeam.h"
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTreeView>
 #include <QToolButton>
 #include <QtTest>
 
@@ -108,6 +110,9 @@ private slots:
     void loginButtonShowsTheUser();
     void hasPermissionFollowsTheUser();
     void administrationIsCheckedWhenItRuns();
+    void gridViewFollowsTheDenial_data();
+    void gridViewFollowsTheDenial();
+    void userShownBeforeTheFormExists();
 
 private:
     void loginWith(const QStringList &grants);
@@ -382,6 +387,50 @@ void TestPermissions::administrationIsCheckedWhenItRuns()
     QVERIFY(!control(QStringLiteral("AdministrationButton"))->property("enabled").toBool());
     AdministrationButtonClick();
     QCOMPARE(messages_, QStringList{QStringLiteral("You do not have the permission \"Administration\".")});
+}
+
+void TestPermissions::gridViewFollowsTheDenial_data()
+{
+    QTest::addColumn<QString>("grid");
+    QTest::addColumn<QStringList>("grants");
+    QTest::addColumn<bool>("editing");
+    QTest::newRow("Find Gage grid, Edit Gage denied") << "cxFindGageGridDBTableView1" << QStringList() << false;
+    QTest::newRow("Find Gage grid, Edit Gage granted") << "cxFindGageGridDBTableView1" << QStringList{"Edit Gage"}
+                                                       << true;
+    QTest::newRow("history grid, denied") << "cxCalibrationHistoryGridDBTableView1" << QStringList() << false;
+    QTest::newRow("history grid, granted") << "cxCalibrationHistoryGridDBTableView1"
+                                           << QStringList{"Edit Calibration History"} << true;
+}
+
+// The program's own grid, switched to editing by its Edit Grid command, loses editing when the permission is denied
+// (the next user's login, a logout) and keeps it when granted.
+void TestPermissions::gridViewFollowsTheDenial()
+{
+    QFETCH(QString, grid);
+    QFETCH(QStringList, grants);
+    QFETCH(bool, editing);
+    QWidget page;
+    auto *view = new GridView(&page);
+    view->setObjectName(grid);
+    register_controls(&page);
+    view->setEditingEnabled(true);
+    loginWith(grants);
+    QCOMPARE(view->isEditingEnabled(), editing);
+    QCOMPARE(view->treeView()->editTriggers() == QAbstractItemView::NoEditTriggers, !editing);
+}
+
+// The login at start comes before the security form is made: the user's name reaches the label all the same.
+void TestPermissions::userShownBeforeTheFormExists()
+{
+    delete SecurityForm;
+    SecurityForm = nullptr;
+    QWidget early;
+    auto *label = new QLabel(&early);
+    label->setObjectName(QStringLiteral("UserNameLabel"));
+    register_controls(&early);
+    loginWith({});
+    display_user();
+    QCOMPARE(label->text(), QStringLiteral("tester"));
 }
 
 QTEST_MAIN(TestPermissions)

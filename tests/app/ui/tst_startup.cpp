@@ -76,6 +76,8 @@ private slots:
     void ctrlFShowsScanWindow();
     void permissionsReachNamedControls_data();
     void permissionsReachNamedControls();
+    void editGageCommandChecksThePermission_data();
+    void editGageCommandChecksThePermission();
     void closingPostsPendingEdits();
     void closingWithFailedPostMayStay();
     void usesOptionWithoutFields();
@@ -712,6 +714,26 @@ void StartupTest::permissionsReachNamedControls()
         QVERIFY2(button, name);
         QVERIFY2(button->isEnabled() == granted, name);
     }
+}
+
+void StartupTest::editGageCommandChecksThePermission_data()
+{
+    permissionsReachNamedControls_data();
+}
+
+// A disabled button is not the only guard: the command itself refuses a user without "Edit Gage".
+void StartupTest::editGageCommandChecksThePermission()
+{
+    QFETCH(QString, user);
+    QFETCH(bool, granted);
+    loginUser_ = user;
+    startLoggedIn();
+    QToolButton *button = MainForm->findChild<QToolButton *>(QStringLiteral("EditGageButton"));
+    QVERIFY(button);
+    button->setEnabled(true);   // as if the command came some other way than the button
+    button->click();
+    QCOMPARE(MainForm->Notebook1->currentIndex(), int(granted ? mpEditGage : mpOverdue));
+    QCOMPARE(questions_.size(), granted ? 0 : 1);
 }
 
 void StartupTest::closingPostsPendingEdits()
