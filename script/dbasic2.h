@@ -137,7 +137,7 @@ private:
     QString PopStr();
     TAsmData *Variable(qint32 v);
     TAsmData *FindVariable(qint32 v);   // like Variable, without the message
-    void ReleaseJoinTarget(const TIstr &next, const QString &operand);
+    TAsmData *ReleaseJoinTarget(const TIstr &next, TAsmData &a, const TAsmData &b);
     void JumpTo(qint64 target);
     const QString *StringConstant(qint32 index);
     bool JoinFits(qsizetype length);

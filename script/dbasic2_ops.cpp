@@ -173,13 +173,17 @@ HOT TAsmData *TExecutive::Variable(qint32 v)
 
 // `l$ = l$ + x` pushes a cell that shares the variable's string, so the join would copy the whole text on every
 // pass. When the join's result goes straight back into a variable that shares the operand, that variable lets go
-// of its share first and the join appends in place; the variable is overwritten next anyway.
-void TExecutive::ReleaseJoinTarget(const TIstr &next, const QString &operand)
+// of its share first and the join appends in place; then the variable takes the result at once, so a run stopped
+// before the store still finds the text in it. A variable that is one of the join's own cells keeps its text.
+TAsmData *TExecutive::ReleaseJoinTarget(const TIstr &next, TAsmData &a, const TAsmData &b)
 {
     if (next.proc != opPopstores)
-        return;
-    if (TAsmData *v = FindVariable(qint32(next.i)); v && v->s.isSharedWith(operand))
-        v->s = QString();
+        return nullptr;
+    TAsmData *v = FindVariable(qint32(next.i));
+    if (!v || v == &a || v == &b || !v->s.isSharedWith(a.s))
+        return nullptr;
+    v->s = QString();
+    return v;
 }
 
 void TExecutive::JumpTo(qint64 target)
@@ -404,13 +408,17 @@ void TExecutive::RunLoop(const TNotifyEvent &callbackproc, void *callbackobj)
         case opLes: COMPARE_STRINGS(<=);
         case opAdds:
             BINARY(if (JoinFits(a.s.size() + b.s.size())) {
-                ReleaseJoinTarget(prog[prgc + 1], a.s);
+                TAsmData *target = ReleaseJoinTarget(prog[prgc + 1], a, b);
                 a.s += b.s;
+                if (target)
+                    target->s = a.s;
             });
         case opAddcrlfs:
             BINARY(if (JoinFits(a.s.size() + 2 + b.s.size())) {
-                ReleaseJoinTarget(prog[prgc + 1], a.s);
+                TAsmData *target = ReleaseJoinTarget(prog[prgc + 1], a, b);
                 a.s.append(u"\r\n").append(b.s);
+                if (target)
+                    target->s = a.s;
             });
         case opSubs: BINARY(CutEnd(a.s, b.n));
         case opInv:
