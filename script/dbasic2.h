@@ -137,15 +137,15 @@ private:
     QString PopStr();
     TAsmData *Variable(qint32 v);
     TAsmData *FindVariable(qint32 v);   // like Variable, without the message
-    void ReleaseJoinTarget(const TIstr &next, const QString &operand);
-    void JumpTo(qint64 target);
+    TAsmData *ReleaseJoinTarget(const TIstr &next, TAsmData &a, const TAsmData &b);
+    qint32 JumpTo(qint64 target, qint32 pc);
     const QString *StringConstant(qint32 index);
     bool JoinFits(qsizetype length);
 
     // Handlers that are more than a few lines.
     void OpForcycle(qint32 v);
     void OpInitfunc(qint32 locals);
-    void OpRetfunc();
+    qint32 OpRetfunc(qint32 pc);
     void OpCallex(qint32 id, TArgKind kind);
     void OpPrint();
     void OpInput();

@@ -173,22 +173,27 @@ HOT TAsmData *TExecutive::Variable(qint32 v)
 
 // `l$ = l$ + x` pushes a cell that shares the variable's string, so the join would copy the whole text on every
 // pass. When the join's result goes straight back into a variable that shares the operand, that variable lets go
-// of its share first and the join appends in place; the variable is overwritten next anyway.
-void TExecutive::ReleaseJoinTarget(const TIstr &next, const QString &operand)
+// of its share first and the join appends in place; then the variable takes the result at once, so a run stopped
+// before the store still finds the text in it. A variable that is one of the join's own cells keeps its text.
+TAsmData *TExecutive::ReleaseJoinTarget(const TIstr &next, TAsmData &a, const TAsmData &b)
 {
     if (next.proc != opPopstores)
-        return;
-    if (TAsmData *v = FindVariable(qint32(next.i)); v && v->s.isSharedWith(operand))
-        v->s = QString();
+        return nullptr;
+    TAsmData *v = FindVariable(qint32(next.i));
+    if (!v || v == &a || v == &b || !v->s.isSharedWith(a.s))
+        return nullptr;
+    v->s = QString();
+    return v;
 }
 
-void TExecutive::JumpTo(qint64 target)
+// The index to go on from: the loop's increment continues at the target. A bad target ends the run.
+qint32 TExecutive::JumpTo(qint64 target, qint32 pc)
 {
     if (target < 0 || target >= qint64(asmprog.size())) {
         Fail(QStringLiteral("Script Bad jump target"));
-        return;
+        return pc;
     }
-    prgc = qint32(target) - 1;   // the loop's increment continues at the target
+    return qint32(target) - 1;
 }
 
 const QString *TExecutive::StringConstant(qint32 index)
@@ -236,28 +241,28 @@ void TExecutive::OpInitfunc(qint32 locals)
     stkp += locals;
 }
 
-void TExecutive::OpRetfunc()
+qint32 TExecutive::OpRetfunc(qint32 pc)
 {
     const qint32 r = stkp;
     if (basep < 1 || basep > r) {
         Fail(QStringLiteral("Script Bad frame"));
-        return;
+        return pc;
     }
     stkp = basep;
     const TPointer savedBase = PopPtr();
     const TPointer back = PopPtr();
     const qint32 k = SaturateInt32(RoundEven(PopNum()));
     if (ended)
-        return;
+        return pc;
     if (savedBase > TPointer(StackCells) || k < 0 || k > stkp) {
         Fail(QStringLiteral("Script Bad frame"));
-        return;
+        return pc;
     }
     basep = qint32(savedBase);
     stkp = stkp - k + 1;
     stackmem[stkp] = stackmem[r];
     typstack[stkp] = typstack[r];
-    JumpTo(back > TPointer(INT32_MAX) ? -1 : qint64(back));
+    return JumpTo(back > TPointer(INT32_MAX) ? -1 : qint64(back), pc);
 }
 
 void TExecutive::OpCallex(qint32 id, TArgKind kind)
@@ -376,9 +381,11 @@ void TExecutive::OpInput()
 void TExecutive::RunLoop(const TNotifyEvent &callbackproc, void *callbackobj)
 {
     const TIstr *prog = asmprog.data();
+    // The instruction index lives in a register while the loop runs; the machine's field gets it back at the end.
+    qint32 pc = prgc;
     quint32 count = 0;
     while (!ended) {
-        const TIstr &rec = prog[prgc];
+        const TIstr &rec = prog[pc];
         switch (rec.proc) {
         case opNop: break;
         case opLine: lastline = rec.i; break;
@@ -404,13 +411,17 @@ void TExecutive::RunLoop(const TNotifyEvent &callbackproc, void *callbackobj)
         case opLes: COMPARE_STRINGS(<=);
         case opAdds:
             BINARY(if (JoinFits(a.s.size() + b.s.size())) {
-                ReleaseJoinTarget(prog[prgc + 1], a.s);
+                TAsmData *target = ReleaseJoinTarget(prog[pc + 1], a, b);
                 a.s += b.s;
+                if (target)
+                    target->s = a.s;
             });
         case opAddcrlfs:
             BINARY(if (JoinFits(a.s.size() + 2 + b.s.size())) {
-                ReleaseJoinTarget(prog[prgc + 1], a.s);
+                TAsmData *target = ReleaseJoinTarget(prog[pc + 1], a, b);
                 a.s.append(u"\r\n").append(b.s);
+                if (target)
+                    target->s = a.s;
             });
         case opSubs: BINARY(CutEnd(a.s, b.n));
         case opInv:
@@ -460,24 +471,24 @@ void TExecutive::RunLoop(const TNotifyEvent &callbackproc, void *callbackobj)
         }
         case opPop: Drop(); break;
         case opForcycle: OpForcycle(rec.i); break;
-        case opJump: JumpTo(rec.i); break;
+        case opJump: pc = JumpTo(rec.i, pc); break;
         case opPopnjump:
             if (PopNum() == 0 && !ended)
-                JumpTo(rec.i);
+                pc = JumpTo(rec.i, pc);
             break;
         case opCall:
-            PushPtr(TPointer(prgc + 1));
+            PushPtr(TPointer(pc + 1));
             if (!ended)
-                JumpTo(rec.i);
+                pc = JumpTo(rec.i, pc);
             break;
         case opReturn: {
             const TPointer back = PopPtr();
             if (!ended)
-                JumpTo(back > TPointer(INT32_MAX) ? -1 : qint64(back));
+                pc = JumpTo(back > TPointer(INT32_MAX) ? -1 : qint64(back), pc);
             break;
         }
         case opInitfunc: OpInitfunc(rec.i); break;
-        case opRetfunc: OpRetfunc(); break;
+        case opRetfunc: pc = OpRetfunc(pc); break;
         case opCallex: OpCallex(rec.i, akNumber); break;
         case opCallexs: OpCallex(rec.i, akString); break;
         case opCallexi: OpCallex(rec.i, akPointer); break;
@@ -502,9 +513,14 @@ void TExecutive::RunLoop(const TNotifyEvent &callbackproc, void *callbackobj)
                 ScriptUi().ShowMessage(QStringLiteral("Script INTERNAL ERROR: ") + *s);
             ended = true;
             break;
+        default:
+            // Every record's handler is one of the cases above: the loader sets no other. Saying so spares the
+            // dispatch its range check.
+            __builtin_unreachable();
         }
-        ++prgc;
+        ++pc;
         if (callbackobj && (++count & 15) == 0)
             callbackproc(callbackobj);
     }
+    prgc = pc;
 }

@@ -44,7 +44,9 @@ private slots:
     void pastTheEnd();
     void lineBreaks();
     void secondArg();
+    void mnemonicTable_data();
     void mnemonicTable();
+    void tokenOrdinals();
     void hash();
 };
 
@@ -167,24 +169,105 @@ void TestEngineAsmParser::secondArg()
     QCOMPARE(parser.NextString(), QString());
 }
 
+void TestEngineAsmParser::mnemonicTable_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<TAsmToken>("kind");
+    QTest::newRow("ADD") << "ADD" << atkAdd;
+    QTest::newRow("SUB") << "SUB" << atkSub;
+    QTest::newRow("MUL") << "MUL" << atkMul;
+    QTest::newRow("DIV") << "DIV" << atkDiv;
+    QTest::newRow("MOD") << "MOD" << atkMod;
+    QTest::newRow("POW") << "POW" << atkPow;
+    QTest::newRow("MIN") << "MIN" << atkMin;
+    QTest::newRow("MAX") << "MAX" << atkMax;
+    QTest::newRow("OR") << "OR" << atkOr;
+    QTest::newRow("AND") << "AND" << atkAnd;
+    QTest::newRow("INV") << "INV" << atkInv;
+    QTest::newRow("NOT") << "NOT" << atkNot;
+    QTest::newRow("EQ") << "EQ" << atkEq;
+    QTest::newRow("NE") << "NE" << atkNe;
+    QTest::newRow("GT") << "GT" << atkGt;
+    QTest::newRow("GE") << "GE" << atkGe;
+    QTest::newRow("LT") << "LT" << atkLt;
+    QTest::newRow("LE") << "LE" << atkLe;
+    QTest::newRow("EQ$") << "EQ$" << atkEqs;
+    QTest::newRow("NE$") << "NE$" << atkNes;
+    QTest::newRow("GT$") << "GT$" << atkGts;
+    QTest::newRow("GE$") << "GE$" << atkGes;
+    QTest::newRow("LT$") << "LT$" << atkLts;
+    QTest::newRow("LE$") << "LE$" << atkLes;
+    QTest::newRow("ADD$") << "ADD$" << atkAdds;
+    QTest::newRow("ADDCRLF$") << "ADDCRLF$" << atkAddcrlfs;
+    QTest::newRow("SUB$") << "SUB$" << atkSubs;
+    QTest::newRow("PUSHC") << "PUSHC" << atkpushc;
+    QTest::newRow("PUSHC$") << "PUSHC$" << atkpushcs;
+    QTest::newRow("PUSH") << "PUSH" << atkpush;
+    QTest::newRow("PUSH$") << "PUSH$" << atkpushs;
+    QTest::newRow("PUSH#") << "PUSH#" << atkpushi;
+    QTest::newRow("PUSH#_TAG") << "PUSH#_TAG" << atkpushitag;
+    QTest::newRow("POPSTORE") << "POPSTORE" << atkPopStore;
+    QTest::newRow("POPSTORE$") << "POPSTORE$" << atkPopstores;
+    QTest::newRow("POPSTORE#") << "POPSTORE#" << atkpopstorei;
+    QTest::newRow("POP") << "POP" << atkPop;
+    QTest::newRow("FORCYCLE") << "FORCYCLE" << atkForcycle;
+    QTest::newRow("JUMP") << "JUMP" << atkJump;
+    QTest::newRow("POPNJUMP") << "POPNJUMP" << atkPopnjump;
+    QTest::newRow("CALL") << "CALL" << atkCall;
+    QTest::newRow("RETURN") << "RETURN" << atkReturn;
+    QTest::newRow("INITFUNC") << "INITFUNC" << atkInitfunc;
+    QTest::newRow("RETFUNC") << "RETFUNC" << atkretfunc;
+    QTest::newRow("CALLEX") << "CALLEX" << atkCallex;
+    QTest::newRow("CALLEX$") << "CALLEX$" << atkCallexs;
+    QTest::newRow("CALLEX#") << "CALLEX#" << atkCallexi;
+    QTest::newRow("PRINT") << "PRINT" << atkPrint;
+    QTest::newRow("INPUT") << "INPUT" << atkInput;
+    QTest::newRow("INPUT$") << "INPUT$" << atkInputs;
+    QTest::newRow("CLS") << "CLS" << atkCls;
+    QTest::newRow("END") << "END" << atkEnd;
+    QTest::newRow("ERR") << "ERR" << atkErr;
+    QTest::newRow("ENDIF") << "ENDIF" << atkEndif;
+    QTest::newRow("ENDFUNC") << "ENDFUNC" << atkEndfunc;
+    QTest::newRow("REPEAT") << "REPEAT" << atkRepeat;
+    QTest::newRow("FUNCTION") << "FUNCTION" << atkFunction;
+    QTest::newRow("POPNJUMP_CRLF") << "POPNJUMP_CRLF" << atkpopnjump_crlf;
+    QTest::newRow("POPNJUMP_ENDIF") << "POPNJUMP_ENDIF" << atkpopnjump_endif;
+    QTest::newRow("ELSE") << "ELSE" << atkElse;
+    QTest::newRow("WHILE") << "WHILE" << atkWhile;
+    QTest::newRow("ENDWHILE") << "ENDWHILE" << atkEndWhile;
+    QTest::newRow("UNTIL") << "UNTIL" << atkUntil;
+    QTest::newRow("BREAK") << "BREAK" << atkBreak;
+    QTest::newRow("CONTINUE") << "CONTINUE" << atkContinue;
+    QTest::newRow("EXIT") << "EXIT" << atkExit;
+    QTest::newRow("NEXT") << "NEXT" << atkNext;
+    QTest::newRow("PAUSE") << "PAUSE" << atkPause;
+    QTest::newRow("POPBP") << "POPBP" << atkPopbp;
+    QTest::newRow("PUSHBPSP") << "PUSHBPSP" << atkPushbpsp;
+    QTest::newRow("LOCATE") << "LOCATE" << atkLocate;
+}
+
 void TestEngineAsmParser::mnemonicTable()
 {
-    const char *words[] = {"ADD", "SUB", "MUL", "DIV", "MOD", "POW", "MIN", "MAX", "OR", "AND", "INV", "NOT", "EQ",
-                           "NE", "GT", "GE", "LT", "LE", "EQ$", "NE$", "GT$", "GE$", "LT$", "LE$", "ADD$",
-                           "ADDCRLF$", "SUB$", "PUSHC", "PUSHC$", "PUSH", "PUSH$", "PUSH#", "PUSH#_TAG", "POPSTORE",
-                           "POPSTORE$", "POPSTORE#", "POP", "FORCYCLE", "JUMP", "POPNJUMP", "CALL", "RETURN",
-                           "INITFUNC", "RETFUNC", "CALLEX", "CALLEX$", "CALLEX#", "PRINT", "INPUT", "INPUT$", "CLS",
-                           "END", "ERR", "ENDIF", "ENDFUNC", "REPEAT", "FUNCTION", "POPNJUMP_CRLF", "POPNJUMP_ENDIF",
-                           "ELSE", "WHILE", "ENDWHILE", "UNTIL", "BREAK", "CONTINUE", "EXIT", "NEXT", "PAUSE",
-                           "POPBP", "PUSHBPSP", "LOCATE"};
-    QSet<int> kinds;
-    for (const char *w : words) {
-        const TAsmToken kind = TAsmParser::LookupMnemonic(atkIdentifier, QString::fromLatin1(w).toLower());
-        QVERIFY2(kind != atkIdentifier, w);
-        kinds.insert(kind);
-    }
-    QCOMPARE(kinds.size(), 71);   // every mnemonic has a kind of its own
-    QCOMPARE(int(TAsmParser::LookupMnemonic(atkStrIdentifier, u"ADDD")), int(atkStrIdentifier));
+    QFETCH(QString, word);
+    QFETCH(TAsmToken, kind);
+    QCOMPARE(int(TAsmParser::LookupMnemonic(atkIdentifier, word)), int(kind));
+    QCOMPARE(int(TAsmParser::LookupMnemonic(atkIdentifier, word.toLower())), int(kind));
+    // A longer word of the same start is no mnemonic.
+    QCOMPARE(int(TAsmParser::LookupMnemonic(atkStrIdentifier, word + u'D')), int(atkStrIdentifier));
+}
+
+void TestEngineAsmParser::tokenOrdinals()
+{
+    // The preprocessor stores these numbers with each line.
+    QCOMPARE(int(atkNull), 0);
+    QCOMPARE(int(atkComma), 11);
+    QCOMPARE(int(atkFloat), 24);
+    QCOMPARE(int(atkIdentifier), 32);
+    QCOMPARE(int(atkNumber), 57);
+    QCOMPARE(int(atkpush), 70);
+    QCOMPARE(int(atkString), 80);
+    QCOMPARE(int(atkUnknown), 86);
+    QCOMPARE(int(atkWhile), 88);
 }
 
 void TestEngineAsmParser::hash()

@@ -361,6 +361,7 @@ void TestEngineBuiltins::findFiles()
     const QStringList files{".hidden.bas", "B.BAS", "a.bas"};
     QCOMPARE(sorted(QStringLiteral("findfile$@$$"), QStringLiteral("*.bas"), dir.path()), files);
     QCOMPARE(sorted(QStringLiteral("findfile$@$$"), QStringLiteral("*.bas"), dir.path() + u'/'), files);
+    QCOMPARE(sorted(QStringLiteral("findfile$@$$"), QStringLiteral("*.bas"), dir.path() + u'\\'), files);
     QCOMPARE(sorted(QStringLiteral("findfile$@$$"), QStringLiteral("*.*"), dir.path()).size(), 5);
     QCOMPARE(sorted(QStringLiteral("finddir$@$$"), QStringLiteral("*.bas"), dir.path()),
              (QStringList{"B.BAS", "a.bas", "sub.bas"}));

@@ -68,6 +68,7 @@ private slots:
     void clsAndNilOutput();
     void thisObject();
     void stopFromProgress();
+    void stopBetweenJoinAndStore();
     void progressNeedsSender();
     void stopBeforeExecute();
     void input_data();
@@ -224,6 +225,16 @@ void TestEngineMachine::strings_data()
     QTest::newRow("constant with semicolon") << "PUSHC$ \"a;b,c\"" << "a;b,c";
     QTest::newRow("empty constant") << "PUSHC$ \"\"" << "";
     QTest::newRow("global string") << "PUSHC$ \"kept\"\nPOPSTORE$ 500\nPUSH$ 500" << "kept";
+    // A join stored straight back into a variable: the variable it came from, or (frame-relative numbers at the
+    // top level) the very cells of the join.
+    QTest::newRow("join back into its variable")
+        << "PUSHC$ \"ab\"\nPOPSTORE$ 0\nPUSH$ 0\nPUSHC$ \"cd\"\nADD$\nPOPSTORE$ 0\nPUSH$ 0" << "abcd";
+    QTest::newRow("join into its own cell") << "PUSHC$ \"ab\"\nPUSHC$ \"cd\"\nADD$\nPOPSTORE$ -99\nPUSH$ -99"
+                                            << "abcd";
+    QTest::newRow("line join into its own cell")
+        << "PUSHC$ \"ab\"\nPUSHC$ \"cd\"\nADDCRLF$\nPOPSTORE$ -99\nPUSH$ -99" << "ab\r\ncd";
+    QTest::newRow("join into the cell of its right side")
+        << "PUSHC$ \"ab\"\nPOPSTORE$ 0\nPUSH$ 0\nPUSH$ 0\nADD$\nPOPSTORE$ -98\nPUSH$ -98" << "abab";
 }
 
 void TestEngineMachine::strings()
@@ -375,6 +386,22 @@ void TestEngineMachine::stopFromProgress()
     engine.Execute(nullptr);
     QCOMPARE(calls, 3);
     QVERIFY(!engine.Running());
+}
+
+void TestEngineMachine::stopBetweenJoinAndStore()
+{
+    TTestUi ui;
+    TDBasic engine;
+    // The join is the 16th instruction, so the progress event right after it stops the run before the store.
+    QStringList program(13, QStringLiteral("ENDIF"));
+    program << QStringLiteral("PUSH$ 0") << QStringLiteral("PUSHC$ \"cd\"") << QStringLiteral("ADD$")
+            << QStringLiteral("POPSTORE$ 0");
+    engine.LoadAssembler(program);
+    engine.bm->exec->datamem[0].s = QString::fromLatin1("ab");   // held, not static: the join may share it
+    engine.OnProgress = [](TDBasic *sender) { sender->Stop(); };
+    engine.Execute(nullptr);
+    // The global's text survives the stopped run: it is never left empty.
+    QCOMPARE(engine.bm->exec->datamem[0].s, QStringLiteral("abcd"));
 }
 
 void TestEngineMachine::progressNeedsSender()
