@@ -166,6 +166,7 @@ private slots:
         QTest::newRow("fraction") << "1.5" << -1 << "Unknown instruction";
         QTest::newRow("string element assignment") << "a$[1] = \"x\"" << -1 << "Unknown instruction";
         QTest::newRow("= expected") << "x" << -1 << "= expected";
+        QTest::newRow("at sign inside a name") << "CLS\na@b = 1" << -2 << "= expected";
         QTest::newRow("FOR step 0") << "FOR i = 1 TO 2 STEP 0\nNEXT" << -1 << "FOR Syntax";
         QTest::newRow("FOR step variable") << "FOR i = 1 TO 2 STEP s\nNEXT" << -1 << "FOR Syntax";
         QTest::newRow("FOR without TO") << "FOR i = 1, 2\nNEXT" << -1 << "FOR Syntax";
