@@ -298,6 +298,12 @@ private slots:
         QCOMPARE(bm.Compile(QStringLiteral("x=1:").repeated(250000), nullptr, out, nullptr, false), -1);
         QCOMPARE(bm.LastError(), QStringLiteral("Source too big"));
         QCOMPARE(bm.Compile(QStringLiteral("x=1:").repeated(249999), nullptr, out, nullptr, false), 0);
+        // A first statement that sets an error of its own and takes it back leaves the size error as it is.
+        QCOMPARE(bm.Compile(QStringLiteral("FOR i = 1 TO 2\r\n") + QStringLiteral("x=1:").repeated(250000)
+                                + QStringLiteral("\r\nNEXT"),
+                            nullptr, out, nullptr, false),
+                 -1);
+        QCOMPARE(bm.LastError(), QStringLiteral("Source too big"));
     }
 
     // Beyond these a name would be addressed as a global cell.
