@@ -209,6 +209,8 @@ private slots:
         QTest::newRow("NEXT without FOR") << "NEXT" << -1 << "NEXT without FOR";
         QTest::newRow("32 arguments") << "x = f(1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31,32)"
                                       << -1 << "Syntax";
+        QTest::newRow("31 arguments") << "CLS\nx = f(1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31)"
+                                      << -2 << "Unknown function with such parameters";
         QTest::newRow("open FOR") << "FOR i = 1 TO 2" << -1 << "FOR without NEXT";
         QTest::newRow("open IF") << "IF 1 = 1 THEN" << -1 << "IF without ENDIF";
         QTest::newRow("comment after THEN opens a block") << "IF 1 = 1 THEN ' note" << -1 << "IF without ENDIF";
