@@ -300,6 +300,13 @@ private slots:
         QCOMPARE(bm.Compile(QStringLiteral("x=1:").repeated(250000), nullptr, out, nullptr, false), -1);
         QCOMPARE(bm.LastError(), QStringLiteral("Source too big"));
         QCOMPARE(bm.Compile(QStringLiteral("x=1:").repeated(249999), nullptr, out, nullptr, false), 0);
+        // The exact bound: 999,997 tokens besides the text's end still compile, 999,998 do not.
+        QCOMPARE(bm.Compile(QStringLiteral("x=1:").repeated(249999) + QStringLiteral(":"), nullptr, out, nullptr, false),
+                 0);
+        QCOMPARE(bm.Compile(QStringLiteral("x=1:").repeated(249999) + QStringLiteral("::"), nullptr, out, nullptr,
+                            false),
+                 -1);
+        QCOMPARE(bm.LastError(), QStringLiteral("Source too big"));
         // A first statement that sets an error of its own and takes it back leaves the size error as it is.
         QCOMPARE(bm.Compile(QStringLiteral("FOR i = 1 TO 2\r\n") + QStringLiteral("x=1:").repeated(250000)
                                 + QStringLiteral("\r\nNEXT"),
