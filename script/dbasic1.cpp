@@ -76,19 +76,20 @@ int TBasicManager::Compile(const QString &text, QStringList *debug, QStringList 
     asmOut.clear();
     pars.LoadProg(text);
     pars.GotoToken(0);
+    // A text cut short is reported as such before any statement runs: a first statement could otherwise put its
+    // own message in its place (FOR sets an error ahead and takes it back).
     if (pars.count >= TBasicParser::MaxRecords)
         SetErrore(QStringLiteral("Source too big"));
     routput = &asmOut;
 
-    do {
+    while (!HasError() && status != BasTerminated)
         NextInstruction();
-        if (HasError()) {
-            const qint32 line = LineOfPosition(text, errpos);
-            if (showErrors)
-                ScriptUi().ShowMessage(QStringLiteral("ERROR Line %1: %2").arg(line).arg(lasterr));
-            return -line;
-        }
-    } while (status != BasTerminated);
+    if (HasError()) {
+        const qint32 line = LineOfPosition(text, errpos);
+        if (showErrors)
+            ScriptUi().ShowMessage(QStringLiteral("ERROR Line %1: %2").arg(line).arg(lasterr));
+        return -line;
+    }
 
     if (!CheckBlocksClosed()) {
         if (showErrors)

@@ -13,7 +13,8 @@ bool IsLetter(QChar c)
     const char16_t u = c.unicode();
     return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z');
 }
-bool IsNameChar(QChar c) { return IsLetter(c) || IsDigit(c) || c == u'_' || c == u'#' || c == u'$' || c == u'@'; }
+// An at sign is no name character: it separates a call key's name from its signature.
+bool IsNameChar(QChar c) { return IsLetter(c) || IsDigit(c) || c == u'_' || c == u'#' || c == u'$'; }
 
 // Only the ASCII letters change: keys and keywords never depend on the user's locale.
 QString AsciiUpper(QStringView text)

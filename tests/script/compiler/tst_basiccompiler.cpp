@@ -166,6 +166,7 @@ private slots:
         QTest::newRow("fraction") << "1.5" << -1 << "Unknown instruction";
         QTest::newRow("string element assignment") << "a$[1] = \"x\"" << -1 << "Unknown instruction";
         QTest::newRow("= expected") << "x" << -1 << "= expected";
+        QTest::newRow("at sign inside a name") << "CLS\na@b = 1" << -2 << "= expected";
         QTest::newRow("FOR step 0") << "FOR i = 1 TO 2 STEP 0\nNEXT" << -1 << "FOR Syntax";
         QTest::newRow("FOR step variable") << "FOR i = 1 TO 2 STEP s\nNEXT" << -1 << "FOR Syntax";
         QTest::newRow("FOR without TO") << "FOR i = 1, 2\nNEXT" << -1 << "FOR Syntax";
@@ -208,6 +209,8 @@ private slots:
         QTest::newRow("NEXT without FOR") << "NEXT" << -1 << "NEXT without FOR";
         QTest::newRow("32 arguments") << "x = f(1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31,32)"
                                       << -1 << "Syntax";
+        QTest::newRow("31 arguments") << "CLS\nx = f(1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31)"
+                                      << -2 << "Unknown function with such parameters";
         QTest::newRow("open FOR") << "FOR i = 1 TO 2" << -1 << "FOR without NEXT";
         QTest::newRow("open IF") << "IF 1 = 1 THEN" << -1 << "IF without ENDIF";
         QTest::newRow("comment after THEN opens a block") << "IF 1 = 1 THEN ' note" << -1 << "IF without ENDIF";
@@ -297,6 +300,19 @@ private slots:
         QCOMPARE(bm.Compile(QStringLiteral("x=1:").repeated(250000), nullptr, out, nullptr, false), -1);
         QCOMPARE(bm.LastError(), QStringLiteral("Source too big"));
         QCOMPARE(bm.Compile(QStringLiteral("x=1:").repeated(249999), nullptr, out, nullptr, false), 0);
+        // The exact bound: 999,997 tokens besides the text's end still compile, 999,998 do not.
+        QCOMPARE(bm.Compile(QStringLiteral("x=1:").repeated(249999) + QStringLiteral(":"), nullptr, out, nullptr, false),
+                 0);
+        QCOMPARE(bm.Compile(QStringLiteral("x=1:").repeated(249999) + QStringLiteral("::"), nullptr, out, nullptr,
+                            false),
+                 -1);
+        QCOMPARE(bm.LastError(), QStringLiteral("Source too big"));
+        // A first statement that sets an error of its own and takes it back leaves the size error as it is.
+        QCOMPARE(bm.Compile(QStringLiteral("FOR i = 1 TO 2\r\n") + QStringLiteral("x=1:").repeated(250000)
+                                + QStringLiteral("\r\nNEXT"),
+                            nullptr, out, nullptr, false),
+                 -1);
+        QCOMPARE(bm.LastError(), QStringLiteral("Source too big"));
     }
 
     // Beyond these a name would be addressed as a global cell.

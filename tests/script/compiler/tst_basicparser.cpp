@@ -48,6 +48,7 @@ private slots:
         QTest::newRow("number array after blank") << "n [" << "NumArray n | Null | Null";
         QTest::newRow("keyword keeps its parenthesis") << "IF(" << "If IF | RoundOpen ( | Null | Null";
         QTest::newRow("kind follows the last character") << "abc$def" << "Identifier abc$def | Null | Null";
+        QTest::newRow("at sign ends a name") << "a@b" << "Identifier a | Symbol @ | Identifier b | Null | Null";
         QTest::newRow("leading point") << ".5" << "Float .5 | Null | Null";
         QTest::newRow("largest whole number") << "2147483647" << "Number 2147483647 | Null | Null";
         QTest::newRow("beyond 32 bits") << "2147483648" << "Float 2147483648 | Null | Null";
