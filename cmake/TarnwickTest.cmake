@@ -27,3 +27,25 @@ function(tarnwick_add_test name)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK mariadb_database)
   endif()
 endfunction()
+
+# tarnwick_add_backend_tests(<base> BACKENDS <sqlite|sqliteodbc|mariadb...> SOURCES <files...> LIBS <targets...>
+#                            [LABELS <labels...>])
+# The same QtTest source built once per database back end as <base>_<backend>, labelled db (and mariadb), with the
+# test ODBC drivers registered, the MariaDB fixture required where needed, and TARNWICK_BACKEND="<backend>" plus
+# TARNWICK_BACKEND_<BACKEND> defined for the source.
+function(tarnwick_add_backend_tests base)
+  cmake_parse_arguments(B "" "" "BACKENDS;SOURCES;LIBS;LABELS" ${ARGN})
+  foreach(backend IN LISTS B_BACKENDS)
+    set(fixtures)
+    set(labels db ${B_LABELS})
+    if(backend STREQUAL mariadb)
+      set(fixtures mariadb)
+      list(APPEND labels mariadb)
+    endif()
+    tarnwick_add_test(${base}_${backend} SOURCES ${B_SOURCES} LIBS ${B_LIBS} LABELS ${labels} FIXTURES ${fixtures}
+      ENV ODBCSYSINI=${PROJECT_BINARY_DIR}/odbc ODBCINI=${PROJECT_BINARY_DIR}/odbc/odbc.ini
+          TARNWICK_MARIADB_DSN=${PROJECT_BINARY_DIR}/mariadb-fixture/mariadb.dsn)
+    string(TOUPPER ${backend} upper)
+    target_compile_definitions(${base}_${backend} PRIVATE TARNWICK_BACKEND="${backend}" TARNWICK_BACKEND_${upper})
+  endforeach()
+endfunction()

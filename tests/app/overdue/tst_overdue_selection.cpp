@@ -1,5 +1,5 @@
 // Which gages the overdue query selects on a real back end, for each horizon and with the uses option off and on.
-// Built twice: on an SQLite file (the Access kind) and, with TARNWICK_OVERDUE_MARIADB, on MariaDB through ODBC.
+// Built twice: on an SQLite file (the Access kind) and, with TARNWICK_BACKEND_MARIADB, on MariaDB through ODBC.
 #include "app/data/OverdueSelection.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
@@ -98,7 +98,7 @@ QString OverdueSelectionTest::createMariaDb()
 void OverdueSelectionTest::initTestCase()
 {
     QVERIFY(dir_.isValid());
-#ifdef TARNWICK_OVERDUE_MARIADB
+#ifdef TARNWICK_BACKEND_MARIADB
     const QString problem = createMariaDb();
     if (problem.startsWith(QLatin1String("skip:")) && qEnvironmentVariable("CI") != QLatin1String("true"))
         QSKIP(qPrintable(problem));
