@@ -337,18 +337,18 @@ bool SecurityDialog::deleteUser()
     return deleted;
 }
 
+// A check box of the selected user's or group's lists was ticked or cleared: write it through `on` or `off`.
+void SecurityDialog::applyToggle(const QString &owner, QListWidgetItem *item, ManagerWrite on, ManagerWrite off)
+{
+    if (filling_ || owner.isEmpty())
+        return;
+    const bool checked = item->checkState() == Qt::Checked;
+    guarded([&] { (manager_->*(checked ? on : off))(owner, item->text()); });
+}
+
 void SecurityDialog::userPermissionToggled(QListWidgetItem *item)
 {
-    const QString user = selectedUser();
-    if (filling_ || user.isEmpty())
-        return;
-    const bool on = item->checkState() == Qt::Checked;
-    guarded([&] {
-        if (on)
-            manager_->grantUser(user, item->text());
-        else
-            manager_->revokeUser(user, item->text());
-    });
+    applyToggle(selectedUser(), item, &SecurityManager::grantUser, &SecurityManager::revokeUser);
 }
 
 // --- groups
@@ -412,28 +412,10 @@ bool SecurityDialog::deleteGroup()
 
 void SecurityDialog::memberToggled(QListWidgetItem *item)
 {
-    const QString group = selectedGroup();
-    if (filling_ || group.isEmpty())
-        return;
-    const bool on = item->checkState() == Qt::Checked;
-    guarded([&] {
-        if (on)
-            manager_->addMember(group, item->text());
-        else
-            manager_->removeMember(group, item->text());
-    });
+    applyToggle(selectedGroup(), item, &SecurityManager::addMember, &SecurityManager::removeMember);
 }
 
 void SecurityDialog::groupPermissionToggled(QListWidgetItem *item)
 {
-    const QString group = selectedGroup();
-    if (filling_ || group.isEmpty())
-        return;
-    const bool on = item->checkState() == Qt::Checked;
-    guarded([&] {
-        if (on)
-            manager_->grantGroup(group, item->text());
-        else
-            manager_->revokeGroup(group, item->text());
-    });
+    applyToggle(selectedGroup(), item, &SecurityManager::grantGroup, &SecurityManager::revokeGroup);
 }

@@ -49,6 +49,8 @@ private:
     void userPermissionToggled(QListWidgetItem *item);
     void groupPermissionToggled(QListWidgetItem *item);
     void memberToggled(QListWidgetItem *item);
+    using ManagerWrite = void (SecurityManager::*)(const QString &, const QString &);
+    void applyToggle(const QString &owner, QListWidgetItem *item, ManagerWrite on, ManagerWrite off);
     template<typename F> bool guarded(F &&work);
     bool confirm(const QString &question);
 
