@@ -2,6 +2,8 @@
 #include "app/common/ProductCodes.h"
 #include "app/common/ProductIdentity.h"
 
+#include "tests/support/TestFiles.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -10,13 +12,7 @@
 
 namespace {
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(bytes);
-}
+using testfiles::writeFile;
 
 QString exeFolder()
 {

@@ -1,23 +1,20 @@
 #include "app/data/SettingsFile.h"
 #include "platform/ini/IniFile.h"
 
+#include "tests/support/TestFiles.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
+using testfiles::writeFile;
+
 QByteArray readFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(bytes);
 }
 
 TarnwickSettings fromText(const QByteArray &text)

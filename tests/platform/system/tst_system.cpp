@@ -4,6 +4,8 @@
 #include "platform/system/ShellExecute.h"
 #include "platform/system/VersionInfo.h"
 
+#include "tests/support/TestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -12,13 +14,7 @@
 
 namespace {
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(bytes);
-}
+using testfiles::writeFile;
 
 QByteArray readFile(const QString &path)
 {
