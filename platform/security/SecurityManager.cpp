@@ -143,8 +143,13 @@ SecurityManager::LoginResult SecurityManager::login(const QString &loginName, co
 {
     StoredUser user;
     bool upgrade = false;
-    if (!findUser(loginName, &user) || !passwordMatches(password, user.password, &upgrade))
+    const bool found = findUser(loginName, &user);
+    if (!found || !passwordMatches(password, user.password, &upgrade)) {
+        // A refusal takes the time of an Argon2id check whatever the reason, so it tells nothing of the user name.
+        if (!found || security::storedForm(user.password) != security::StoredForm::Argon2id)
+            security::spendCheckTime(password);
         return LoginResult::WrongPassword;
+    }
     return finishLogin(user, upgrade ? storedPassword(password) : QString());
 }
 
