@@ -55,7 +55,7 @@ GridFilterCondition::GridFilterCondition(const QString &typed, GridColumnKeys::K
             return;
         const QString inner = m_folded.mid(1, m_folded.size() - 2);
         if (m_folded.size() >= 2 && isWildcard(m_folded.front()) && isWildcard(m_folded.back())
-            && !inner.contains(u'*') && !inner.contains(u'%')) {
+            && !inner.contains(u'*') && !inner.contains(u'%') && !inner.contains(u'?')) {
             m_op = Op::Contains;
             m_folded = inner;
             m_shown = operand.mid(1, operand.size() - 2);

@@ -1,9 +1,9 @@
 #include "platform/ini/IniFile.h"
 
+#include "platform/ini/ReplaceFile.h"
 #include "platform/ini/Windows1252.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -248,25 +248,8 @@ bool IniFile::save(QString *error, bool ownerOnly)
 
 bool IniFile::saveAs(const QString &path, QString *error, bool ownerOnly)
 {
-    QSaveFile file(path);
-    const auto fail = [&](const QString &why) {
-        if (error)
-            *error = why;
-        file.cancelWriting();
+    if (!replace_file(path, toBytes(), ownerOnly, error))
         return false;
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
-    if (ownerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        return fail(file.errorString());
-    const QByteArray bytes = toBytes();
-    if (file.write(bytes) != bytes.size())
-        return fail(file.errorString());
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
     d->path = path;
     d->modified = false;
     d->unread = false;
