@@ -1,8 +1,9 @@
 // The grid filter's wildcard matcher on hostile patterns, against SQLite's GLOB (the peer) on the same texts.
-// Prints each time (best of five, milliseconds) and the ratio. Run by hand: build/bench/grid/bench_wildcard [length]
+// Prints each time (median of five, milliseconds) and the ratio. Run by hand: build/bench/grid/bench_wildcard [length]
+#include "BenchSupport.h"
+
 #include "platform/grid/WildcardPattern.h"
 
-#include <QElapsedTimer>
 #include <QString>
 
 #include <sqlite3.h>
@@ -13,31 +14,21 @@
 
 namespace {
 
-template <typename F>
-double bestOf(int runs, F &&f)
-{
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
-
 // SQLite's GLOB on one text, through a prepared statement (its time to prepare is not counted).
 double globTime(sqlite3 *db, const QByteArray &pattern, const QByteArray &text, bool *matched)
 {
     sqlite3_stmt *stmt = nullptr;
     sqlite3_prepare_v2(db, "SELECT ?1 GLOB ?2", -1, &stmt, nullptr);
-    const double ms = bestOf(5, [&] {
-        sqlite3_reset(stmt);
-        sqlite3_bind_text(stmt, 1, text.constData(), int(text.size()), SQLITE_STATIC);
-        sqlite3_bind_text(stmt, 2, pattern.constData(), int(pattern.size()), SQLITE_STATIC);
-        sqlite3_step(stmt);
-        *matched = sqlite3_column_int(stmt, 0) != 0;
-    });
+    const double ms = median(
+        [&] {
+            sqlite3_step(stmt);
+            *matched = sqlite3_column_int(stmt, 0) != 0;
+        },
+        [&] {
+            sqlite3_reset(stmt);
+            sqlite3_bind_text(stmt, 1, text.constData(), int(text.size()), SQLITE_STATIC);
+            sqlite3_bind_text(stmt, 2, pattern.constData(), int(pattern.size()), SQLITE_STATIC);
+        });
     sqlite3_finalize(stmt);
     return ms;
 }
@@ -61,7 +52,7 @@ int main(int argc, char **argv)
     for (const Case &c : cases) {
         const WildcardPattern pattern(QString::fromLatin1(c.pattern));
         bool ours = false;
-        const double oursMs = bestOf(5, [&] { ours = pattern.matches(c.text); });
+        const double oursMs = median([&] { ours = pattern.matches(c.text); });
         bool glob = false;
         const double globMs = globTime(db, QByteArray(c.pattern), c.text.toUtf8(), &glob);
         std::printf("%-24s %8lld %12.4f %12.4f %8.2f%s\n", c.pattern, static_cast<long long>(c.text.size()), oursMs,

@@ -4,6 +4,7 @@
 #include "platform/ini/Windows1252.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -238,7 +239,8 @@ QByteArray IniFile::toBytes() const
 
 bool IniFile::save(QString *error, bool ownerOnly)
 {
-    if (d->unread) {
+    // A link that points nowhere cannot be read either; the refusal to write through links says more.
+    if (d->unread && !QFileInfo(d->path).isSymLink()) {
         if (error)
             *error = QStringLiteral("%1 could not be read, so it is not written over").arg(d->path);
         return false;
