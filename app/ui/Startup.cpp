@@ -11,6 +11,7 @@
 #include "app/ui/IconUnit.h"
 #include "app/ui/MainUnit.h"
 #include "app/ui/MemoUnit.h"
+#include "app/ui/OverdueEmail.h"
 #include "app/ui/ScanUnit.h"
 #include "app/ui/SecurityFormUnit.h"
 #include "app/ui/SingleImageUnit.h"
@@ -52,6 +53,7 @@ StartResult start_application(const QStringList &arguments)
         seam::setAnswerer(seam::stderrAnswerer());
 
     ProductCodes::UserDataPath = InitProductIdentity();
+    install_overdue_email();
 
     DataModule1 = new TDataModule1;
     DataModule1->DataModuleCreate();
