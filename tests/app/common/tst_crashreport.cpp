@@ -5,6 +5,7 @@
 #include "platform/system/CrashReporter.h"
 #include "platform/system/MessageSeam.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/UrlCatcher.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -24,16 +25,6 @@ private slots:
     void demangle();
     void nextStartOffers_data();
     void nextStartOffers();
-};
-
-// Receives what the program hands to the desktop, in place of the desktop.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls.append(url); }
 };
 
 namespace {

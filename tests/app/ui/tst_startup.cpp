@@ -24,6 +24,7 @@
 #include "platform/security/LoginDialog.h"
 #include "platform/system/MessageSeam.h"
 #include "tests/app/ui/FixtureDatabase.h"
+#include "tests/support/UrlCatcher.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -101,16 +102,6 @@ private:
     bool started_ = false;
     QString loginUser_;
     QStringList afterLogin_;   // the steps after the login, as they ran
-};
-
-// Receives what the program hands to the desktop, in place of the desktop.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls.append(url); }
 };
 
 void StartupTest::init()
