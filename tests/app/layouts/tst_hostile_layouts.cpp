@@ -10,6 +10,7 @@
 #include "app/ui/MainUnit.h"
 #include "platform/grid/GridView.h"
 #include "platform/system/MessageSeam.h"
+#include "tests/app/layouts/LayoutFixture.h"
 #include "tests/support/TestFiles.h"
 
 #include <QCryptographicHash>
@@ -64,10 +65,7 @@ class TestHostileLayouts : public QObject
 private slots:
     void init()
     {
-        dir_ = std::make_unique<QTemporaryDir>();
-        ProductCodes::UserDataPath = dir_->filePath(QStringLiteral("userdata")) + QLatin1Char('/');
-        QDir().mkpath(ProductCodes::UserDataPath);
-        TarnwickTypes::layout_ready = false;
+        dir_ = layoutfixture::freshUserData();
         testfiles::writeFile(outsidePath(QStringLiteral("victim.txt")), "another user's file\n");
         testfiles::writeFile(outsidePath(QStringLiteral("home/.profile")), "PATH=/usr/bin\n");
         outside_ = outsideFiles();
@@ -142,11 +140,8 @@ private slots:
             QCOMPARE(messages_.at(0).title, QStringLiteral("Layout could not be saved"));
             error = messages_.at(0).body;
         } else {
-            GridView a, b, c, d;
             const auto model = text_model({QStringLiteral("A-1")});
-            for (GridView *v : {&a, &b, &c, &d})
-                v->setModel(model.get());
-            saved = GridLayouts({&a, &b, &c, &d}).store(QStringLiteral("chief"), &error);
+            saved = layoutfixture::FourViews(model.get()).layouts().store(QStringLiteral("chief"), &error);
         }
         QVERIFY(!saved);
         QVERIFY2(error.contains(link), qPrintable(error));
@@ -181,23 +176,17 @@ private slots:
         QCOMPARE(QFileInfo(path).absolutePath() + u'/', ProductCodes::UserDataPath);
 
         const auto model = text_model({QStringLiteral("A-1"), QStringLiteral("B-2")});
-        GridView a, b, c, d;
-        d.setObjectName(QStringLiteral("cxCheckinGridDBTableView1"));
-        for (GridView *v : {&a, &b, &c, &d})
-            v->setModel(model.get());
-        d.setColumnWidth(0, 177);
-        d.setColumnFilter(0, QStringLiteral("B"));
+        layoutfixture::FourViews before(model.get());
+        before.views[3].setColumnWidth(0, 177);
+        before.views[3].setColumnFilter(0, QStringLiteral("B"));
         QString error;
-        QVERIFY2(GridLayouts({&a, &b, &c, &d}).store(user, &error), qPrintable(error));
+        QVERIFY2(before.layouts().store(user, &error), qPrintable(error));
         QVERIFY(QFileInfo::exists(path));
 
-        GridView a2, b2, c2, d2;   // the next start
-        d2.setObjectName(QStringLiteral("cxCheckinGridDBTableView1"));
-        for (GridView *v : {&a2, &b2, &c2, &d2})
-            v->setModel(model.get());
-        GridLayouts({&a2, &b2, &c2, &d2}).restore(user);
-        QCOMPARE(d2.columnWidth(0), 177);
-        QCOMPARE(d2.visibleSourceRows(), std::vector<int>{1});
+        layoutfixture::FourViews after(model.get());   // the next start
+        after.layouts().restore(user);
+        QCOMPARE(after.views[3].columnWidth(0), 177);
+        QCOMPARE(after.views[3].visibleSourceRows(), std::vector<int>{1});
     }
 
     // A filter saved in a layout is matched without backtracking, so restoring it over long texts at login ends
@@ -216,19 +205,13 @@ private slots:
         QFETCH(std::vector<int>, rows);
         const QString as(10000, u'a');
         const auto model = text_model({as, as + u'b', QStringLiteral("O'Brien-1 20/100 Nm")});
-        GridView a, b, c, d;
-        a.setObjectName(QStringLiteral("cxFindGageGridDBTableView1"));
-        for (GridView *v : {&a, &b, &c, &d})
-            v->setModel(model.get());
-        a.setColumnFilter(0, filter);
-        QVERIFY(GridLayouts({&a, &b, &c, &d}).store(QStringLiteral("chief")));
+        layoutfixture::FourViews before(model.get());
+        before.views[0].setColumnFilter(0, filter);
+        QVERIFY(before.layouts().store(QStringLiteral("chief")));
 
-        GridView a2, b2, c2, d2;
-        a2.setObjectName(QStringLiteral("cxFindGageGridDBTableView1"));
-        for (GridView *v : {&a2, &b2, &c2, &d2})
-            v->setModel(model.get());
-        GridLayouts({&a2, &b2, &c2, &d2}).restore(QStringLiteral("chief"));
-        QCOMPARE(a2.visibleSourceRows(), rows);
+        layoutfixture::FourViews after(model.get());   // the next login
+        after.layouts().restore(QStringLiteral("chief"));
+        QCOMPARE(after.views[0].visibleSourceRows(), rows);
     }
 };
 
