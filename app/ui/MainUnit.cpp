@@ -13,6 +13,7 @@
 #include "app/ui/GridBinding.h"
 #include "app/ui/GridCommands.h"
 #include "app/ui/MainLayouts.h"
+#include "app/ui/Popups.h"
 #include "app/ui/ScanUnit.h"
 #include "app/ui/SecurityFormUnit.h"
 #include "app/ui/StartupHooks.h"
@@ -24,6 +25,7 @@
 #include "platform/security/SecurityManager.h"
 #include "platform/system/NamedLock.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QLabel>
@@ -42,6 +44,11 @@ TMainForm::TMainForm(QWidget *parent)
     build_window();
     install_layouts(*this);
     install_grid_commands(*this);
+    TPopups *popups = install_popups(*this);
+    connect(popups->OverdueRefreshGridPopup, &QAction::triggered, this,
+            [this] { run_guarded([this] { OverdueRefreshGridPopupClick(); }); });
+    connect(popups->FindGageRefreshGridPopup, &QAction::triggered, this,
+            [this] { run_guarded([this] { FindGageRefreshGridButtonClick(); }); });
 }
 
 TMainForm::~TMainForm() = default;
