@@ -12,6 +12,7 @@
 #include "app/data/TarnwickTypes.h"
 #include "app/ui/ActiveUnit.h"
 #include "app/ui/BlankMemoUnit.h"
+#include "app/ui/BuiltinScriptEngine.h"
 #include "app/ui/GridColumnSetup.h"
 #include "app/ui/MainUnit.h"
 #include "app/ui/SecurityFormUnit.h"
@@ -271,6 +272,7 @@ void TCalibrationPage::CalibrationHistoryEditGridPopupClick()
 TCalibrationPage *install_calibration_page(TMainForm &form)
 {
     auto *page = new TCalibrationPage(form);
+    install_builtin_script_engine();
     CalibrationPage = page;
     QObject::connect(page, &QObject::destroyed, [page] {
         if (CalibrationPage == page)

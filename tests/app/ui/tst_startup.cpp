@@ -435,7 +435,8 @@ void StartupTest::navigation_data()
     QTest::newRow("code overdue to edit gage") << 0 << 2 << true << "Gages" << "";
     QTest::newRow("tab overdue to calibration") << 0 << 3 << false << "Overdue" << "1 Calibrations";
     QTest::newRow("code overdue to calibration") << 0 << 3 << true << "Gages" << "1 Calibrations";
-    QTest::newRow("tab check-in to calibration") << 4 << 3 << false << "Check-In" << "1 Calibrations";
+    // From Check-In the page shows the first checked-out gage, A-2, which has no calibration.
+    QTest::newRow("tab check-in to calibration") << 4 << 3 << false << "Check-In" << "0 Calibrations";
     QTest::newRow("tab find gage to edit gage") << 1 << 2 << false << "Gages" << "";
     QTest::newRow("tab overdue to find gage") << 0 << 1 << false << "" << "5 Gages";
     QTest::newRow("code edit gage to check-in") << 2 << 4 << true << "" << "2 Gages Checked Out";
