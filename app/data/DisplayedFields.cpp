@@ -123,7 +123,7 @@ EditorRows build_editor_rows(const QList<Setting> &settings, const QList<FieldIn
         row.kind = editor_kind(*field, !setting.listItems.isEmpty());
         if (row.kind == EditorRow::Values)
             row.values = setting.listItems;
-        if (field->type == Field::Text && !is_memo_field(*field))
+        if (row.kind == EditorRow::Text && field->type == Field::Text)
             row.maxLength = field->size;
         rows << row;
     }
