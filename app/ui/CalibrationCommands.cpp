@@ -286,6 +286,7 @@ TCalibrationPage *install_calibration_page(TMainForm &form)
     startup_hooks::setup_grids = [page, &form] {
         apply_label_colors(form);
         create_label_column(form);
+        page->LabelShape->setVisible(form.Settings.UseColorLabels);
         page->set_calibration_inspector_bar();
         setup_all_grids(form);
     };

@@ -47,6 +47,7 @@ void replace_placeholder(QWidget *root, const QString &name, QWidget *replacemen
     auto *splitter = placeholder ? qobject_cast<QSplitter *>(placeholder->parentWidget()) : nullptr;
     if (!splitter)
         return;
+    placeholder->setObjectName(QString());   // the name passes to the replacement at once
     splitter->replaceWidget(splitter->indexOf(placeholder), replacement);
     placeholder->deleteLater();
 }
@@ -162,8 +163,7 @@ QWidget *TCalibrationPage::build_gage_data(QWidget *parent)
     MonthLabel->setAlignment(Qt::AlignCenter);
     MonthLabel->setGeometry(0, 0, 64, 40);
     grid->addWidget(LabelShape, 0, 3, 3, 1);
-    const bool useLabels = form_.Settings.UseColorLabels;
-    LabelShape->setVisible(useLabels);
+    LabelShape->setVisible(false);   // shown at start when the colour labels are in use
     auto *memo = new QPushButton(QStringLiteral("Memo"), box);
     memo->setObjectName(QStringLiteral("MemoButton"));
     grid->addWidget(memo, 3, 3, 2, 1);
