@@ -17,6 +17,7 @@
 #include "app/ui/MainUnit.h"
 #include "app/ui/SecurityFormUnit.h"
 #include "app/ui/StartupHooks.h"
+#include "app/ui/TestPointGridUnit.h"
 #include "platform/db/DbError.h"
 #include "platform/grid/GridView.h"
 #include "platform/grid/InspectorBar.h"
@@ -273,6 +274,7 @@ TCalibrationPage *install_calibration_page(TMainForm &form)
 {
     auto *page = new TCalibrationPage(form);
     install_builtin_script_engine();
+    auto *testPoints = new TTestPointGrid(form);
     CalibrationPage = page;
     QObject::connect(page, &QObject::destroyed, [page] {
         if (CalibrationPage == page)
@@ -283,7 +285,8 @@ TCalibrationPage *install_calibration_page(TMainForm &form)
         page->load_calibration_headers();
         page->show_calibration_gage();
     };
-    startup_hooks::setup_grids = [page, &form] {
+    startup_hooks::setup_grids = [page, testPoints, &form] {
+        testPoints->bind();
         apply_label_colors(form);
         create_label_column(form);
         page->LabelShape->setVisible(form.Settings.UseColorLabels);
@@ -292,5 +295,6 @@ TCalibrationPage *install_calibration_page(TMainForm &form)
     };
     register_controls(page->CalibrationInspectorBar->window());
     register_controls(page->CalibrationHistoryPopup);
+    register_controls(testPoints->TestPointGrid);
     return page;
 }

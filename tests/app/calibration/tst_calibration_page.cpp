@@ -7,6 +7,7 @@
 #include "app/ui/CalibrationPage.h"
 #include "app/ui/MainUnit.h"
 #include "app/ui/StartupHooks.h"
+#include "app/ui/TestPointGridUnit.h"
 #include "app/ui/Startup.h"
 #include "platform/db/Field.h"
 #include "platform/grid/GridView.h"
@@ -73,6 +74,7 @@ private slots:
     void deleteHistoryRow();
     void backAndForward();
     void withoutCalibratePermission();
+    void testPointGrid();
     void screenshot();
 
 private:
@@ -454,6 +456,40 @@ void CalibrationPageTest::withoutCalibratePermission()
     page()->CalibrationInspectorBar->setText(1, QStringLiteral("Sly"));
     QCOMPARE(page()->save_new_calibration(), TCalibrationPage::SaveResult::NotAllowed);
     QCOMPARE(sql(QStringLiteral("SELECT COUNT(*) FROM calibrationheader")).toInt(), 1);
+}
+
+// The gage's own list of test points: one visible column; Delete Row removes the point with its results, Add Row a
+// new point of the current gage.
+void CalibrationPageTest::testPointGrid()
+{
+    startOn(1);
+    auto *commands = MainForm->findChild<TTestPointGrid *>(QStringLiteral("TestPointGridCommands"));
+    QVERIFY(commands);
+    GridView *grid = commands->TestPointGrid;
+    QCOMPARE(grid->visibleRowCount(), 2);
+    const int name = grid->columnOfField(QStringLiteral("test_point"));
+    QCOMPARE(grid->columnCaption(name), QStringLiteral("Test Point"));
+    for (int column = 0; column < grid->columnCount(); ++column)
+        QCOMPARE(grid->isColumnVisible(column), column == name);
+
+    Dataset &points = DataModule1->TestPointsTable;
+    QVERIFY(points.locate(QStringLiteral("test_point"), {QStringLiteral("Span")}));
+    commands->TestPointDeleteRowPopup->trigger();
+    QCOMPARE(titles(), QStringList{"Do You Want to Delete This Test Point?"});
+    QCOMPARE(sql(QStringLiteral("SELECT COUNT(*) FROM testpoints WHERE test_point = 'Span'")).toInt(), 0);
+    QCOMPARE(sql(QStringLiteral("SELECT COUNT(*) FROM testpointresults")).toInt(), 0);
+    QCOMPARE(points.recordCount(), 1);
+
+    commands->TestPointAddRowPopup->trigger();
+    QCOMPARE(titles(), QStringList{"Do You Want to Delete This Test Point?"});
+    QCOMPARE(points.recordCount(), 2);
+    // The grid's binding may already have posted the new row (its focus follows the rows); the name is typed next.
+    if (!points.isEditing())
+        points.edit();
+    QVERIFY(points.fieldByName(QStringLiteral("test_point")).asString().isEmpty());
+    points.fieldByName(QStringLiteral("test_point")).setAsString(QStringLiteral("Mid"));
+    points.post();
+    QCOMPARE(sql(QStringLiteral("SELECT gage_id FROM testpoints WHERE test_point = 'Mid'")).toInt(), 1);
 }
 
 void CalibrationPageTest::screenshot()
