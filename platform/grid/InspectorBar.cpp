@@ -201,7 +201,11 @@ void InspectorBar::setText(int row, const QString &text)
 
 QDate InspectorBar::dateValue(int row) const
 {
-    return row >= 0 && row < m_dates.size() ? m_dates.at(row) : QDate();
+    if (row < 0 || row >= m_dates.size())
+        return QDate();
+    // A date typed but not yet handed over (the edit still has the focus) counts already.
+    const QDate typed = DateText::read(text(row));
+    return typed.isValid() ? typed : m_dates.at(row);
 }
 
 void InspectorBar::setDateValue(int row, const QDate &date)

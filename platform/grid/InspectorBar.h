@@ -33,7 +33,7 @@ public:
 
     QString text(int row) const;
     void setText(int row, const QString &text);
-    // Date rows: the date value. Setting it also shows it as the row's text.
+    // Date rows: the date value (the row's text when that is a date). Setting it also shows it as the text.
     QDate dateValue(int row) const;
     void setDateValue(int row, const QDate &date);
     void clearTexts();   // date values stay
