@@ -4,6 +4,7 @@
 #include "app/data/DataUnit1.h"
 #include "app/data/ScriptAfterCalibration.h"
 #include "app/data/TarnwickTypes.h"
+#include "app/ui/BuiltinScriptEngine.h"
 #include "app/ui/CalibrationPage.h"
 #include "app/ui/MainUnit.h"
 #include "app/ui/StartupHooks.h"
@@ -75,6 +76,8 @@ private slots:
     void backAndForward();
     void withoutCalibratePermission();
     void testPointGrid();
+    void recalibrateFromOverdue();
+    void builtinScriptEngine();
     void screenshot();
 
 private:
@@ -490,6 +493,38 @@ void CalibrationPageTest::testPointGrid()
     points.fieldByName(QStringLiteral("test_point")).setAsString(QStringLiteral("Mid"));
     points.post();
     QCOMPARE(sql(QStringLiteral("SELECT gage_id FROM testpoints WHERE test_point = 'Mid'")).toInt(), 1);
+}
+
+void CalibrationPageTest::recalibrateFromOverdue()
+{
+    startOn(3);
+    MainForm->AdvToolBarPager1->setCurrentIndex(mpOverdue);
+    QVERIFY(DataModule1->OverDueTable.locate(QStringLiteral("gage_id"), {1}));
+    QTest::mouseClick(MainForm->findChild<QToolButton *>(QStringLiteral("RecalibrateButton")), Qt::LeftButton);
+    QCOMPARE(current_page, int(mpCalibration));
+    QCOMPARE(page()->Label2->text(), QStringLiteral("CAL-1"));
+    QCOMPARE(DataModule1->CalibrationHeaderQuery.recordCount(), 1);
+    QCOMPARE(previous_page, int(mpOverdue));   // Back and Forward step the Overdue list
+}
+
+// The engine behind the hooks until the host library takes over: its own built-ins, a compile error reported by
+// its result, and hooks already set left alone.
+void CalibrationPageTest::builtinScriptEngine()
+{
+    ScriptAfterCalibration::compile_script = {};
+    ScriptAfterCalibration::run_script = {};
+    startup_hooks::free_script_engine = {};
+    install_builtin_script_engine();
+    QVERIFY(ScriptAfterCalibration::compile_script && ScriptAfterCalibration::run_script);
+    QCOMPARE(ScriptAfterCalibration::compile_script(QStringLiteral("x = len(\"abc\")\nprint x")), 0);
+    ScriptAfterCalibration::run_script();
+    QVERIFY(ScriptAfterCalibration::compile_script(QStringLiteral("if x then\nprint 1")) != 0);
+    const auto mine = [](const QString &) { return 7; };
+    ScriptAfterCalibration::compile_script = mine;
+    install_builtin_script_engine();
+    QCOMPARE(ScriptAfterCalibration::compile_script(QString()), 7);
+    startup_hooks::free_script_engine();
+    startup_hooks::free_script_engine = {};
 }
 
 void CalibrationPageTest::screenshot()
