@@ -62,22 +62,28 @@ QColor style_colour(Style style, const std::array<QColor, 5> &yearColors)
     }
 }
 
-QString grid_label_text(const QDate &dueDate, const QVariant &frequency, const QDate &today)
+namespace {
+
+// The label's text: `whenNotDue` when not due after today, "0" for a gage never due again, else the due year.
+QString label_text(const QDate &dueDate, const QVariant &frequency, const QDate &today, const QString &whenNotDue)
 {
     if (!due_after(dueDate, today))
-        return QStringLiteral("N/A");
+        return whenNotDue;
     if (never_due(frequency))
         return QStringLiteral("0");
     return QString::number(dueDate.year());
 }
 
+}  // namespace
+
+QString grid_label_text(const QDate &dueDate, const QVariant &frequency, const QDate &today)
+{
+    return label_text(dueDate, frequency, today, QStringLiteral("N/A"));
+}
+
 QString page_label_text(const QDate &dueDate, const QVariant &frequency, const QDate &today)
 {
-    if (!due_after(dueDate, today))
-        return QStringLiteral("--");
-    if (never_due(frequency))
-        return QStringLiteral("0");
-    return QString::number(dueDate.year());
+    return label_text(dueDate, frequency, today, QStringLiteral("--"));
 }
 
 QString serial_label_text(const QString &serial, const QString &item1Value, const QString &item2Value)

@@ -263,6 +263,10 @@ void TCalibrationPage::DeleteRowCalibrationHistoryPopupClick()
 void TCalibrationPage::CalibrationHistoryEditGridPopupClick()
 {
     const bool on = CalibrationHistoryEditGridPopup->isChecked();
+    if (on && !require_permission(pmEditCalibrationHistory)) {
+        CalibrationHistoryEditGridPopup->setChecked(false);
+        return;
+    }
     if (!on && DataModule1->CalibrationHeaderQuery.isEditing())
         DataModule1->CalibrationHeaderQuery.post();
     history_->setEditingEnabled(on);

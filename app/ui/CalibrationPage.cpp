@@ -7,6 +7,7 @@
 #include "app/data/LabelColours.h"
 #include "app/data/TarnwickTypes.h"
 #include "app/ui/BlankMemoUnit.h"
+#include "app/ui/GridCommands.h"
 #include "app/ui/MainUnit.h"
 #include "app/ui/SecurityFormUnit.h"
 #include "platform/db/DbError.h"
@@ -119,11 +120,10 @@ void TCalibrationPage::build()
 
     CalibrationHistoryPopup = new QMenu(history_);
     CalibrationHistoryPopup->setObjectName(QStringLiteral("CalibrationHistoryPopup"));
-    DeleteRowCalibrationHistoryPopup = CalibrationHistoryPopup->addAction(QStringLiteral("Delete Row"));
-    DeleteRowCalibrationHistoryPopup->setObjectName(QStringLiteral("DeleteRowCalibrationHistoryPopup"));
-    CalibrationHistoryEditGridPopup = CalibrationHistoryPopup->addAction(QStringLiteral("Edit Grid"));
-    CalibrationHistoryEditGridPopup->setObjectName(QStringLiteral("CalibrationHistoryEditGridPopup"));
-    CalibrationHistoryEditGridPopup->setCheckable(true);
+    DeleteRowCalibrationHistoryPopup = add_menu_item(CalibrationHistoryPopup, "DeleteRowCalibrationHistoryPopup",
+                                                     "Delete Row");
+    CalibrationHistoryEditGridPopup = add_menu_item(CalibrationHistoryPopup, "CalibrationHistoryEditGridPopup",
+                                                    "Edit Grid", true);
 }
 
 QWidget *TCalibrationPage::build_gage_data(QWidget *parent)

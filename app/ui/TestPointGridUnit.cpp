@@ -6,6 +6,7 @@
 #include "app/data/TarnwickTypes.h"
 #include "app/data/TestPoints.h"
 #include "app/ui/GridBinding.h"
+#include "app/ui/GridCommands.h"
 #include "app/ui/MainUnit.h"
 #include "app/ui/SecurityFormUnit.h"
 #include "platform/db/DbError.h"
@@ -44,10 +45,8 @@ TTestPointGrid::TTestPointGrid(TMainForm &form) : QObject(&form)
     TestPointGrid->setFilterRowVisible(false);
     TestPointGridPopup = new QMenu(TestPointGrid);
     TestPointGridPopup->setObjectName(QStringLiteral("TestPointGridPopup"));
-    TestPointDeleteRowPopup = TestPointGridPopup->addAction(QStringLiteral("Delete Row"));
-    TestPointDeleteRowPopup->setObjectName(QStringLiteral("TestPointDeleteRowPopup"));
-    TestPointAddRowPopup = TestPointGridPopup->addAction(QStringLiteral("Add Row"));
-    TestPointAddRowPopup->setObjectName(QStringLiteral("TestPointAddRowPopup"));
+    TestPointDeleteRowPopup = add_menu_item(TestPointGridPopup, "TestPointDeleteRowPopup", "Delete Row");
+    TestPointAddRowPopup = add_menu_item(TestPointGridPopup, "TestPointAddRowPopup", "Add Row");
     QObject::connect(TestPointDeleteRowPopup, &QAction::triggered, TestPointGrid,
                      [this] { guarded([this] { TestPointDeleteRowPopupClick(); }); });
     QObject::connect(TestPointAddRowPopup, &QAction::triggered, TestPointGrid,

@@ -17,6 +17,7 @@
 #include "platform/security/LoginDialog.h"
 #include "platform/system/MessageSeam.h"
 #include "tests/app/ui/FixtureDatabase.h"
+#include "tests/support/SeamTitles.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -216,10 +217,7 @@ QVariant CalibrationPageTest::sql(const QString &statement, const QVariantList &
 
 QStringList CalibrationPageTest::titles() const
 {
-    QStringList list;
-    for (const seam::Question &question : questions_)
-        list << question.title;
-    return list;
+    return testseam::titles(questions_);
 }
 
 void CalibrationPageTest::editorFromSettings()

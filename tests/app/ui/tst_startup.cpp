@@ -23,6 +23,7 @@
 #include "platform/security/LoginDialog.h"
 #include "platform/system/MessageSeam.h"
 #include "tests/app/ui/FixtureDatabase.h"
+#include "tests/support/SeamTitles.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -217,10 +218,7 @@ StartResult StartupTest::startLoggedIn()
 
 QStringList StartupTest::titles() const
 {
-    QStringList list;
-    for (const seam::Question &question : questions_)
-        list << question.title;
-    return list;
+    return testseam::titles(questions_);
 }
 
 void StartupTest::noSettingsNoDatabase()
