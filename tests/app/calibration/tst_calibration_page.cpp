@@ -139,8 +139,7 @@ void CalibrationPageTest::init()
     QString error;
     QVERIFY2(db.create(folder() + QStringLiteral("gages.mdb"), &error), qPrintable(error));
     QVERIFY2(db.addUser(QStringLiteral("tester"), &error), qPrintable(error));
-    QVERIFY(db.run("INSERT INTO users (loginname, fullname, password, enabled) VALUES ('viewer', 'viewer', '', -1)",
-                   &error));
+    QVERIFY2(db.addUser(QStringLiteral("viewer"), &error, false), qPrintable(error));
     QVERIFY(db.addGage(QStringLiteral("CAL-1"), -10, true, 12, 5, 0, 0, &error));
     QVERIFY(db.addGage(QStringLiteral("CAL-2"), -10, false, 12, 0, 0, 0, &error));
     QVERIFY(db.addGage(QStringLiteral("CAL-3"), -10, true, 0, 0, 0, 0, &error));

@@ -186,8 +186,7 @@ void StartupTest::makeDatabase()
     QString error;
     QVERIFY2(db.create(folder() + QStringLiteral("gages.mdb"), &error), qPrintable(error));
     QVERIFY2(db.addUser(QStringLiteral("tester"), &error), qPrintable(error));
-    QVERIFY(db.run("INSERT INTO users (loginname, fullname, password, enabled) VALUES ('viewer', 'viewer', '', -1)",
-                   &error));
+    QVERIFY2(db.addUser(QStringLiteral("viewer"), &error, false), qPrintable(error));
     // Two overdue with one day, one due tomorrow, one inactive, one with frequency 0; two checked out.
     QVERIFY(db.addGage(QStringLiteral("A-1"), -3, true, 12, 0, 0, 0, &error));
     QVERIFY(db.addGage(QStringLiteral("A-2"), 0, true, 12, 0, 0, 1, &error));
