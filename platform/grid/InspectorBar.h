@@ -20,6 +20,8 @@ class InspectorBar : public QScrollArea
     Q_OBJECT
     // The permissions switch editing by this property.
     Q_PROPERTY(bool readOnly READ isReadOnly WRITE setReadOnly)
+    // The window's layout stores and restores the caption column's width by this property.
+    Q_PROPERTY(int CaptionWidth READ captionWidth WRITE setCaptionWidth)
 
 public:
     explicit InspectorBar(QWidget *parent = nullptr);

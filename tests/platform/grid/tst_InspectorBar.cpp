@@ -148,6 +148,8 @@ void InspectorBarTest::storedValuesShow()
 
 void InspectorBarTest::readOnly()
 {
+    QVERIFY(bar_->setProperty("CaptionWidth", 90));   // the window's layout sets it by name
+    QCOMPARE(bar_->captionLabel(0)->minimumWidth(), 90);
     QVERIFY(bar_->setProperty("readOnly", true));   // the permissions set it by name
     QVERIFY(bar_->isReadOnly());
     QVERIFY(line_of(bar_->editor(1))->isReadOnly());
