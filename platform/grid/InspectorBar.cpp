@@ -175,15 +175,7 @@ int InspectorBar::rowOfField(const QString &fieldName) const
 
 QString InspectorBar::text(int row) const
 {
-    if (row < 0 || row >= m_texts.size())
-        return QString();
-    // A line edit may hold typing not yet handed over (its signals were blocked): read it as shown.
-    if (auto *edit = editor(row) ? editor(row)->findChild<QLineEdit *>() : nullptr;
-        edit && m_rows.at(row).kind != EditorRow::Memo)
-        return edit->text();
-    if (auto *edit = qobject_cast<QLineEdit *>(editor(row)))
-        return edit->text();
-    return m_texts.at(row);
+    return row >= 0 && row < m_texts.size() ? m_texts.at(row) : QString();
 }
 
 void InspectorBar::setText(int row, const QString &text)
