@@ -44,6 +44,7 @@ ALTER TABLE calibrationheader ADD Technician VARCHAR(10);
 ALTER TABLE calibrationheader ADD Passed BOOLEAN;
 ALTER TABLE calibrationheader ADD Remarks MEMO;
 ALTER TABLE calibrationheader ADD Standard VARCHAR(20);
+ALTER TABLE calibrationheader ADD CertHyperlink VARCHAR(200);
 DELETE FROM calibrationcolumns;
 INSERT INTO calibrationcolumns ("order", fieldname, heading, listitems) VALUES
   (1, 'calibrationdate', 'Calibration Date', NULL),
@@ -51,7 +52,8 @@ INSERT INTO calibrationcolumns ("order", fieldname, heading, listitems) VALUES
   (3, 'Passed', 'Passed', NULL),
   (4, 'Remarks', 'Remarks', NULL),
   (5, 'Standard', 'Standard', 'Block A' || char(13) || char(10) || 'Block B'),
-  (6, 'Missing', 'Not There', NULL);
+  (6, 'Missing', 'Not There', NULL),
+  (7, 'CertHyperlink', 'Certificate', NULL);
 UPDATE gagemaster SET GageDescription = 'Outside micrometer', GageLocation = 'Bench 3' WHERE gage_id = 1;
 INSERT INTO testpoints (gage_id, test_point) VALUES (1, 'Zero'), (1, 'Span');
 INSERT INTO calibrationheader (gage_id, calibrationdate, Technician) VALUES (1, '2024-05-02 00:00:00', 'Ann');
@@ -78,6 +80,7 @@ private slots:
     void backAndForward();
     void withoutCalibratePermission();
     void testPointGrid();
+    void memoAndFileItems();
     void recalibrateFromOverdue();
     void builtinScriptEngine();
     void screenshot();
@@ -112,8 +115,12 @@ void CalibrationPageTest::init()
     scriptCalls_.clear();
     activeAnswer_ = 6;
     loginUser_ = QStringLiteral("tester");
-    seam::setAnswerer([this](const seam::Question &question, QString *) {
+    seam::setAnswerer([this](const seam::Question &question, QString *input) {
         questions_ << question;
+        if (question.kind == seam::Question::InputBox) {
+            *input += QStringLiteral("\nchecked");
+            return 1;
+        }
         return question.title == QLatin1String("Active Gage") ? activeAnswer_ : 6;
     });
     LoginDialog::setAnswerer([this](QString *user, QString *password) {
@@ -228,7 +235,7 @@ void CalibrationPageTest::editorFromSettings()
     // The settings row naming a field the header lacks was reported when the editor was built, and got no item.
     QVERIFY(titles().contains(QStringLiteral("Field \"Missing\" not found")));
     InspectorBar *bar = page()->CalibrationInspectorBar;
-    QCOMPARE(bar->rowCount(), 5);
+    QCOMPARE(bar->rowCount(), 6);
     const QList<std::pair<QString, EditorRow::Kind>> expected{{"calibrationdate", EditorRow::Date},
                                                               {"Technician", EditorRow::Text},
                                                               {"Passed", EditorRow::Boolean},
@@ -502,6 +509,37 @@ void CalibrationPageTest::testPointGrid()
     points.fieldByName(QStringLiteral("test_point")).setAsString(QStringLiteral("Mid"));
     points.post();
     QCOMPARE(sql(QStringLiteral("SELECT gage_id FROM testpoints WHERE test_point = 'Mid'")).toInt(), 1);
+}
+
+// A memo item is edited in the memo dialog; a hyperlink item takes a chosen file on a double click. Neither counts
+// as an edit of the calibration.
+void CalibrationPageTest::memoAndFileItems()
+{
+    startOn(1);
+    InspectorBar *bar = page()->CalibrationInspectorBar;
+    const int remarks = bar->rowOfField(QStringLiteral("Remarks"));
+    bar->setText(remarks, QStringLiteral("worn anvil"));
+    QTest::mouseClick(bar->editor(remarks)->findChild<QToolButton *>(), Qt::LeftButton);
+    QCOMPARE(questions_.size(), 1);
+    QCOMPARE(questions_.at(0).title, QStringLiteral("Memo Remarks"));
+    QCOMPARE(bar->text(remarks), QStringLiteral("worn anvil\nchecked"));
+
+    QList<bool> asked;
+    page()->choose_file = [&asked](bool picture) {
+        asked << picture;
+        return QStringLiteral("/srv/certs/c-1.pdf");
+    };
+    const int link = bar->rowOfField(QStringLiteral("CertHyperlink"));
+    QTest::mouseDClick(bar->editor(link), Qt::LeftButton);
+    QCOMPARE(asked, QList<bool>{false});
+    QCOMPARE(bar->text(link), QStringLiteral("/srv/certs/c-1.pdf"));
+    QTest::mouseDClick(bar->editor(bar->rowOfField(QStringLiteral("Technician"))), Qt::LeftButton);
+    QCOMPARE(asked.size(), 1);   // other items choose no file
+    QVERIFY(!calibration_edited);
+    clickSave();
+    QCOMPARE(sql(QStringLiteral("SELECT CertHyperlink FROM calibrationheader WHERE Remarks = ?"),
+                 {QStringLiteral("worn anvil\nchecked")}).toString(),
+             QStringLiteral("/srv/certs/c-1.pdf"));
 }
 
 void CalibrationPageTest::recalibrateFromOverdue()
