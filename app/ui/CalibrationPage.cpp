@@ -19,6 +19,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -149,10 +150,17 @@ QWidget *TCalibrationPage::build_gage_data(QWidget *parent)
     int row = 0;
     for (const auto &[caption, label] : rows) {
         grid->addWidget(new QLabel(QLatin1String(caption), box), row, 0);
-        grid->addWidget(label, row, 1);
+        if (label == GageFrequencyLabel) {   // the months follow the number
+            auto *months = new QHBoxLayout;
+            months->addWidget(label);
+            months->addWidget(new QLabel(QStringLiteral("Mo."), box));
+            months->addStretch(1);
+            grid->addLayout(months, row, 1);
+        } else {
+            grid->addWidget(label, row, 1);
+        }
         ++row;
     }
-    grid->addWidget(new QLabel(QStringLiteral("Mo."), box), 3, 2);
     LabelShape = new QFrame(box);
     LabelShape->setObjectName(QStringLiteral("LabelShape"));
     LabelShape->setFrameShape(QFrame::Box);
