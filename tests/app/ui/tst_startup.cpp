@@ -24,6 +24,7 @@
 #include "platform/security/LoginDialog.h"
 #include "platform/system/MessageSeam.h"
 #include "tests/app/ui/FixtureDatabase.h"
+#include "tests/support/ReadOnlyFile.h"
 #include "tests/support/SeamTitles.h"
 #include "tests/support/UrlCatcher.h"
 
@@ -86,6 +87,7 @@ private slots:
     void closingPostsPendingEdits();
     void closingWithFailedPostMayStay();
     void usesOptionWithoutFields();
+    void readOnlyDatabaseLogsIn();
 
 private:
     QString folder() const { return dir_->path() + QStringLiteral("/Orvane/Tarnwick/"); }
@@ -803,6 +805,39 @@ void StartupTest::usesOptionWithoutFields()
     QCOMPARE(titles(), QStringList({"Field UsesSinceCalibration, MaxUses not found"}));
     QCOMPARE(questions_.at(0).body, QStringLiteral("Turn off \"Overdue by Number of Uses\""));
     QCOMPARE(MainForm->status_text(1), QStringLiteral("2 Overdue Gages"));
+}
+
+// A database file that may only be read: the login works (once, writing no access count), and the first edit,
+// posted by the move to another row, says the file is read-only.
+void StartupTest::readOnlyDatabaseLogsIn()
+{
+    writeSettings();
+    makeDatabase();
+    const QString path = folder() + QStringLiteral("gages.mdb");
+    testfiles::ReadOnlyFile readOnly(path);
+    const StartResult result = start();
+    QVERIFY(!result.quit);
+    QCOMPARE(loginCalls_, 1);
+    QCOMPARE(uilSecurityManager1->currentUser(), QStringLiteral("tester"));
+    QCOMPARE(titles(), QStringList());
+    QCOMPARE(DataModule1->ADOConnection1.scalar(QStringLiteral("SELECT COALESCE(accesscount, 0) FROM users "
+                                                               "WHERE loginname = 'tester'")).toInt(), 0);
+
+    QTabBar *tabs = MainForm->AdvToolBarPager1->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(mpFindGage).center());
+    Dataset &master = DataModule1->MasterTable;
+    GridView *grid = MainForm->cxFindGageGridDBTableView1;
+    grid->setFocusedSourceRow(0, true);
+    master.edit();
+    master.fieldByName(QStringLiteral("GageLocation")).setAsString(QStringLiteral("Shelf"));
+    grid->setFocusedSourceRow(1, true);
+    QCOMPARE(titles(), QStringList({"Changes could not be saved"}));
+    QCOMPARE(questions_.at(0).body,
+             QStringLiteral("The database file %1 is read-only: changes cannot be saved.")
+                 .arg(DataModule1->ADOConnection1.connectionText()));
+    QVERIFY(DataModule1->ADOConnection1.connectionText().endsWith(QStringLiteral("gages.mdb"), Qt::CaseInsensitive));
+    QVERIFY(master.isEditing());   // nothing lost: the edit stays until the user lets it go
+    master.cancel();
 }
 
 QTEST_MAIN(StartupTest)
