@@ -15,6 +15,7 @@
 #include "app/ui/BuiltinScriptEngine.h"
 #include "app/ui/GridColumnSetup.h"
 #include "app/ui/MainUnit.h"
+#include "app/ui/Popups.h"
 #include "app/ui/SecurityFormUnit.h"
 #include "app/ui/StartupHooks.h"
 #include "app/ui/TestPointGridUnit.h"
@@ -239,7 +240,7 @@ void TCalibrationPage::history_cell_clicked(int, int column, Qt::MouseButton but
     }
     history_->setFocus();
     if (button == Qt::RightButton)
-        CalibrationHistoryPopup->popup(QCursor::pos());
+        popup_for_field(CalibrationHistoryPopup, current_field_name, QCursor::pos(), history_->isEditingEnabled());
 }
 
 // The calibration and its results go together, in one transaction.

@@ -173,7 +173,11 @@ TPopups::TPopups(TMainForm &form) : QObject(&form), form_(form)
     InspectorRunHyperlinkPopup = find_or_add(form, EditGageInspectorPopup, "InspectorRunHyperlinkPopup", "Run Hyperlink");
     InspectorShowPicturePopup = find_or_add(form, EditGageInspectorPopup, "InspectorShowPicturePopup", "Show Picture");
 
-    for (QMenu *menu : {FindGagePopup, OverdueGridPopup, EditGageInspectorPopup})
+    CalibrationHistoryPopup = find_or_make_menu(form, "CalibrationHistoryPopup");
+    RunHyperlink1 = find_or_add(form, CalibrationHistoryPopup, "RunHyperlink1", "Run Hyperlink");
+    GetFilename1 = find_or_add(form, CalibrationHistoryPopup, "GetFilename1", "Get Filename");
+
+    for (QMenu *menu : {FindGagePopup, OverdueGridPopup, EditGageInspectorPopup, CalibrationHistoryPopup})
         register_controls(menu);   // the permissions find the items by name
     connect_items();
     connect_grids();
@@ -191,6 +195,8 @@ void TPopups::connect_items()
     on(InspectorRunHyperlinkPopup, &TPopups::FindGageRunHyperlinkPopupClick);
     on(OverdueRunHyperlinkPopup, &TPopups::OverdueRunHyperlinkPopupClick);
     on(InspectorGetFilenamePopup, &TPopups::InspectorGetFilenamePopupClick);
+    on(RunHyperlink1, &TPopups::RunHyperlink1Click);
+    on(GetFilename1, &TPopups::GetFilename1Click);
     // The window's own commands, as its buttons run them (the permissions guard the buttons).
     connect(FindGageEditGagePopup, &QAction::triggered, this, [this] { click_button(form_, "EditGageButton"); });
     connect(OverdueEditGagePopup, &QAction::triggered, this, [this] { click_button(form_, "EditOverdueButton"); });
@@ -260,6 +266,19 @@ void TPopups::InspectorGetFilenamePopupClick()
     if (PictureLinks::get_filename(DataModule1->MasterDataSource, current_field_name)
         && FieldKinds::isGagePicture(current_field_name) && gage_picture_changed)
         gage_picture_changed();
+}
+
+void TPopups::RunHyperlink1Click()
+{
+    PictureLinks::run_hyperlink_field(DataModule1->CalibrationHeaderQuery, current_field_name,
+                                      PictureLinks::Origin::CalibrationHistory);
+}
+
+void TPopups::GetFilename1Click()
+{
+    if (!form_.cxCalibrationHistoryGridDBTableView1->isEditingEnabled())
+        return;
+    PictureLinks::get_filename(DataModule1->CalibrationHeaderDataSource, current_field_name);
 }
 
 TPopups *install_popups(TMainForm &form)

@@ -47,6 +47,9 @@ public:
     QMenu *EditGageInspectorPopup = nullptr;
     QAction *InspectorGetFilenamePopup = nullptr, *InspectorRunHyperlinkPopup = nullptr,
             *InspectorShowPicturePopup = nullptr;
+    // The calibration history's menu is the Calibration page's; these two items join it.
+    QMenu *CalibrationHistoryPopup = nullptr;
+    QAction *RunHyperlink1 = nullptr, *GetFilename1 = nullptr;
 
     // Right button released on a cell of these views.
     void cxOverdueGridDBTableView1CellClick(int column, Qt::MouseButton button);
@@ -58,6 +61,8 @@ public:
     void FindGageRunHyperlinkPopupClick();
     void OverdueRunHyperlinkPopupClick();
     void InspectorGetFilenamePopupClick();
+    void RunHyperlink1Click();
+    void GetFilename1Click();   // nothing while the history view's editing is off
 
     // Runs after Get Filename wrote the gage's own picture (the Edit Gage page shows it again).
     std::function<void()> gage_picture_changed;
