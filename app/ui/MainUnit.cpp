@@ -10,6 +10,7 @@
 #include "app/data/OverdueSelection.h"
 #include "app/data/PageOperations.h"
 #include "app/data/TarnwickTypes.h"
+#include "app/ui/CheckOutCommands.h"
 #include "app/ui/GridBinding.h"
 #include "app/ui/GridCommands.h"
 #include "app/ui/MainLayouts.h"
@@ -42,6 +43,7 @@ TMainForm::TMainForm(QWidget *parent)
     build_window();
     install_layouts(*this);
     install_grid_commands(*this);
+    install_check_out_commands(*this);
 }
 
 TMainForm::~TMainForm() = default;

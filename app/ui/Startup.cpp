@@ -5,6 +5,7 @@
 #include "app/data/DataBaseInit.h"
 #include "app/data/DataUnit1.h"
 #include "app/data/DataUnit1Security.h"
+#include "app/data/StatusList.h"
 #include "app/ui/AboutUnit.h"
 #include "app/ui/ActiveUnit.h"
 #include "app/ui/BlankMemoUnit.h"
@@ -14,6 +15,7 @@
 #include "app/ui/ScanUnit.h"
 #include "app/ui/SecurityFormUnit.h"
 #include "app/ui/SingleImageUnit.h"
+#include "app/ui/StatusListPage.h"
 #include "platform/system/MessageSeam.h"
 
 #include <QApplication>
@@ -57,6 +59,7 @@ StartResult start_application(const QStringList &arguments)
     DataModule1->DataModuleCreate();
     create_security_components(DataModule1);
 
+    status_list = new TStatusList;   // before the window: its status menu follows the list
     MainForm = new TMainForm;
     const TMainForm::StartOutcome outcome = MainForm->FormCreate(arguments);
 
@@ -65,6 +68,7 @@ StartResult start_application(const QStringList &arguments)
     BlankMemoForm = new TBlankMemoForm(MainForm);
     SingleImage = new TSingleImage(MainForm);
     IconForm = new TIconForm(MainForm);
+    install_status_page(*MainForm, *status_list);
     ActiveForm = new TActiveForm(MainForm);
     ScanForm = new TScanForm(MainForm);
     AboutBox = new TAboutBox(MainForm);
@@ -87,6 +91,7 @@ void finish_application()
     destroy(MainForm);
     free_security_components();
     destroy(DataModule1);
+    destroy(status_list);
 }
 
 namespace {
