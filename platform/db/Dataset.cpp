@@ -314,10 +314,16 @@ void Dataset::reloadRecords(const QVariantList &keys)
         refresh();
         return;
     }
+    // Rows with a whole-number key carry it as their id; other keys are read again whole.
+    if (d->columns[key].type != Field::Integer) {
+        refresh();
+        return;
+    }
     Connection *c = d->connection;
-    QHash<QString, size_t> held;   // key text -> row
+    QHash<qint64, size_t> held;
+    held.reserve(qsizetype(d->rows.size()));
     for (size_t r = 0; r < d->rows.size(); ++r)
-        held.insert(d->rows[r].values[key].toString(), r);
+        held.insert(d->rows[r].id, r);
     QStringList columns;
     for (const Column &col : std::as_const(d->columns))
         columns << c->quoteIdentifier(col.name);
@@ -327,15 +333,15 @@ void Dataset::reloadRecords(const QVariantList &keys)
     for (int from = 0; from < keys.size(); from += chunk) {
         const QVariantList part = keys.mid(from, chunk);
         for (const QVariant &k : part)
-            if (held.contains(k.toString()))
-                asked[held.value(k.toString())] = true;
+            if (const auto found = held.constFind(k.toLongLong()); found != held.constEnd())
+                asked[found.value()] = true;
         QStringList marks(part.size(), QStringLiteral("?"));
         QSqlQuery q = c->select(QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%4)")
                                     .arg(columns.join(QStringLiteral(", ")), c->quoteIdentifier(d->writeTable()),
                                          c->quoteIdentifier(d->keyField), marks.join(QStringLiteral(", "))),
                                 part);
         while (q.next()) {
-            const auto found = held.constFind(q.value(key).toString());
+            const auto found = held.constFind(q.value(key).toLongLong());
             if (found == held.constEnd())
                 continue;
             Row &row = d->rows[found.value()];
@@ -345,12 +351,17 @@ void Dataset::reloadRecords(const QVariantList &keys)
         }
     }
     const qint64 keep = d->current >= 0 ? d->currentRow().id : -1;
-    std::vector<Row> kept;
-    kept.reserve(d->rows.size());
-    for (size_t r = 0; r < d->rows.size(); ++r)
-        if (!asked[r] || seen[r])
-            kept.push_back(std::move(d->rows[r]));
-    d->rows = std::move(kept);
+    bool gone = false;
+    for (size_t r = 0; r < d->rows.size() && !gone; ++r)
+        gone = asked[r] && !seen[r];
+    if (gone) {   // rows deleted meanwhile leave the dataset
+        std::vector<Row> kept;
+        kept.reserve(d->rows.size());
+        for (size_t r = 0; r < d->rows.size(); ++r)
+            if (!asked[r] || seen[r])
+                kept.push_back(std::move(d->rows[r]));
+        d->rows = std::move(kept);
+    }
     applyView(keep);
 }
 
