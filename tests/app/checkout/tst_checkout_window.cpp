@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeView>
@@ -228,6 +229,26 @@ private slots:
         QCOMPARE(DataModule1->MasterTable.fieldByName(QStringLiteral("gagesn")).asString(), QStringLiteral("A-1"));
         QCOMPARE(MainForm->status_text(1), QStringLiteral("5 Gages Checked Out"));
         QCOMPARE(MainForm->cxCheckinGridDBTableView1->visibleRowCount(), 5);
+    }
+
+    // The Overdue grid's popup: check-out of its one selected row, and the Calibration page on its current gage.
+    void overduePopup()
+    {
+        start();
+        GridView *overdue = MainForm->cxOverdueGridDBTableView1;
+        QCOMPARE(overdue->visibleRowCount(), 1);   // A-1, due three days ago
+        select(overdue, {QStringLiteral("A-1")});
+        commands()->OverdueCheckOutPopup->trigger();
+        QCOMPARE(titles(), QStringList());
+        QCOMPARE(status(QStringLiteral("A-1")), 1);
+        QCOMPARE(uses(QStringLiteral("A-1")), 5);
+        QCOMPARE(shown(overdue, QStringLiteral("A-1"), QStringLiteral("checkedout")), QStringLiteral("1"));
+        commands()->OverdueOutforCalibrationPopup->trigger();
+        QCOMPARE(status(QStringLiteral("A-1")), 2);
+        DataModule1->MasterTable.last();
+        commands()->OverdueCalibrationPopup->trigger();
+        QCOMPARE(MainForm->Notebook1->currentIndex(), int(mpCalibration));
+        QCOMPARE(DataModule1->MasterTable.fieldByName(QStringLiteral("gagesn")).asString(), QStringLiteral("A-1"));
     }
 
     // Another desk checks the gage out after this window read it: both uses count.
