@@ -314,7 +314,7 @@ void Dataset::reloadRecords(const QVariantList &keys)
         refresh();
         return;
     }
-    // Rows with a whole-number key carry it as their id; other keys are read again whole.
+    // Whole-number keys are looked up as numbers; a table with other keys is read again whole.
     if (d->columns[key].type != Field::Integer) {
         refresh();
         return;
@@ -322,8 +322,12 @@ void Dataset::reloadRecords(const QVariantList &keys)
     Connection *c = d->connection;
     QHash<qint64, size_t> held;
     held.reserve(qsizetype(d->rows.size()));
-    for (size_t r = 0; r < d->rows.size(); ++r)
-        held.insert(d->rows[r].id, r);
+    for (size_t r = 0; r < d->rows.size(); ++r) {
+        bool whole = false;
+        const qint64 k = d->rows[r].values[key].toLongLong(&whole);
+        if (whole)
+            held.insert(k, r);
+    }
     QStringList columns;
     for (const Column &col : std::as_const(d->columns))
         columns << c->quoteIdentifier(col.name);

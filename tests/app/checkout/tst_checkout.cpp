@@ -331,6 +331,17 @@ private slots:
         QCOMPARE(log.fieldByName(QStringLiteral("gage_id")).value().toLongLong(), c);   // still on its record
         log.setFiltered(false);
         QCOMPARE(log.recordCount(), 2);   // a is in, b is gone
+
+        // A gage added through the dataset itself is found by its key as well.
+        log.append();
+        log.fieldByName(QStringLiteral("gagesn")).setValue(QStringLiteral("NEW"));
+        log.post();
+        const qint64 added = log.fieldByName(QStringLiteral("gage_id")).value().toLongLong();
+        QVERIFY(added > c);
+        QVERIFY(!run(TStatusCommand::CheckOut, {added}, false).failed);
+        log.reloadRecords({added});
+        QVERIFY(log.locate(QStringLiteral("gage_id"), {added}));
+        QCOMPARE(log.fieldByName(QStringLiteral("checkedout")).value().toInt(), 1);
     }
 
     void menuStatusNumbers_data()
