@@ -92,7 +92,6 @@ void CheckOutCommands::follow_status_list(TStatusList *list)
 {
     if (!list)
         return;
-    CheckOutPopup->setProperty("images", QStringLiteral("cxImageList1"));
     auto update = [this, list](int n) {
         if (n < 0 || n >= statusItems.size())
             return;
