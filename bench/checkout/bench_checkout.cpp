@@ -1,7 +1,9 @@
 // Check-out and check-in of many selected gages as the program runs them: run_status_command (one transaction per
 // gage, with and without the check-out log), then the data module's master, check-in and overdue tables read the
 // changed gages again. Beside it, the sqlite3 tool runs the same statements, one transaction per gage.
-// Run by hand: build/bench/checkout/bench_checkout [gages] [selected]
+// Run by hand: build/bench/checkout/bench_checkout [gages] [selected] [folder]
+// The folder (default: a temporary one) decides the disk: each commit waits for it, so a RAM disk (/dev/shm) shows
+// the program's own share.
 #include "../../tests/platform/db/TestBackends.h"
 #include "../grid/BenchSupport.h"
 
@@ -11,6 +13,7 @@
 #include "app/data/DataUnit1.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -72,7 +75,8 @@ int main(int argc, char **argv)
     const int gages = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
     const int selected = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 1000;
 
-    QTemporaryDir dir;
+    QTemporaryDir dir(argc > 3 ? QString::fromLocal8Bit(argv[3]) + QStringLiteral("/bench-checkout-XXXXXX")
+                               : QDir::tempPath() + QStringLiteral("/bench-checkout-XXXXXX"));
     ProductCodes::UserDataPath = dir.path() + QLatin1Char('/');
     const QString path = dir.filePath(QStringLiteral("gages.mdb"));
     testdb::makeSqliteFile(path);
@@ -112,8 +116,8 @@ int main(int argc, char **argv)
         std::sort(v.begin(), v.end());
         return v[v.size() / 2];
     };
-    std::printf("gages %d, selected %d: one transaction per gage, then three tables read the changed gages again\n",
-                gages, selected);
+    std::printf("gages %d, selected %d, in %s: one transaction per gage, then three tables read the changed gages "
+                "again\n", gages, selected, qPrintable(dir.path()));
     std::printf("(median of 3; goal: under 1000 ms each; the reading again is part of the total)\n");
     auto measure = [&](const char *setting) {
         for (bool withLog : {false, true}) {
