@@ -22,7 +22,20 @@ TBasicManager::~TBasicManager()
 
 void TBasicManager::Writeline(const QString &s)
 {
-    routput->append(s + QStringLiteral("   "));
+    WriteParts({s});
+}
+
+void TBasicManager::WriteParts(std::initializer_list<QStringView> parts)
+{
+    static constexpr QStringView ending = u"   ";
+    qsizetype size = ending.size();
+    for (QStringView part : parts)
+        size += part.size();
+    QString line;
+    line.reserve(size);
+    for (QStringView part : parts)
+        line.append(part);
+    routput->append(line.append(ending));
 }
 
 void TBasicManager::SetErrore(const QString &err)
@@ -186,7 +199,7 @@ void TBasicManager::CompileStatement()
             if (n == 0)
                 SetErrore(QStringLiteral("Unknown Label"));
             else
-                Writeline(QStringLiteral("JUMP %1").arg(n));
+                WriteParts({u"JUMP ", QString::number(n)});
         } else {
             CompileLabel();
         }
@@ -209,7 +222,7 @@ void TBasicManager::CompileLabel()
 
 void TBasicManager::CompileAssignment(TArgKind kind)
 {
-    const QString name = pars.Currs();
+    const QStringView name = pars.CurrView();
     pars.Advance();
     if (pars.CurrTok() != btkEqual) {
         SetErrore(QStringLiteral("= expected"));
@@ -217,8 +230,8 @@ void TBasicManager::CompileAssignment(TArgKind kind)
     }
     pars.Advance();
     CompileExpression(kind);
-    static const char *const store[] = {"POPSTORE @", "POPSTORE$ @", "POPSTORE# @"};
-    Writeline(QLatin1String(store[kind]) + name);
+    static const char16_t *const store[] = {u"POPSTORE @", u"POPSTORE$ @", u"POPSTORE# @"};
+    WriteParts({store[kind], name});
 }
 
 void TBasicManager::CompileCallStatement(TArgKind kind)
@@ -251,7 +264,7 @@ void TBasicManager::CompilePrint()
             break;
         }
     }
-    Writeline(QStringLiteral("PUSHC %1").arg(count));
+    WriteParts({u"PUSHC ", QString::number(count)});
     Writeline(QStringLiteral("PRINT"));
 }
 
@@ -335,7 +348,7 @@ void TBasicManager::CompileConditionLoop(const char *mnemonic)
     pars.Advance();
     const qsizetype k = routput->size();
     CompileCondition();
-    Writeline(QStringLiteral("%1 %2").arg(QLatin1String(mnemonic)).arg(k));
+    WriteParts({QString::fromLatin1(mnemonic), u" ", QString::number(k)});
     if (isUntil)
         --repeatcnt;
     else
@@ -388,7 +401,7 @@ void TBasicManager::CompileForHeader()
     pars.Advance();
     if (pars.CurrTok() != btkIdentifier)
         return;
-    const QString v = pars.Currs();
+    const QStringView v = pars.CurrView();
     pars.Advance();
     if (pars.CurrTok() != btkEqual)
         return;
@@ -397,7 +410,7 @@ void TBasicManager::CompileForHeader()
     const qsizetype placeholder = routput->size();
     Writeline(QStringLiteral("PUSHC"));
     Writeline(QStringLiteral("SUB"));
-    Writeline(QStringLiteral("POPSTORE @") + v);
+    WriteParts({u"POPSTORE @", v});
     const qsizetype k = routput->size();
     if (pars.CurrTok() != btkTo)
         return;
@@ -418,9 +431,9 @@ void TBasicManager::CompileForHeader()
     }
     const QString pushStep = QStringLiteral("PUSHC ") + NumberToText(step);
     Writeline(pushStep);
-    Writeline(QStringLiteral("FORCYCLE @") + v);
+    WriteParts({u"FORCYCLE @", v});
     Writeline(step > 0 ? QStringLiteral("GE") : QStringLiteral("LE"));
-    Writeline(QStringLiteral("WHILE %1").arg(k));
+    WriteParts({u"WHILE ", QString::number(k)});
     (*routput)[placeholder] = pushStep;
     SetErrore(QString());
 }
@@ -441,7 +454,7 @@ void TBasicManager::CompileJump(const char *mnemonic, const char *insideError)
         SetErrore(QStringLiteral("Unknown Label"));
         return;
     }
-    Writeline(QStringLiteral("%1 %2").arg(QLatin1String(mnemonic)).arg(n));
+    WriteParts({QString::fromLatin1(mnemonic), u" ", QString::number(n)});
     pars.Advance();
 }
 

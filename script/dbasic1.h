@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <initializer_list>
+
 class TExecutive;
 
 enum Tbasicstatus { BasReady, BasRunning, BasTerminated };
@@ -41,6 +43,8 @@ private:
     friend class NestingGuard;
 
     void Writeline(const QString &s);
+    // Writeline of the parts joined, built in one piece.
+    void WriteParts(std::initializer_list<QStringView> parts);
     void SetErrore(const QString &err);
     bool HasError() const { return ferrore > 0; }
     // An error was set since the statement's own errors (FOR sets one ahead of its expressions).
@@ -82,7 +86,7 @@ private:
     void CompilePointerExpr();
     void CompileExpression(TArgKind kind);
     QString CompileArguments();
-    void CompileCall(const char *mnemonic);
+    void CompileCall(const char16_t *mnemonic);
     bool ExpectClose(TBasToken close, const char *error);
     static TArgKind KindOfToken(TBasToken tok);
     static QString Quoted(const QString &s) { return u'"' + s + u'"'; }

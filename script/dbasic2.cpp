@@ -4,6 +4,7 @@
 
 #include "script/ScriptUi.h"
 
+#include <algorithm>
 #include <iterator>
 #include <string_view>
 
@@ -43,16 +44,29 @@ constexpr qint32 Hash(std::u16string_view text)
     return sum;
 }
 
-struct THashes
+constexpr size_t MaxMnemonicLength = 14;   // POPNJUMP_ENDIF
+
+constexpr qint32 MaxMnemonicHash = [] {
+    qint32 most = 0;
+    for (const TMnemonic &m : Mnemonics)
+        most = std::max(most, Hash(m.text));
+    return most;
+}();
+
+// The mnemonics by their sum: at most two share one (ADD$ and INV), kept in table order. Entries are indexes into
+// Mnemonics plus one; 0 is no entry.
+struct TMnemonicSlots
 {
-    qint32 of[std::size(Mnemonics)];
+    quint8 of[MaxMnemonicHash + 1][2];
 };
 
-constexpr THashes MnemonicHashes = [] {
-    THashes h{};
-    for (size_t k = 0; k < std::size(Mnemonics); ++k)
-        h.of[k] = Hash(Mnemonics[k].text);
-    return h;
+constexpr TMnemonicSlots MnemonicSlots = [] {
+    TMnemonicSlots t{};
+    for (size_t k = 0; k < std::size(Mnemonics); ++k) {
+        quint8 *slot = t.of[Hash(Mnemonics[k].text)];
+        slot[slot[0] ? 1 : 0] = quint8(k + 1);
+    }
+    return t;
 }();
 
 bool IsBlank(QChar c)
@@ -94,18 +108,26 @@ void TAsmParser::LoadLine(const QString &line)
     idx = 0;
 }
 
+QString TAsmParser::TextOf(const TAsmTokenView &t)
+{
+    if (!t.zeroFirst)
+        return t.text.toString();
+    QString text;
+    text.reserve(t.text.size() + 1);
+    return text.append(u'0').append(t.text);
+}
+
 void TAsmParser::Advance(QString &data, qint32 &tokenpos, TAsmToken &tok)
 {
-    ScanAsmToken(data, tokenpos, tok);
+    const TAsmTokenView t = Scan();
+    data = TextOf(t);
+    tokenpos = t.pos;
+    tok = t.kind;
 }
 
 QString TAsmParser::NextString()
 {
-    QString data;
-    qint32 pos = 0;
-    TAsmToken tok = atkNull;
-    ScanAsmToken(data, pos, tok);
-    return data;
+    return TextOf(Scan());
 }
 
 QString TAsmParser::SecondArg(const QString &s)
@@ -117,102 +139,111 @@ QString TAsmParser::SecondArg(const QString &s)
 
 TAsmToken TAsmParser::LookupMnemonic(TAsmToken kind, QStringView text)
 {
-    QString upper = text.toString();
-    for (QChar &c : upper)
+    if (size_t(text.size()) > MaxMnemonicLength)
+        return kind;
+    char16_t upper[MaxMnemonicLength];
+    qint32 h = 0;
+    for (qsizetype k = 0; k < text.size(); ++k) {
+        char16_t c = text[k].unicode();
         if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - 32);
-    const qint32 h = KeywordHash(upper);
-    for (size_t k = 0; k < std::size(Mnemonics); ++k)
-        if (MnemonicHashes.of[k] == h && QStringView(upper) == QStringView(Mnemonics[k].text))
-            return Mnemonics[k].kind;
+            c -= 32;
+        upper[k] = c;
+        h += c;
+    }
+    if (h > MaxMnemonicHash)
+        return kind;
+    const std::u16string_view word(upper, size_t(text.size()));
+    for (quint8 entry : MnemonicSlots.of[h])
+        if (entry && word == Mnemonics[entry - 1].text)
+            return Mnemonics[entry - 1].kind;
     return kind;
 }
 
-void TAsmParser::ScanAsmToken(QString &data, qint32 &tokenpos, TAsmToken &tok)
+TAsmTokenView TAsmParser::Scan()
 {
-    data.clear();
-    if (!psource) {
-        tokenpos = 0;
-        tok = atkNull;
-        return;
-    }
+    TAsmTokenView t;
+    if (!psource)
+        return t;
     while (IsBlank(psource[idx]))
         ++idx;
-    tokenpos = idx;
+    t.pos = idx;
     const QChar c = psource[idx];
     if (c.isNull()) {
-        tok = atkNull;
+        t.kind = atkNull;
     } else if (c == u'\n' || c == u'\r') {
         ++idx;
         if (c == u'\r' && psource[idx] == u'\n')
             ++idx;
-        data = QStringLiteral("\r\n");
-        tok = atkCRLF;
+        t.text = u"\r\n";
+        t.kind = atkCRLF;
     } else if (c == u'"') {
-        tokenpos = ++idx;
+        t.pos = ++idx;
         while (!psource[idx].isNull() && psource[idx] != u'"' && psource[idx] != u'\r' && psource[idx] != u'\n')
             ++idx;
-        data = QString(psource + tokenpos, idx - tokenpos);
+        t.text = QStringView(psource + t.pos, idx - t.pos);
         if (psource[idx] == u'"') {
             ++idx;
-            tok = atkString;
+            t.kind = atkString;
         } else {
-            tok = atkUnknown;
+            t.kind = atkUnknown;
         }
     } else if (c == u'-' || c == u'.' || (c >= u'0' && c <= u'9')) {
-        ScanNumber(data, tok);
+        ScanNumber(t);
     } else if (IsNameStart(c)) {
-        ScanName(data, tok);
+        ScanName(t);
     } else {
-        data = QString(c);
+        t.text = QStringView(psource + idx, 1);
         ++idx;
-        tok = !IsSymbol(c) ? atkUnknown : c == u',' ? atkComma : atkSymbol;
+        t.kind = !IsSymbol(c) ? atkUnknown : c == u',' ? atkComma : atkSymbol;
     }
+    return t;
 }
 
-void TAsmParser::ScanNumber(QString &data, TAsmToken &tok)
+void TAsmParser::ScanNumber(TAsmTokenView &t)
 {
     const qint32 start = idx++;
-    tok = atkNumber;
+    t.kind = atkNumber;
     for (;;) {
         const QChar c = psource[idx];
         if (c >= u'0' && c <= u'9') {
             ++idx;
         } else if (c == u'.') {
             ++idx;
-            tok = atkFloat;
+            t.kind = atkFloat;
         } else if (c == u'e' || c == u'E') {
             ++idx;
-            tok = atkFloat;
+            t.kind = atkFloat;
             if (!psource[idx].isNull())   // the exponent's sign or first digit, whatever it is
                 ++idx;
         } else {
             break;
         }
     }
-    data = QString(psource + start, idx - start);
-    if (data.startsWith(u'.')) {
-        tok = atkFloat;
-        data.prepend(u'0');
+    t.text = QStringView(psource + start, idx - start);
+    if (t.text.startsWith(u'.')) {
+        t.kind = atkFloat;
+        t.zeroFirst = true;   // ".5" reads as "0.5": the same value
     }
+    // The token holds no character of any locale's decimal separator but in the place after an exponent's E,
+    // where no reading makes a number: the plain reading answers as the locale's would.
     bool valid = false;
-    const double value = TextToNumber(data, valid);
+    t.value = t.zeroFirst ? ReadPlainNumber(TextOf(t), valid) : ReadPlainNumber(t.text, valid);
     if (!valid)
-        tok = atkUnknown;
-    if (value > 2147483647.0)
-        tok = atkFloat;
+        t.kind = atkUnknown;
+    if (t.value > 2147483647.0)
+        t.kind = atkFloat;
     if (psource[idx] == u'#')
         ++idx;
 }
 
-void TAsmParser::ScanName(QString &data, TAsmToken &tok)
+void TAsmParser::ScanName(TAsmTokenView &t)
 {
     const qint32 start = idx++;
     while (IsNameChar(psource[idx]))
         ++idx;
-    data = QString(psource + start, idx - start);
-    tok = data.endsWith(u'#') ? atkImageIdentifier : data.endsWith(u'$') ? atkStrIdentifier : atkIdentifier;
-    tok = LookupMnemonic(tok, data);
+    t.text = QStringView(psource + start, idx - start);
+    t.kind = t.text.endsWith(u'#') ? atkImageIdentifier : t.text.endsWith(u'$') ? atkStrIdentifier : atkIdentifier;
+    t.kind = LookupMnemonic(t.kind, t.text);
 }
 
 // ---- Loading ----------------------------------------------------------------------------------------------------
@@ -295,27 +326,22 @@ void TExecutive::LoadSource(const QStringList &ls)
         return;   // the facade refuses this with a message; the program of the run must stay in place
     strcnst.clear();
     asmprog.assign(size_t(ls.size()) + 1, TIstr{});   // the last record stays END
-    QString text;
-    qint32 pos = 0;
-    TAsmToken tok = atkNull;
     for (qsizetype line = 0; line < ls.size(); ++line) {
         TIstr &rec = asmprog[size_t(line)];
         apars.LoadLine(ls.at(line));
-        apars.Advance(text, pos, tok);
-        if (!HandlerFor(tok, rec.proc))
+        if (!HandlerFor(apars.Scan().kind, rec.proc))
             ScriptUi().ShowMessage(QStringLiteral("Script Unknown asm instruction"));
-        apars.Advance(text, pos, tok);
-        bool valid = false;
-        rec.n = tok == atkFloat || tok == atkNumber ? TextToNumber(text, valid) : 0;
-        rec.i = tok == atkNumber ? SaturateInt32(rec.n) : 0;
+        const TAsmTokenView operand = apars.Scan();
+        rec.n = operand.kind == atkFloat || operand.kind == atkNumber ? operand.value : 0;
+        rec.i = operand.kind == atkNumber ? SaturateInt32(rec.n) : 0;
         const bool variable = rec.proc == opPush || rec.proc == opPushs || rec.proc == opPushi || rec.proc == opPopstore
                            || rec.proc == opPopstores || rec.proc == opPopstorei || rec.proc == opForcycle;
         // More names than the first cells: each gets its own. A program cannot name more cells than it has lines.
         if (variable && rec.i >= 0 && size_t(rec.i) >= datamem.size() && rec.i < ls.size())
             datamem.resize(size_t(rec.i) + 1);
-        if (tok == atkString) {
+        if (operand.kind == atkString) {
             rec.i = qint32(strcnst.size());
-            strcnst.push_back(text);
+            strcnst.push_back(operand.text.toString());
         }
     }
     apars.LoadLine(nullptr);

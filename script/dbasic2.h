@@ -24,6 +24,17 @@ enum TAsmToken : quint8 {
     atkUnknown, atkUntil, atkWhile
 };
 
+// One token as the scanner finds it, without building its text: the loader and the preprocessor read every line
+// through these, so a pass over the text allocates nothing per token.
+struct TAsmTokenView
+{
+    TAsmToken kind = atkNull;
+    qint32 pos = 0;      // index of its first character (of a quoted string: after the quote)
+    QStringView text;    // its characters in the line; a line break reads as CR LF
+    bool zeroFirst = false;   // a number that begins with ".": its text is "0" followed by `text`
+    double value = 0;    // a number's value
+};
+
 // Scans one assembler line into tokens: a mnemonic and at most one operand, plus the line marker and label shapes.
 class TAsmParser
 {
@@ -36,6 +47,10 @@ public:
     void Advance(QString &data, qint32 &tokenpos, TAsmToken &tok);
     QString NextString();
     QString SecondArg(const QString &s);
+    // The next token; its text stays valid while the loaded line does.
+    TAsmTokenView Scan();
+    // The text of a token as Advance gives it.
+    static QString TextOf(const TAsmTokenView &t);
 
     // The mnemonic kind of a name, or `kind` when the name is no mnemonic (case-insensitive).
     static TAsmToken LookupMnemonic(TAsmToken kind, QStringView text);
@@ -43,9 +58,8 @@ public:
 private:
     QString held;   // the line of LoadLine(QString), so a temporary argument cannot leave psource dangling
 
-    void ScanAsmToken(QString &data, qint32 &tokenpos, TAsmToken &tok);
-    void ScanNumber(QString &data, TAsmToken &tok);
-    void ScanName(QString &data, TAsmToken &tok);
+    void ScanNumber(TAsmTokenView &t);
+    void ScanName(TAsmTokenView &t);
 };
 
 // ---- The machine ------------------------------------------------------------------------------------------------

@@ -135,11 +135,22 @@ qsizetype ScanStandardNumber(QStringView t, double &value)
         if (IsDigit(t, j))
             i = SkipDigits(t, j);
     }
-    const QByteArray text = t.sliced(start, i - start).toLatin1();
-    const auto [end, error] = std::from_chars(text.constData(), text.constData() + text.size(), value);
+    // The characters read are all ASCII: narrowed in place, without a heap copy for numbers of usual length.
+    const QStringView digitsText = t.sliced(start, i - start);
+    char small[64];
+    QByteArray large;
+    const char *text = small;
+    if (digitsText.size() <= qsizetype(sizeof small)) {
+        for (qsizetype k = 0; k < digitsText.size(); ++k)
+            small[k] = char(digitsText[k].unicode());
+    } else {
+        large = digitsText.toLatin1();
+        text = large.constData();
+    }
+    const auto [end, error] = std::from_chars(text, text + digitsText.size(), value);
     Q_UNUSED(end);
     if (error == std::errc::result_out_of_range) {
-        const bool tiny = negativeExponent || text.startsWith('0') || text.startsWith('.');
+        const bool tiny = negativeExponent || text[0] == '0' || text[0] == '.';
         value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
     }
     if (negative)
@@ -181,6 +192,14 @@ QString FormatGeneral(double x, int digits, QChar separator)
         return x > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
     if (x == 0)
         return QStringLiteral("0");
+    // A whole number of at most `digits` digits is written as it is: the general format gives just its digits.
+    static constexpr double Powers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14,
+                                        1e15};
+    if (digits >= 1 && digits <= 15 && std::fabs(x) < Powers[digits] && x == std::trunc(x)) {
+        char whole[24];
+        const auto end = std::to_chars(whole, whole + sizeof whole, qint64(x)).ptr;
+        return QString::fromLatin1(whole, end - whole);
+    }
     // "d.ddd...e+XX": the significant digits after rounding, and the decimal exponent.
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(x), std::chars_format::scientific,
