@@ -135,8 +135,16 @@ qsizetype ScanStandardNumber(QStringView t, double &value)
         if (IsDigit(t, j))
             i = SkipDigits(t, j);
     }
-    // The characters read are all ASCII: narrowed in place, without a heap copy for numbers of usual length.
     const QStringView digitsText = t.sliced(start, i - start);
+    // Whole numbers of up to 15 digits are exact in a double: added up directly (most numbers of a program).
+    if (digitsText.size() <= 15 && digits == digitsText.size()) {
+        qint64 whole = 0;
+        for (QChar c : digitsText)
+            whole = whole * 10 + (c.unicode() - '0');
+        value = negative ? -double(whole) : double(whole);
+        return i;
+    }
+    // The characters read are all ASCII: narrowed in place, without a heap copy for numbers of usual length.
     char small[64];
     QByteArray large;
     const char *text = small;
