@@ -5,6 +5,7 @@
 #include "script/ScriptUi.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <string_view>
 
@@ -69,25 +70,32 @@ constexpr TMnemonicSlots MnemonicSlots = [] {
     return t;
 }();
 
-bool IsBlank(QChar c)
+// Character classes of the scanner, one table look-up per character.
+enum : quint8 { ccBlank = 1, ccNameStart = 2, ccNameChar = 4, ccSymbol = 8 };
+
+constexpr std::array<quint8, 128> CharClasses = [] {
+    std::array<quint8, 128> t{};
+    t[8] = t['\t'] = t[' '] = ccBlank;
+    for (int c = 'A'; c <= 'Z'; ++c)
+        t[c] = t[c + 32] = ccNameStart | ccNameChar;
+    t['@'] = t['_'] = ccNameStart | ccNameChar;
+    for (int c = '0'; c <= '9'; ++c)
+        t[c] = ccNameChar;
+    t['#'] = t['$'] = ccNameChar;
+    for (char c : std::string_view("%&'()*+,/:;<=>?[\\]^"))
+        t[quint8(c)] = ccSymbol;
+    return t;
+}();
+
+bool Is(QChar c, quint8 cls)
 {
-    return c == u' ' || c == u'\t' || c == QChar(8);
+    return c.unicode() < 128 && (CharClasses[c.unicode()] & cls) != 0;
 }
 
-bool IsNameStart(QChar c)
-{
-    return c == u'@' || c == u'_' || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
-}
-
-bool IsNameChar(QChar c)
-{
-    return IsNameStart(c) || c == u'#' || c == u'$' || (c >= u'0' && c <= u'9');
-}
-
-bool IsSymbol(QChar c)
-{
-    return c.unicode() < 128 && std::u16string_view(u"%&'()*+,/:;<=>?[\\]^").find(c.unicode()) != std::u16string_view::npos;
-}
+bool IsBlank(QChar c) { return Is(c, ccBlank); }
+bool IsNameStart(QChar c) { return Is(c, ccNameStart); }
+bool IsNameChar(QChar c) { return Is(c, ccNameChar); }
+bool IsSymbol(QChar c) { return Is(c, ccSymbol); }
 
 }  // namespace
 
@@ -139,8 +147,8 @@ QString TAsmParser::SecondArg(const QString &s)
 
 TAsmToken TAsmParser::LookupMnemonic(TAsmToken kind, QStringView text)
 {
-    if (size_t(text.size()) > MaxMnemonicLength)
-        return kind;
+    if (size_t(text.size()) > MaxMnemonicLength || text.isEmpty() || text.front() == u'@')
+        return kind;   // a name that begins with @ is an operand
     char16_t upper[MaxMnemonicLength];
     qint32 h = 0;
     for (qsizetype k = 0; k < text.size(); ++k) {
@@ -326,11 +334,20 @@ void TExecutive::LoadSource(const QStringList &ls)
         return;   // the facade refuses this with a message; the program of the run must stay in place
     strcnst.clear();
     asmprog.assign(size_t(ls.size()) + 1, TIstr{});   // the last record stays END
+    int unknown = 0;
     for (qsizetype line = 0; line < ls.size(); ++line) {
         TIstr &rec = asmprog[size_t(line)];
         apars.LoadLine(ls.at(line));
-        if (!HandlerFor(apars.Scan().kind, rec.proc))
+        if (!HandlerFor(apars.Scan().kind, rec.proc)) {
             ScriptUi().ShowMessage(QStringLiteral("Script Unknown asm instruction"));
+            // A text that is no assembler would give a message for every line: like a run, the load stops at
+            // the tenth, and what was loaded so far is dropped, so nothing of it runs.
+            if (++unknown >= MaxMessages) {
+                asmprog.assign(1, TIstr{});
+                strcnst.clear();
+                break;
+            }
+        }
         const TAsmTokenView operand = apars.Scan();
         rec.n = operand.kind == atkFloat || operand.kind == atkNumber ? operand.value : 0;
         rec.i = operand.kind == atkNumber ? SaturateInt32(rec.n) : 0;

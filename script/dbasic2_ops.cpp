@@ -15,11 +15,11 @@ namespace {
 
 const QString StackOverflow = QStringLiteral("Script Stack overflow");
 
-// MOD: the remainder with the sign of a, also for fractions; the quotient in extended precision.
+// MOD: the exact remainder with the sign of a, also for fractions (7.5 MOD 2 = 1.5); a zero divisor gives NaN.
+// (The fraction of the quotient times b is not exact: 16001 MOD 1000 came out as 0.999999999999999.)
 double Mod(double a, double b)
 {
-    const long double q = (long double)a / b;
-    return double((q - std::trunc(q)) * b);
+    return std::fmod(a, b);
 }
 
 // SUB$: the last round(b) characters of a go.

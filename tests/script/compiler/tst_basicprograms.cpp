@@ -39,6 +39,10 @@ private slots:
         QTest::newRow("left-associative") << "PRINT 10 - 4 - 3; 24 / 4 / 2" << " 3  3 ";
         QTest::newRow("min and max") << "PRINT 3 ?< 5; 3 ?> 5; 1 + 5 ?< 3; 2 * 5 ?> 20" << " 3  5  3  20 ";
         QTest::newRow("MOD") << "PRINT 7.5 MOD 2; -7 MOD 2; 1 + 7 MOD 4" << " 1.5  -1  4 ";
+        QTest::newRow("MOD of every whole number is whole")
+            << "n = 0\nw = 0\nFOR i = 1 TO 100000\nIF i MOD 1000 = 1 THEN n = n + 1\n"
+               "IF i MOD 1000 = INT(i MOD 1000) THEN w = w + 1\nNEXT\nPRINT n; w"
+            << " 100  100000 ";
         QTest::newRow("negated group") << "PRINT -(3 + 4) * 2" << " -14 ";
         QTest::newRow("comparisons") << "IF 2 > 1 AND NOT 1 = 2 OR 0 = 1 THEN PRINT \"yes\"" << "yes";
         QTest::newRow("string comparison is ordinal") << "IF \"a\" > \"B\" THEN PRINT \"after\"" << "after";

@@ -8,6 +8,8 @@
 #include <QLocale>
 #include <QTest>
 
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -75,6 +77,10 @@ private slots:
     void input();
     void loadMessages_data();
     void loadMessages();
+    void loadStopsAfterTenMessages_data();
+    void loadStopsAfterTenMessages();
+    void modRemainder_data();
+    void modRemainder();
     void stackOverflow();
     void wrongType();
     void badIndexes_data();
@@ -487,6 +493,76 @@ void TestEngineMachine::loadMessages()
     QCOMPARE(ui.messages, QStringList(messages, QStringLiteral("Script Unknown asm instruction")));
     ui.messages.clear();
     engine.Execute(nullptr);   // every such line runs as nothing
+    QCOMPARE(ui.messages, QStringList());
+}
+
+void TestEngineMachine::loadStopsAfterTenMessages_data()
+{
+    QTest::addColumn<int>("junk");
+    QTest::addColumn<int>("messages");
+    QTest::addColumn<QStringList>("output");
+    QTest::newRow("nine junk lines load") << 9 << 9 << QStringList{"loaded", "after"};
+    QTest::newRow("ten junk lines stop the load") << 10 << 10 << QStringList();
+    QTest::newRow("a megabyte of junk") << 7367 << 10 << QStringList();
+}
+
+void TestEngineMachine::loadStopsAfterTenMessages()
+{
+    QFETCH(int, junk);
+    QFETCH(int, messages);
+    QFETCH(QStringList, output);
+    TTestUi ui;
+    TDBasic engine;
+    // The good lines come first: a load that stops drops them too, so nothing of a junk text ever runs.
+    QStringList text = Lines(QStringLiteral("PUSHC$ \"loaded\"\nPUSHC 1\nPRINT"));
+    for (int k = 0; k < junk; ++k)
+        text << QStringLiteral("#junk %1 {}").arg(k);
+    text << QStringLiteral("PUSHC$ \"after\"") << QStringLiteral("PUSHC 1") << QStringLiteral("PRINT");
+    engine.LoadAssembler(text);
+    QCOMPARE(ui.messages, QStringList(messages, QStringLiteral("Script Unknown asm instruction")));
+    ui.messages.clear();
+    QStringList printed;
+    engine.Execute(&printed);
+    QCOMPARE(printed, output);
+    QCOMPARE(ui.messages, QStringList());
+}
+
+void TestEngineMachine::modRemainder_data()
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<double>("remainder");
+    QTest::newRow("whole") << "16001" << "1000" << 1.0;
+    QTest::newRow("whole, no remainder") << "16000" << "1000" << 0.0;
+    QTest::newRow("near 1e15") << "999999999999999" << "1000" << 999.0;
+    QTest::newRow("1e15 + 1") << "1000000000000001" << "1000" << 1.0;
+    QTest::newRow("large divisor") << "123456789012345" << "100000000000" << 56789012345.0;
+    QTest::newRow("a below b") << "3" << "1000" << 3.0;
+    QTest::newRow("fraction") << "7.5" << "2" << 1.5;
+    QTest::newRow("fraction divisor") << "5.25" << "0.5" << 0.25;
+    QTest::newRow("negative a") << "-16001" << "1000" << -1.0;
+    QTest::newRow("negative b") << "16001" << "-1000" << 1.0;
+    QTest::newRow("both negative") << "-7" << "-2" << -1.0;
+    QTest::newRow("negative fraction") << "-7.5" << "2" << -1.5;
+    QTest::newRow("zero a") << "0" << "5" << 0.0;
+    QTest::newRow("zero divisor") << "7" << "0" << nan;
+    QTest::newRow("zero by zero") << "0" << "0" << nan;
+}
+
+// MOD is the exact remainder with the sign of a: compared exactly, not as printed (13 digits would round
+// 0.999999999999999 to 1).
+void TestEngineMachine::modRemainder()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(double, remainder);
+    TTestUi ui;
+    TDBasic engine;
+    RunAsm(engine, Lines(QStringLiteral("PUSHC %1\nPUSHC %2\nMOD\nPOPSTORE 0")
+                             .arg(a, b)));
+    const double got = engine.bm->exec->datamem[0].n;
+    QVERIFY2(std::isnan(remainder) ? std::isnan(got) : got == remainder, qPrintable(QString::number(got, 'g', 17)));
     QCOMPARE(ui.messages, QStringList());
 }
 
