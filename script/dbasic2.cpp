@@ -338,7 +338,7 @@ void TExecutive::LoadSource(const QStringList &ls)
     for (qsizetype line = 0; line < ls.size(); ++line) {
         TIstr &rec = asmprog[size_t(line)];
         apars.LoadLine(ls.at(line));
-        if (!HandlerFor(apars.Scan().kind, rec.proc)) {
+        if (!HandlerFor(apars.Scan().kind, rec.plain)) {
             ScriptUi().ShowMessage(QStringLiteral("Script Unknown asm instruction"));
             // A text that is no assembler would give a message for every line: like a run, the load stops at
             // the tenth, and what was loaded so far is dropped, so nothing of it runs.
@@ -351,8 +351,9 @@ void TExecutive::LoadSource(const QStringList &ls)
         const TAsmTokenView operand = apars.Scan();
         rec.n = operand.kind == atkFloat || operand.kind == atkNumber ? operand.value : 0;
         rec.i = operand.kind == atkNumber ? SaturateInt32(rec.n) : 0;
-        const bool variable = rec.proc == opPush || rec.proc == opPushs || rec.proc == opPushi || rec.proc == opPopstore
-                           || rec.proc == opPopstores || rec.proc == opPopstorei || rec.proc == opForcycle;
+        const bool variable = rec.plain == opPush || rec.plain == opPushs || rec.plain == opPushi
+                           || rec.plain == opPopstore || rec.plain == opPopstores || rec.plain == opPopstorei
+                           || rec.plain == opForcycle;
         // More names than the first cells: each gets its own. A program cannot name more cells than it has lines.
         if (variable && rec.i >= 0 && size_t(rec.i) >= datamem.size() && rec.i < ls.size())
             datamem.resize(size_t(rec.i) + 1);
@@ -362,4 +363,6 @@ void TExecutive::LoadSource(const QStringList &ls)
         }
     }
     apars.LoadLine(nullptr);
+    Prove();
+    Fuse();
 }

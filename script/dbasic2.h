@@ -75,19 +75,38 @@ struct TAsmData
 };
 
 // What the machine runs: one compact record per instruction, built once at load.
-enum TOpcode : quint8 {
-    opNop, opLine, opAdd, opSub, opMul, opDiv, opMod, opPow, opMin, opMax, opInv, opNot,
-    opEq, opNe, opGt, opGe, opLt, opLe, opEqs, opNes, opGts, opGes, opLts, opLes,
-    opAdds, opSubs, opAddcrlfs, opPushc, opPushcs, opPush, opPushs, opPushi, opPushitag,
-    opPopstore, opPopstores, opPopstorei, opPop, opForcycle, opJump, opPopnjump, opCall, opReturn,
-    opInitfunc, opRetfunc, opCallex, opCallexs, opCallexi, opPrint, opInput, opInputs, opCls, opEnd, opErr
-};
+// The instructions as the text says them, each with the checks the text needs. The loader puts in a variant
+// without a check where it proves the check passes: JumpV, PopnjumpV and CallV for a target inside the program,
+// PushG and PopstoreG for a global cell that exists.
+#define TARNWICK_PLAIN_OPCODES(X)                                                                                     \
+    X(Nop) X(Line) X(Add) X(Sub) X(Mul) X(Div) X(Mod) X(Pow) X(Min) X(Max) X(Inv) X(Not)                            \
+    X(Eq) X(Ne) X(Gt) X(Ge) X(Lt) X(Le) X(Eqs) X(Nes) X(Gts) X(Ges) X(Lts) X(Les)                                  \
+    X(Adds) X(Subs) X(Addcrlfs) X(Pushc) X(Pushcs) X(Push) X(Pushs) X(Pushi) X(Pushitag)                            \
+    X(Popstore) X(Popstores) X(Popstorei) X(Pop) X(Forcycle) X(Jump) X(Popnjump) X(Call) X(Return)                  \
+    X(Initfunc) X(Retfunc) X(Callex) X(Callexs) X(Callexi) X(Print) X(Input) X(Inputs) X(Cls) X(End) X(Err)         \
+    X(JumpV) X(PopnjumpV) X(CallV) X(PushG) X(PopstoreG)
+
+// Instructions fused at load from the commonest sequences; each stands for its record and the next ones, whose
+// operands it reads in place. <op>C: PUSHC and the operator; <op>G: PUSH of a global and the operator; Jn<cmp>:
+// the comparison and POPNJUMP; Jn<cmp>C: PUSHC, the comparison and POPNJUMP; ForGe, ForLe: PUSHC of the step,
+// FORCYCLE of a global, GE or LE, and POPNJUMP.
+#define TARNWICK_FUSED_OPCODES(X)                                                                                     \
+    X(AddC) X(SubC) X(MulC) X(DivC) X(EqC) X(NeC) X(GtC) X(GeC) X(LtC) X(LeC)                                        \
+    X(AddG) X(SubG) X(MulG) X(DivG) X(EqG) X(NeG) X(GtG) X(GeG) X(LtG) X(LeG)                                        \
+    X(JnEq) X(JnNe) X(JnGt) X(JnGe) X(JnLt) X(JnLe)                                                                  \
+    X(JnEqC) X(JnNeC) X(JnGtC) X(JnGeC) X(JnLtC) X(JnLeC)                                                            \
+    X(ForGe) X(ForLe)
+
+#define TARNWICK_OPCODE_ENUM(name) op##name,
+enum TOpcode : quint8 { TARNWICK_PLAIN_OPCODES(TARNWICK_OPCODE_ENUM) TARNWICK_FUSED_OPCODES(TARNWICK_OPCODE_ENUM) };
+#undef TARNWICK_OPCODE_ENUM
 
 struct TIstr
 {
-    TOpcode proc = opEnd;   // the handler, chosen at load
-    qint32 i = 0;           // variable number, target, locals, string constant index or routine identifier
-    double n = 0;           // the constant of PUSHC
+    TOpcode proc = opEnd;    // what the run without progress events runs: `plain` or a fused instruction
+    TOpcode plain = opEnd;   // the instruction of this line alone, chosen at load
+    qint32 i = 0;            // variable number, target, locals, string constant index or routine identifier
+    double n = 0;            // the constant of PUSHC
 };
 
 // Print procedure: one output line, or nullptr to clear the output.
@@ -135,7 +154,12 @@ private:
     quint8 typstack[StackCells + 1] = {};
     int messages = 0;
 
+    // With progress events every instruction is counted, so only plain instructions run; without, fused ones do.
+    template <bool Progress>
     void RunLoop(const TNotifyEvent &callbackproc, void *callbackobj);
+    // After loading: puts in the variants the loader can prove and the fused instructions.
+    void Prove();
+    void Fuse();
     void Fail(const QString &message);      // shows a run-time message and ends the run
     void Message(const QString &message);   // shows a run-time message; the run goes on (up to MaxMessages)
 
@@ -153,6 +177,8 @@ private:
     TAsmData *FindVariable(qint32 v);   // like Variable, without the message
     TAsmData *ReleaseJoinTarget(const TIstr &next, TAsmData &a, const TAsmData &b);
     qint32 JumpTo(qint64 target, qint32 pc);
+    static constexpr TPointer NoReturn = ~TPointer(0);
+    TPointer FastReturn();
     const QString *StringConstant(qint32 index);
     bool JoinFits(qsizetype length);
 
