@@ -5,11 +5,15 @@
 
 namespace {
 
-// Runs a program once; the output lines joined with "|", line breaks inside an item shown as "/".
-QString Run(const QString &text, TestScriptUi &ui, int runs = 1)
+// Runs a program once; the output lines joined with "|", line breaks inside an item shown as "/". With
+// `progress`, a progress event that does nothing is set: the machine then counts every instruction and runs no
+// fused ones.
+QString Run(const QString &text, TestScriptUi &ui, int runs = 1, bool progress = false)
 {
     TDBasic engine;
     engine.ShowErrors = false;
+    if (progress)
+        engine.OnProgress = [](TDBasic *) {};
     const int result = engine.Compile(text.split(u'\n'), nullptr);
     if (result != 0)
         return QStringLiteral("compile %1").arg(result);
@@ -132,6 +136,16 @@ private slots:
         QFETCH(QString, output);
         TestScriptUi ui;
         QCOMPARE(Run(text, ui), output);
+        QVERIFY2(ui.messages.isEmpty(), qPrintable(ui.messages.join(u'\n')));
+    }
+    // The same programs, every instruction run on its own.
+    void programsInstructionByInstruction_data() { programs_data(); }
+    void programsInstructionByInstruction()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, output);
+        TestScriptUi ui;
+        QCOMPARE(Run(text, ui, 1, true), output);
         QVERIFY2(ui.messages.isEmpty(), qPrintable(ui.messages.join(u'\n')));
     }
 
