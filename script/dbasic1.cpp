@@ -31,11 +31,14 @@ void TBasicManager::WriteParts(std::initializer_list<QStringView> parts)
     qsizetype size = ending.size();
     for (QStringView part : parts)
         size += part.size();
-    QString line;
-    line.reserve(size);
+    QString line(size, Qt::Uninitialized);
+    QChar *to = line.data();
     for (QStringView part : parts)
-        line.append(part);
-    routput->append(line.append(ending));
+        for (QChar c : part)   // parts of a few characters: a plain loop beats a call of memmove
+            *to++ = c;
+    for (QChar c : ending)
+        *to++ = c;
+    routput->append(std::move(line));
 }
 
 void TBasicManager::SetErrore(const QString &err)

@@ -180,7 +180,10 @@ void TBasicManager::CompileNumOperand()
         return;
     switch (pars.CurrTok()) {
     case btkNumber: case btkFloat:
-        WriteParts({u"PUSHC ", NumberToText(FiniteLiteral())});
+        if (TWholeText whole; whole.Set(FiniteLiteral(), 15))
+            WriteParts({u"PUSHC ", whole.view()});
+        else
+            WriteParts({u"PUSHC ", NumberToText(FiniteLiteral())});
         pars.Advance();
         break;
     case btkIdentifier:

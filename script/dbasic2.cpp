@@ -108,11 +108,21 @@ void TAsmParser::LoadLine(const QChar *p)
     idx = 0;
 }
 
+namespace {
+const QChar nul;
+}
+
 void TAsmParser::LoadLine(const QString &line)
 {
-    static const QChar nul;
     held = line;
     psource = held.isNull() ? &nul : held.constData();
+    idx = 0;
+}
+
+void TAsmParser::Borrow(const QString &line)
+{
+    held.clear();
+    psource = line.isNull() ? &nul : line.constData();
     idx = 0;
 }
 
@@ -145,26 +155,45 @@ QString TAsmParser::SecondArg(const QString &s)
     return NextString();   // the scan may go on with NextString for further tokens
 }
 
+namespace {
+
+// The mnemonic kind of an upper-case word with the sum `h`, or `kind`.
+TAsmToken MnemonicBySum(TAsmToken kind, std::u16string_view word, qint32 h)
+{
+    if (h > MaxMnemonicHash)
+        return kind;
+    for (quint8 entry : MnemonicSlots.of[h]) {
+        if (!entry)
+            break;
+        const std::u16string_view m = Mnemonics[entry - 1].text;
+        if (m.size() == word.size() && std::equal(m.begin(), m.end(), word.begin()))
+            return Mnemonics[entry - 1].kind;
+    }
+    return kind;
+}
+
+}  // namespace
+
 TAsmToken TAsmParser::LookupMnemonic(TAsmToken kind, QStringView text)
 {
     if (size_t(text.size()) > MaxMnemonicLength || text.isEmpty() || text.front() == u'@')
         return kind;   // a name that begins with @ is an operand
-    char16_t upper[MaxMnemonicLength];
+    const std::u16string_view word(reinterpret_cast<const char16_t *>(text.data()), size_t(text.size()));
     qint32 h = 0;
-    for (qsizetype k = 0; k < text.size(); ++k) {
-        char16_t c = text[k].unicode();
-        if (c >= u'a' && c <= u'z')
-            c -= 32;
-        upper[k] = c;
+    bool upper = true;
+    for (char16_t c : word) {
         h += c;
+        upper = upper && !(c >= u'a' && c <= u'z');
     }
-    if (h > MaxMnemonicHash)
-        return kind;
-    const std::u16string_view word(upper, size_t(text.size()));
-    for (quint8 entry : MnemonicSlots.of[h])
-        if (entry && word == Mnemonics[entry - 1].text)
-            return Mnemonics[entry - 1].kind;
-    return kind;
+    if (upper)   // as the compiler writes them
+        return MnemonicBySum(kind, word, h);
+    char16_t folded[MaxMnemonicLength];
+    h = 0;
+    for (size_t k = 0; k < word.size(); ++k) {
+        folded[k] = word[k] >= u'a' && word[k] <= u'z' ? char16_t(word[k] - 32) : word[k];
+        h += folded[k];
+    }
+    return MnemonicBySum(kind, std::u16string_view(folded, word.size()), h);
 }
 
 TAsmTokenView TAsmParser::Scan()
@@ -337,7 +366,7 @@ void TExecutive::LoadSource(const QStringList &ls)
     int unknown = 0;
     for (qsizetype line = 0; line < ls.size(); ++line) {
         TIstr &rec = asmprog[size_t(line)];
-        apars.LoadLine(ls.at(line));
+        apars.Borrow(ls.at(line));
         if (!HandlerFor(apars.Scan().kind, rec.plain)) {
             ScriptUi().ShowMessage(QStringLiteral("Script Unknown asm instruction"));
             // A text that is no assembler would give a message for every line: like a run, the load stops at

@@ -44,6 +44,9 @@ public:
 
     void LoadLine(const QChar *p);   // `p` must stay valid while it is scanned
     void LoadLine(const QString &line);   // keeps its own reference to the line
+    // Scans `line` without a reference of its own: the caller keeps it alive and unchanged while it is scanned.
+    // (A reference costs an atomic count on every line of a pass.)
+    void Borrow(const QString &line);
     void Advance(QString &data, qint32 &tokenpos, TAsmToken &tok);
     QString NextString();
     QString SecondArg(const QString &s);

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QLocale>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -201,13 +202,8 @@ QString FormatGeneral(double x, int digits, QChar separator)
     if (x == 0)
         return QStringLiteral("0");
     // A whole number of at most `digits` digits is written as it is: the general format gives just its digits.
-    static constexpr double Powers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14,
-                                        1e15};
-    if (digits >= 1 && digits <= 15 && std::fabs(x) < Powers[digits] && x == std::trunc(x)) {
-        char whole[24];
-        const auto end = std::to_chars(whole, whole + sizeof whole, qint64(x)).ptr;
-        return QString::fromLatin1(whole, end - whole);
-    }
+    if (TWholeText whole; whole.Set(x, digits))
+        return whole.view().toString();
     // "d.ddd...e+XX": the significant digits after rounding, and the decimal exponent.
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(x), std::chars_format::scientific,
@@ -234,6 +230,19 @@ QString FormatGeneral(double x, int digits, QChar separator)
     if (mantissa.size() <= exponent + 1)
         return out + mantissa + QString(exponent + 1 - mantissa.size(), u'0');
     return out + mantissa.left(exponent + 1) + separator + mantissa.mid(exponent + 1);
+}
+
+bool TWholeText::Set(double x, int digits)
+{
+    static constexpr double Powers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14,
+                                        1e15};
+    if (!(digits >= 1 && digits <= 15 && std::fabs(x) < Powers[digits] && x == std::trunc(x)))
+        return false;
+    char digitsText[24];
+    const auto end = std::to_chars(digitsText, digitsText + sizeof digitsText, qint64(x)).ptr;
+    size = end - digitsText;
+    std::copy(digitsText, end, text);
+    return true;
 }
 
 QString NumberToText(double x)

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -11,13 +13,30 @@ QString Fold(const QString &name) { return name.toLower(); }
 
 // The same folding into a buffer that is kept between calls. The scanner takes only ASCII characters into a name,
 // so changing A to Z is all that toLower would do.
-void FoldInto(QStringView name, QString &out)
+std::u16string_view FoldInto(QStringView name, std::u16string &out)
 {
-    out.resize(name.size());
-    QChar *to = out.data();
-    for (QChar c : name)
-        *to++ = c >= u'A' && c <= u'Z' ? QChar(c.unicode() + 32) : c.isLetter() ? c.toLower() : c;
+    out.resize(size_t(name.size()));
+    for (qsizetype k = 0; k < name.size(); ++k) {
+        const QChar c = name[k];
+        out[size_t(k)] = c >= u'A' && c <= u'Z' ? char16_t(c.unicode() + 32) : c.toLower().unicode();
+    }
+    return out;
 }
+
+// Folded variable names and their numbers. Names are short and looked up once per line of the text: FNV-1a over
+// the UTF-16 units, and look-ups by view, without making a key.
+struct NameHash
+{
+    using is_transparent = void;
+    size_t operator()(std::u16string_view name) const noexcept
+    {
+        quint64 h = 14695981039346656037ull;
+        for (char16_t c : name)
+            h = (h ^ c) * 1099511628211ull;
+        return size_t(h);
+    }
+};
+using NameTable = std::unordered_map<std::u16string, qint64, NameHash, std::equal_to<>>;
 
 const char *MnemonicOf(TAsmToken kind)
 {
@@ -89,7 +108,7 @@ void TPreprocess::AssignTokens()
 {
     kinds.resize(ls->size());
     for (qsizetype i = 0; i < ls->size(); ++i) {
-        apars.LoadLine(ls->at(i));
+        apars.Borrow(ls->at(i));
         kinds[i] = apars.Scan().kind;
     }
 }
@@ -97,7 +116,7 @@ void TPreprocess::AssignTokens()
 // The text of the line's second token: a view into the line, or into `made` when the text had to be made.
 QStringView TPreprocess::Operand(qsizetype line, QString &made)
 {
-    apars.LoadLine(ls->at(line));
+    apars.Borrow(ls->at(line));
     apars.Scan();
     const TAsmTokenView t = apars.Scan();
     if (!t.zeroFirst)
@@ -116,10 +135,19 @@ void TPreprocess::Rewrite(qsizetype line, QLatin1String mnemonic, qint64 operand
 {
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, operand).ptr;
-    QString text;
-    text.reserve(mnemonic.size() + 1 + (end - digits));
-    text.append(mnemonic).append(u' ').append(QLatin1String(digits, end - digits));
-    (*ls)[line] = std::move(text);
+    const qsizetype size = mnemonic.size() + 1 + (end - digits);
+    // The compiler's line is this list's alone and mostly longer than what it resolves to: written over in place.
+    QString &text = (*ls)[line];
+    if (text.isDetached() && text.capacity() >= size)
+        text.resize(size);
+    else
+        text = QString(size, Qt::Uninitialized);
+    QChar *to = text.data();
+    for (char c : mnemonic)
+        *to++ = QLatin1Char(c);
+    *to++ = u' ';
+    for (const char *d = digits; d != end; ++d)
+        *to++ = QLatin1Char(*d);
 }
 
 void TPreprocess::Fail(TPreResult result, qsizetype line, const QString &message)
@@ -143,22 +171,22 @@ void TPreprocess::AssignCommas()
 void TPreprocess::EnumVars()
 {
     // Each name once, folded; folded names sort as the names do without regard to case.
-    QHash<QString, qint64> globals;
-    QString folded;
+    NameTable globals;
+    std::u16string folded;
     QString made;
     for (qsizetype i = 0; i < ls->size(); ++i)
-        if (IsStoreLine(kinds[i])) {
-            FoldInto(Operand(i, made), folded);
-            if (!globals.contains(folded))
-                globals.insert(folded, 0);
-        }
-    QStringList names = globals.keys();
-    std::sort(names.begin(), names.end());
-    for (qsizetype g = 0; g < names.size(); ++g)
-        globals[names.at(g)] = g;
-    const qint64 nullCell = globals.size();   // after every real name, so it never moves one
+        if (IsStoreLine(kinds[i]))
+            globals.try_emplace(std::u16string(FoldInto(Operand(i, made), folded)), 0);
+    std::vector<const std::u16string *> names;
+    names.reserve(globals.size());
+    for (const auto &entry : globals)
+        names.push_back(&entry.first);
+    std::sort(names.begin(), names.end(), [](const std::u16string *a, const std::u16string *b) { return *a < *b; });
+    for (size_t g = 0; g < names.size(); ++g)
+        globals.find(*names[g])->second = qint64(g);
+    const qint64 nullCell = qint64(globals.size());   // after every real name, so it never moves one
 
-    QStringList locals;   // folded
+    std::vector<std::u16string> locals;   // folded
     qint64 nl = 0;
     for (qsizetype i = 0; i < ls->size(); ++i) {
         const TAsmToken kind = kinds[i];
@@ -174,17 +202,17 @@ void TPreprocess::EnumVars()
             nl = apars.NextString().toLongLong();
             locals.clear();
             for (QString name = apars.NextString(); !name.isEmpty() && name != u'*'; name = apars.NextString())
-                locals.append(Fold(u'@' + name));
+                locals.push_back(Fold(u'@' + name).toStdU16String());
             Rewrite(i, QLatin1String("INITFUNC"), nl);
         } else if (IsVariableLine(kind)) {
             const QStringView name = Operand(i, made);
-            FoldInto(name, folded);
-            const qsizetype p = locals.indexOf(folded);
-            const auto global = globals.constFind(folded);
-            if (p >= 0)
-                Rewrite(i, QLatin1String(MnemonicOf(kind)), nl - p - 100);
-            else if (global != globals.constEnd())
-                Rewrite(i, QLatin1String(MnemonicOf(kind)), *global);
+            const std::u16string_view key = FoldInto(name, folded);
+            const auto local = std::find(locals.begin(), locals.end(), key);
+            const auto global = globals.find(key);
+            if (local != locals.end())
+                Rewrite(i, QLatin1String(MnemonicOf(kind)), nl - (local - locals.begin()) - 100);
+            else if (global != globals.end())
+                Rewrite(i, QLatin1String(MnemonicOf(kind)), global->second);
             else if (name == NullPointerCell)
                 Rewrite(i, QLatin1String(MnemonicOf(kind)), nullCell);
             else {
@@ -201,7 +229,7 @@ void TPreprocess::AssignLabels()
     for (qsizetype i = 0; i < ls->size(); ++i) {
         if (kinds[i] != atkNumber)
             continue;
-        apars.LoadLine(ls->at(i));
+        apars.Borrow(ls->at(i));
         const qint64 n = apars.Scan().text.toLongLong();   // a whole number: its text is its own
         if (n > 0 && !labels.contains(n))
             labels.insert(n, i);
@@ -340,7 +368,7 @@ void TPreprocess::AssignFuncs(const TFuncList &fl)
         const TAsmToken kind = kinds[i];
         if (kind != atkCallex && kind != atkCallexs && kind != atkCallexi)
             continue;
-        apars.LoadLine(ls->at(i));
+        apars.Borrow(ls->at(i));
         apars.Scan();
         const TAsmTokenView operand = apars.Scan();
         if (operand.kind != atkString) {
