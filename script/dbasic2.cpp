@@ -280,7 +280,16 @@ void TAsmParser::ScanName(TAsmTokenView &t)
         ++idx;
     t.text = QStringView(psource + start, idx - start);
     t.kind = t.text.endsWith(u'#') ? atkImageIdentifier : t.text.endsWith(u'$') ? atkStrIdentifier : atkIdentifier;
-    t.kind = LookupMnemonic(t.kind, t.text);
+    if (lookup)
+        t.kind = LookupMnemonic(t.kind, t.text);
+}
+
+TAsmTokenView TAsmParser::ScanOperand()
+{
+    lookup = false;
+    Scan();
+    lookup = true;
+    return Scan();
 }
 
 // ---- Loading ----------------------------------------------------------------------------------------------------

@@ -52,6 +52,9 @@ public:
     QString SecondArg(const QString &s);
     // The next token; its text stays valid while the loaded line does.
     TAsmTokenView Scan();
+    // The token after the next one: the operand of a line, when the line's first token is known already (that
+    // token is passed over without looking up its kind).
+    TAsmTokenView ScanOperand();
     // The text of a token as Advance gives it.
     static QString TextOf(const TAsmTokenView &t);
 
@@ -63,6 +66,7 @@ private:
 
     void ScanNumber(TAsmTokenView &t);
     void ScanName(TAsmTokenView &t);
+    bool lookup = true;   // ScanName looks names up in the mnemonic table
 };
 
 // ---- The machine ------------------------------------------------------------------------------------------------

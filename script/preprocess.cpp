@@ -117,8 +117,7 @@ void TPreprocess::AssignTokens()
 QStringView TPreprocess::Operand(qsizetype line, QString &made)
 {
     apars.Borrow(ls->at(line));
-    apars.Scan();
-    const TAsmTokenView t = apars.Scan();
+    const TAsmTokenView t = apars.ScanOperand();
     if (!t.zeroFirst)
         return t.text;
     made = TAsmParser::TextOf(t);
@@ -369,8 +368,7 @@ void TPreprocess::AssignFuncs(const TFuncList &fl)
         if (kind != atkCallex && kind != atkCallexs && kind != atkCallexi)
             continue;
         apars.Borrow(ls->at(i));
-        apars.Scan();
-        const TAsmTokenView operand = apars.Scan();
+        const TAsmTokenView operand = apars.ScanOperand();
         if (operand.kind != atkString) {
             (*ls)[i] = QStringLiteral("ERR \"Callex sintax\"");
             continue;
