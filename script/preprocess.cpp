@@ -18,7 +18,9 @@ std::u16string_view FoldInto(QStringView name, std::u16string &out)
     out.resize(size_t(name.size()));
     for (qsizetype k = 0; k < name.size(); ++k) {
         const QChar c = name[k];
-        out[size_t(k)] = c >= u'A' && c <= u'Z' ? char16_t(c.unicode() + 32) : c.toLower().unicode();
+        out[size_t(k)] = c >= u'A' && c <= u'Z' ? char16_t(c.unicode() + 32)
+                         : c.unicode() < 128    ? c.unicode()
+                                                : c.toLower().unicode();
     }
     return out;
 }
