@@ -28,6 +28,14 @@ void TBasicManager::Writeline(const QString &s)
 void TBasicManager::WriteParts(std::initializer_list<QStringView> parts)
 {
     static constexpr QStringView ending = u"   ";
+    if (parts.size() == 1) {
+        const QStringView text = *parts.begin();
+        const auto shared = sharedLines.find(std::u16string_view(reinterpret_cast<const char16_t *>(text.data()), size_t(text.size())));
+        if (shared != sharedLines.end()) {
+            routput->append(shared->second);
+            return;
+        }
+    }
     qsizetype size = ending.size();
     for (QStringView part : parts)
         size += part.size();
@@ -38,6 +46,10 @@ void TBasicManager::WriteParts(std::initializer_list<QStringView> parts)
             *to++ = c;
     for (QChar c : ending)
         *to++ = c;
+    if (parts.size() == 1) {
+        const std::u16string_view key(reinterpret_cast<const char16_t *>(line.constData()), size_t(line.size() - ending.size()));
+        sharedLines.emplace(key, line);
+    }
     routput->append(std::move(line));
 }
 
@@ -100,6 +112,7 @@ int TBasicManager::Compile(const QString &text, QStringList *debug, QStringList 
 
     while (!HasError() && status != BasTerminated)
         NextInstruction();
+    sharedLines.clear();   // the lines are the list's alone again: the preprocessor may write them over in place
     if (HasError()) {
         const qint32 line = LineOfPosition(text, errpos);
         if (showErrors)

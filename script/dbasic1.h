@@ -12,6 +12,8 @@
 #include <QVector>
 
 #include <initializer_list>
+#include <string_view>
+#include <unordered_map>
 
 class TExecutive;
 
@@ -107,6 +109,9 @@ private:
     qint32 errpos = 0;
     QString lasterr;
     QVector<bool> elseSeen;   // one entry per open block IF: has it had its ELSE yet
+    // Lines of one part (ADD, POP, PRINT, ...) recur all through a program: each such line is made once per
+    // compile and shared by every place that writes it. Keys view the shared lines' own characters.
+    std::unordered_map<std::u16string_view, QString> sharedLines;
     int nesting = 0;          // current depth of nested expression routines
     bool nestingFailed = false;
     int exprErrorBase = 0;    // errors set ahead by the statement being compiled
