@@ -90,27 +90,14 @@ HOT void TExecutive::OpForcycle(qint32 v)
 #else
 #define DISPATCH() goto dispatch
 #endif
-// Go on with the next instruction, after counting this one and looking whether the run has ended.
-#define NEXT()        \
-    do {              \
-        ++pc;         \
-        goto checked; \
-    } while (0)
+// Go on at `target`, after counting this instruction and looking whether the run has ended.
 #define JUMP(target)     \
     do {                 \
         pc = (target);   \
         goto checked;    \
     } while (0)
-// The same where nothing can have ended the run: without progress events, straight on. `k` is the number of
-// instructions the record stands for.
-#define NEXT_FAST(k)                  \
-    do {                              \
-        pc += (k);                    \
-        if constexpr (Progress)       \
-            goto checked;             \
-        else                          \
-            DISPATCH();               \
-    } while (0)
+#define NEXT() JUMP(pc + 1)
+// The same where nothing can have ended the run: without progress events, straight on.
 #define JUMP_FAST(target)             \
     do {                              \
         pc = (target);                \
@@ -119,6 +106,8 @@ HOT void TExecutive::OpForcycle(qint32 v)
         else                          \
             DISPATCH();               \
     } while (0)
+// `k` is the number of instructions the record stands for.
+#define NEXT_FAST(k) JUMP_FAST(pc + (k))
 
 // Numeric operators: `a` below the top, `b` the top; one cell less. No tag is checked.
 #define NUMERIC(expr)                                 \
@@ -170,36 +159,32 @@ HOT void TExecutive::OpForcycle(qint32 v)
     }                                                                     \
     goto alone
 
-// A fused PUSHC, comparison and POPNJUMP.
-#define FUSED_BRANCH_C(cmp)                                                                   \
-    if (stkp >= 1 && stkp < StackCells - 1 && typstack[stkp] == ctNumber) {                  \
-        const TIstr &rec = prog[pc];                                                          \
-        stackmem[stkp + 1].n = rec.n;                                                         \
-        typstack[stkp + 1] = ctNumber;                                                        \
-        double &an = stackmem[stkp].n;                                                        \
-        an = an cmp rec.n ? 1 : 0;                                                            \
-        stkp -= 1;                                                                            \
-        if (an == 0)                                                                          \
-            JUMP_FAST(prog[pc + 2].i);                                                        \
-        NEXT_FAST(3);                                                                         \
-    }                                                                                         \
-    goto L_Pushc
+// POPSTORE, POPSTORE$, POPSTORE#: the pop with its type check, then the store into the variable's part.
+#define POPSTORE(pop, part)                                                \
+    const auto value = pop();                                              \
+    if (TAsmData *v = ended ? nullptr : Variable(prog[pc].i))              \
+        v->part = value;                                                   \
+    NEXT()
 
-// The step of a FOR loop over a global: PUSHC step, FORCYCLE, GE or LE against the limit below, POPNJUMP.
-#define FUSED_FOR(cmp)                                                                        \
-    if (stkp >= 1 && stkp < StackCells - 1 && typstack[stkp] == ctNumber) {                  \
-        TAsmData &v = globals[prog[pc + 1].i];                                                \
-        v.n += prog[pc].n;                                                                    \
-        stackmem[stkp + 1].n = v.n;                                                           \
-        typstack[stkp + 1] = ctNumber;                                                        \
-        double &an = stackmem[stkp].n;                                                        \
-        an = an cmp v.n ? 1 : 0;                                                              \
-        stkp -= 1;                                                                            \
-        if (an == 0)                                                                          \
-            JUMP_FAST(prog[pc + 3].i);                                                        \
-        NEXT_FAST(4);                                                                         \
-    }                                                                                         \
+// A number pushed as PUSHC pushes it, compared with the cell below, both cells gone and the POPNJUMP of record
+// pc + k - 1 taken on 0: PUSHC, a comparison and POPNJUMP (k = 3), or the step of a FOR loop over a global (k = 4:
+// PUSHC of the step, FORCYCLE, GE or LE against the limit below, POPNJUMP), where the number is the variable's
+// new value.
+#define FUSED_PUSH_BRANCH(value, cmp, k)                                         \
+    if (stkp >= 1 && stkp < StackCells - 1 && typstack[stkp] == ctNumber) {      \
+        const double bn = (value);                                               \
+        stackmem[stkp + 1].n = bn;                                               \
+        typstack[stkp + 1] = ctNumber;                                           \
+        double &an = stackmem[stkp].n;                                           \
+        an = an cmp bn ? 1 : 0;                                                  \
+        stkp -= 1;                                                               \
+        if (an == 0)                                                             \
+            JUMP_FAST(prog[pc + (k) - 1].i);                                     \
+        NEXT_FAST(k);                                                            \
+    }                                                                            \
     goto L_Pushc
+#define FUSED_BRANCH_C(cmp) FUSED_PUSH_BRANCH(prog[pc].n, cmp, 3)
+#define FUSED_FOR(cmp) FUSED_PUSH_BRANCH(globals[prog[pc + 1].i].n += prog[pc].n, cmp, 4)
 
 template <bool Progress>
 void TExecutive::RunLoop(const TNotifyEvent &callbackproc, void *callbackobj)
@@ -323,12 +308,7 @@ L_Pushi:
 L_Pushitag:
     PushPtr(tagobject);
     NEXT();
-L_Popstore: {
-    const double value = PopNum();
-    if (TAsmData *v = ended ? nullptr : Variable(prog[pc].i))
-        v->n = value;
-    NEXT();
-}
+L_Popstore: { POPSTORE(PopNum, n); }
 L_PopstoreG: {
     if (stkp > 0 && typstack[stkp] == ctNumber) {
         globals[prog[pc].i].n = stackmem[stkp--].n;
@@ -339,18 +319,8 @@ L_PopstoreG: {
         globals[prog[pc].i].n = value;
     NEXT();
 }
-L_Popstores: {
-    const QString value = PopStr();
-    if (TAsmData *v = ended ? nullptr : Variable(prog[pc].i))
-        v->s = value;
-    NEXT();
-}
-L_Popstorei: {
-    const TPointer value = PopPtr();
-    if (TAsmData *v = ended ? nullptr : Variable(prog[pc].i))
-        v->p = value;
-    NEXT();
-}
+L_Popstores: { POPSTORE(PopStr, s); }
+L_Popstorei: { POPSTORE(PopPtr, p); }
 L_Pop: Drop(); NEXT();
 L_Forcycle: OpForcycle(prog[pc].i); NEXT();
 L_Jump: pc = JumpTo(prog[pc].i, pc); NEXT();
