@@ -11,6 +11,7 @@
 #include "app/data/PageOperations.h"
 #include "app/data/TarnwickTypes.h"
 #include "app/ui/CalibrationPage.h"
+#include "app/ui/CheckOutCommands.h"
 #include "app/ui/EditGagePage.h"
 #include "app/ui/GridBinding.h"
 #include "app/ui/GridCommands.h"
@@ -47,6 +48,7 @@ TMainForm::TMainForm(QWidget *parent)
     install_layouts(*this);
     install_grid_commands(*this);
     install_calibration_page(*this);
+    install_check_out_commands(*this);
     TPopups *popups = install_popups(*this);
     install_edit_gage_page(*this);
     connect(popups->OverdueRefreshGridPopup, &QAction::triggered, this,
