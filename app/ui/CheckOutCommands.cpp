@@ -14,7 +14,6 @@
 #include <QCoreApplication>
 #include <QMenu>
 #include <QToolButton>
-#include <QTreeView>
 
 namespace {
 
