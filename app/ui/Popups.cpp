@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QCursor>
 #include <QMenu>
+#include <QPushButton>
 #include <QToolButton>
 
 using namespace TarnwickTypes;
@@ -197,6 +198,12 @@ void TPopups::connect_items()
     on(InspectorGetFilenamePopup, &TPopups::InspectorGetFilenamePopupClick);
     on(RunHyperlink1, &TPopups::RunHyperlink1Click);
     on(GetFilename1, &TPopups::GetFilename1Click);
+    // "Show Picture" on the Find Gage and Calibration ribbons, and the Calibration page's "Memo".
+    for (const char *name : {"ShowPictureButton", "AdvToolBarButton2"})
+        if (auto *button = form_.findChild<QToolButton *>(QLatin1String(name)))
+            connect(button, &QToolButton::clicked, this, [] { guarded([] { show_first_picture(&DataModule1->MasterDataSource); }); });
+    if (auto *memo = form_.findChild<QPushButton *>(QStringLiteral("MemoButton")))
+        connect(memo, &QPushButton::clicked, this, [] { guarded([] { show_gage_memo(); }); });
     // The window's own commands, as its buttons run them (the permissions guard the buttons).
     connect(FindGageEditGagePopup, &QAction::triggered, this, [this] { click_button(form_, "EditGageButton"); });
     connect(OverdueEditGagePopup, &QAction::triggered, this, [this] { click_button(form_, "EditOverdueButton"); });

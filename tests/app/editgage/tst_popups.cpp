@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
 
 using namespace TarnwickTypes;
@@ -362,6 +363,33 @@ private slots:
             QCOMPARE(w_->titles(), QStringList{"File not found"});
             QCOMPARE(w_->questions.at(0).body, QStringLiteral("C:\\Pics\\a1.png"));
         }
+    }
+
+    // The ribbons' "Show Picture" shows the first picture field in field order, whichever cell was clicked; the
+    // Calibration page's "Memo" the gage memo captioned with the serial number.
+    void showPictureAndMemoButtons()
+    {
+        w_ = std::make_unique<Window>();
+        QImage image(30, 10, QImage::Format_RGB32);
+        image.fill(Qt::gray);
+        QVERIFY(image.save(w_->path(QStringLiteral("first.png"))));
+        QVERIFY(w_->start(kGages + QStringList{"ALTER TABLE gagemaster ADD COLUMN zpicture VARCHAR(255)",
+                                              "UPDATE gagemaster SET zpicture = 'nothing.png'",
+                                              QStringLiteral("UPDATE gagemaster SET picturelink = '%1'")
+                                                  .arg(w_->path(QStringLiteral("first.png")))}));
+        QStringList captions;
+        w_->dialogs = [&](QDialog &d) {
+            captions << d.windowTitle();
+            return int(QDialog::Rejected);
+        };
+        DataModule1->MasterTable.locate(QStringLiteral("gagesn"), {QStringLiteral("A-1")});
+        current_field_name = QStringLiteral("zpicture");
+        for (const char *name : {"ShowPictureButton", "AdvToolBarButton2"})
+            MainForm->findChild<QToolButton *>(QLatin1String(name))->click();
+        MainForm->findChild<QPushButton *>(QStringLiteral("MemoButton"))->click();
+        QCOMPARE(captions, QStringList({"Picture " + w_->path(QStringLiteral("first.png")),
+                                        "Picture " + w_->path(QStringLiteral("first.png")), "Memo A-1"}));
+        QVERIFY(w_->questions.isEmpty());
     }
 
     void aboutBoxLines()
