@@ -9,6 +9,7 @@
 #include "app/data/DisplayedFields.h"
 #include "app/data/FieldKinds.h"
 #include "app/data/PictureLinks.h"
+#include "app/data/StatusList.h"
 #include "app/data/TarnwickTypes.h"
 #include "app/data/PageOperations.h"
 #include "app/ui/BlankMemoUnit.h"
@@ -179,6 +180,16 @@ void TEditGagePage::build_edit_gage_rows()
         if (FieldKinds::isStatus(row.fieldName))
             make_status_row(row);
     }
+    changedRows_.clear();
+    focusedRow_ = -1;
+    set_rows(rows);
+}
+
+void TEditGagePage::set_rows(const EditorRows &rows)
+{
+    QHash<int, QString> typed;
+    for (int row : std::as_const(changedRows_))
+        typed.insert(row, cxDBVerticalGrid1->text(row));
     cxDBVerticalGrid1->setRows(rows);
     // Each row's editor is named after the grid, its field and its place; characters a name cannot hold become "_".
     static const QRegularExpression unfit(QStringLiteral("[^A-Za-z0-9_]"));
@@ -186,9 +197,25 @@ void TEditGagePage::build_edit_gage_rows()
         cxDBVerticalGrid1->editor(row)->setObjectName(QStringLiteral("cxDBVerticalGrid1")
                                                       + QString(rows.at(row).fieldName).replace(unfit, QStringLiteral("_"))
                                                       + QString::number(row));
-    changedRows_.clear();
-    focusedRow_ = -1;
+    for (auto it = typed.cbegin(); it != typed.cend(); ++it)
+        cxDBVerticalGrid1->setText(it.key(), it.value());
     load_values();
+}
+
+void TEditGagePage::refresh_status_items()
+{
+    EditorRows rows = cxDBVerticalGrid1->rows();
+    bool changed = false;
+    for (EditorRow &row : rows) {
+        if (!FieldKinds::isStatus(row.fieldName))
+            continue;
+        const EditorRow before = row;
+        make_status_row(row);
+        changed = changed || row.values != before.values || row.descriptions != before.descriptions
+                  || row.icons.size() != before.icons.size();
+    }
+    if (changed)
+        set_rows(rows);
 }
 
 int TEditGagePage::row_of(const QString &fieldName) const
@@ -331,6 +358,10 @@ TEditGagePage *install_edit_gage_page(TMainForm &form)
     startup_hooks::build_edit_gage_rows = [page] { page->build_edit_gage_rows(); };
     if (Popups)
         Popups->gage_picture_changed = [page] { page->show_gage_picture(); };
+    if (status_list) {
+        QObject::connect(status_list, &TStatusList::loaded, page, &TEditGagePage::refresh_status_items);
+        QObject::connect(status_list, &TStatusList::entryChanged, page, &TEditGagePage::refresh_status_items);
+    }
     register_controls(page->EditGageInfoGroupbox);
     return page;
 }

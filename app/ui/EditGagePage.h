@@ -38,6 +38,9 @@ public:
     // --- the editor
     void build_edit_gage_rows();   // rows from gagecolumns; nothing while the master table is closed
     void load_values();            // the rows show the master table's current record
+    // The status row's drop-down follows the status list (loaded after the window, changed in the settings);
+    // what is typed in other rows stays.
+    void refresh_status_items();
     // Writes every changed row into the master table's current record (edit state); false, with a message and the
     // typed texts kept, when a value does not fit its field.
     bool hand_over();
@@ -81,6 +84,7 @@ private:
     void step(bool forward);
     bool ask_about_unsaved_edits();
     int row_of(const QString &fieldName) const;
+    void set_rows(const EditorRows &rows);
     void guarded(const std::function<void()> &handler);
 
     TMainForm &form_;

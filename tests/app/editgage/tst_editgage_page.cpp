@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -114,6 +115,14 @@ private slots:
         QCOMPARE(kinds.at(fields.indexOf("gagememo")), int(EditorRow::Memo));
         QCOMPARE(kinds.at(fields.indexOf("calscriptmemo")), int(EditorRow::Values));
         QCOMPARE(kinds.at(fields.indexOf("checkedout")), int(EditorRow::ImageCombo));
+        const EditorRow &status = g->rows().at(fields.indexOf("checkedout"));
+        QCOMPARE(status.values, QStringList({"0", "1", "2", "3"}));   // the built-in status list
+        QCOMPARE(status.descriptions, QStringList({"In", "Out", "Calibration", "Other"}));
+        QVERIFY(!status.icons.value(2).value<QIcon>().isNull());
+        auto *combo = qobject_cast<QComboBox *>(g->editor(fields.indexOf("checkedout")));
+        QVERIFY(combo);
+        QCOMPARE(combo->itemText(0), QString());   // the empty first item
+        QCOMPARE(combo->currentText(), QStringLiteral("Calibration"));
         QCOMPARE(kinds.at(fields.indexOf("active")), int(EditorRow::Boolean));
         QCOMPARE(kinds.at(fields.indexOf("duedate")), int(EditorRow::Date));
         QCOMPARE(g->editor(0)->objectName(), QStringLiteral("cxDBVerticalGrid1gagesn0"));
