@@ -7,6 +7,7 @@
 #include "app/data/StatusList.h"
 #include "app/data/TarnwickTypes.h"
 #include "app/ui/MainUnit.h"
+#include "app/ui/Popups.h"
 #include "platform/db/DbError.h"
 #include "platform/grid/GridView.h"
 
@@ -14,20 +15,6 @@
 #include <QCoreApplication>
 #include <QMenu>
 #include <QToolButton>
-
-namespace {
-
-QMenu *find_or_make_menu(TMainForm &form, const char *name)
-{
-    auto *menu = form.findChild<QMenu *>(QLatin1String(name));
-    if (!menu) {
-        menu = new QMenu(&form);
-        menu->setObjectName(QLatin1String(name));
-    }
-    return menu;
-}
-
-}  // namespace
 
 CheckOutCommands::CheckOutCommands(TMainForm &form) : QObject(&form), form_(form)
 {

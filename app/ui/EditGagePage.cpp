@@ -13,6 +13,7 @@
 #include "app/data/TarnwickTypes.h"
 #include "app/data/PageOperations.h"
 #include "app/ui/BlankMemoUnit.h"
+#include "app/ui/DialogParts.h"
 #include "app/ui/MainUnit.h"
 #include "app/ui/Popups.h"
 #include "app/ui/SecurityFormUnit.h"
@@ -158,11 +159,7 @@ bool TEditGagePage::eventFilter(QObject *watched, QEvent *event)
 
 void TEditGagePage::guarded(const std::function<void()> &handler)
 {
-    try {
-        handler();
-    } catch (const DbError &error) {
-        message_box(QStringLiteral("Database Error"), error.message(), mkInformation);
-    }
+    run_command_guarded(handler);
 }
 
 void TEditGagePage::build_edit_gage_rows()

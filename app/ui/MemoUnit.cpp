@@ -1,11 +1,11 @@
 #include "app/ui/MemoUnit.h"
 
 #include "app/common/MymessageVCL.h"
+#include "app/ui/DialogParts.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
 
-#include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -21,15 +21,7 @@ TMemoForm::TMemoForm(QWidget *parent)
     DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
     DBMemo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     layout->addWidget(DBMemo1, 1);
-    auto *panel = new QWidget(this);
-    panel->setObjectName(QStringLiteral("Panel1"));
-    auto *buttons = new QHBoxLayout(panel);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    BitBtn1 = new QPushButton(QStringLiteral("OK"), panel);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    layout->addWidget(panel);
+    BitBtn1 = add_ok_panel(this, layout);
     connect(BitBtn1, &QPushButton::clicked, this, [this] { TeEffectButton1Click(); });
     resize(231, 170);
 }

@@ -6,6 +6,7 @@
 #include "app/data/FieldKinds.h"
 #include "app/data/PictureLinks.h"
 #include "app/data/TarnwickTypes.h"
+#include "app/ui/DialogParts.h"
 #include "app/ui/FieldDialogs.h"
 #include "app/ui/MainUnit.h"
 #include "app/ui/SecurityFormUnit.h"
@@ -35,16 +36,6 @@ const QStringList kOverdueOrder{
     QStringLiteral("OverdueRunHyperlinkPopup"), QStringLiteral("OverdueCheckOutPopup"),
     QStringLiteral("OverdueOutforCalibrationPopup")};
 
-QMenu *find_or_make_menu(TMainForm &form, const char *name)
-{
-    auto *menu = form.findChild<QMenu *>(QLatin1String(name));
-    if (!menu) {
-        menu = new QMenu(&form);
-        menu->setObjectName(QLatin1String(name));
-    }
-    return menu;
-}
-
 // The item of that name wherever the window holds it (another command set may have made it), put in the menu;
 // made here when nobody has.
 QAction *find_or_add(TMainForm &form, QMenu *menu, const char *name, const char *caption)
@@ -59,14 +50,9 @@ QAction *find_or_add(TMainForm &form, QMenu *menu, const char *name, const char 
     return item;
 }
 
-// Menu commands run from the event loop: a database error is shown, never thrown through the loop.
 void guarded(const std::function<void()> &command)
 {
-    try {
-        command();
-    } catch (const DbError &error) {
-        message_box(QStringLiteral("Database Error"), error.message(), mkInformation);
-    }
+    run_command_guarded(command);
 }
 
 void click_button(TMainForm &form, const char *name)
@@ -286,6 +272,16 @@ void TPopups::GetFilename1Click()
     if (!form_.cxCalibrationHistoryGridDBTableView1->isEditingEnabled())
         return;
     PictureLinks::get_filename(DataModule1->CalibrationHeaderDataSource, current_field_name);
+}
+
+QMenu *find_or_make_menu(TMainForm &form, const char *name)
+{
+    auto *menu = form.findChild<QMenu *>(QLatin1String(name));
+    if (!menu) {
+        menu = new QMenu(&form);
+        menu->setObjectName(QLatin1String(name));
+    }
+    return menu;
 }
 
 TPopups *install_popups(TMainForm &form)

@@ -28,6 +28,9 @@ void popup_for_field(QMenu *menu, const QString &fieldName, const QPoint &at, bo
 // The menu's items in the given order of component names; items not named keep their order after them.
 void arrange_items(QMenu *menu, const QStringList &names);
 
+// The window's menu of that name, made (owned by the window) when nobody has made it yet.
+QMenu *find_or_make_menu(TMainForm &form, const char *name);
+
 // Double click on a Find Gage, Check-In or calibration history cell: a memo field opens the memo dialog (editable
 // when the view allows editing), else a picture field the picture dialog.
 void do_dblclick(DataSource *source, const QString &fieldName, bool editing);

@@ -1,6 +1,7 @@
 #include "app/ui/SingleImageUnit.h"
 
-#include <QHBoxLayout>
+#include "app/ui/DialogParts.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -28,15 +29,7 @@ TSingleImage::TSingleImage(QWidget *parent)
     Image1->setMinimumSize(1, 1);
     Image1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     layout->addWidget(Image1, 1);
-    auto *panel = new QWidget(this);
-    panel->setObjectName(QStringLiteral("Panel1"));
-    auto *buttons = new QHBoxLayout(panel);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    BitBtn1 = new QPushButton(QStringLiteral("OK"), panel);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    layout->addWidget(panel);
+    BitBtn1 = add_ok_panel(this, layout);
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     resize(272, 214);
 }
