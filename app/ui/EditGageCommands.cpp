@@ -48,6 +48,8 @@ void TEditGagePage::connect_handlers()
     row(&InspectorBar::itemRightClicked, &TEditGagePage::cxDBVerticalGrid1MouseUp);
     row(&InspectorBar::editButtonClicked, &TEditGagePage::memo_row);
     // The editor follows the master table: a new record shows afresh, a change of the same record keeps what is typed.
+    if (!DataModule1)
+        return;   // a window without data (layout tests)
     DataSource *master = &DataModule1->MasterDataSource;
     connect(master, &DataSource::currentChanged, this, [this] {
         changedRows_.clear();

@@ -346,8 +346,13 @@ TEditGagePage *install_edit_gage_page(TMainForm &form)
     auto *page = new TEditGagePage(form);
     EditGagePage = page;
     QObject::connect(page, &QObject::destroyed, [page] {
-        if (EditGagePage == page)
-            EditGagePage = nullptr;
+        if (EditGagePage != page)
+            return;
+        EditGagePage = nullptr;
+        startup_hooks::post_edit_gage = {};
+        startup_hooks::cancel_gage_cell_edit = {};
+        startup_hooks::show_edit_gage = {};
+        startup_hooks::build_edit_gage_rows = {};
     });
     startup_hooks::post_edit_gage = [page] { page->post_edit_gage(); };
     startup_hooks::cancel_gage_cell_edit = [page] { page->cancel_gage_cell_edit(); };

@@ -201,13 +201,14 @@ void TPopups::connect_grids()
             [this](int, int column, Qt::MouseButton button) { cxOverdueGridDBTableView1CellClick(column, button); });
     connect(form_.cxFindGageGridDBTableView1, &GridView::cellClicked, this,
             [this](int, int column, Qt::MouseButton button) { cxFindGageGridDBTableView1CellClick(column, button); });
-    const auto dblclick = [this](GridView *view, DataSource *source) {
+    const auto dblclick = [this](GridView *view, DataSource TDataModule1::*source) {
         connect(view, &GridView::cellDoubleClicked, this, [view, source](int, int column) {
-            guarded([&] { do_dblclick(source, view->fieldName(column), view->isEditingEnabled()); });
+            if (DataModule1)
+                guarded([&] { do_dblclick(&(DataModule1->*source), view->fieldName(column), view->isEditingEnabled()); });
         });
     };
-    dblclick(form_.cxFindGageGridDBTableView1, &DataModule1->MasterDataSource);
-    dblclick(form_.cxCheckinGridDBTableView1, &DataModule1->GageLogDataSource);
+    dblclick(form_.cxFindGageGridDBTableView1, &TDataModule1::MasterDataSource);
+    dblclick(form_.cxCheckinGridDBTableView1, &TDataModule1::GageLogDataSource);
 }
 
 void TPopups::cxOverdueGridDBTableView1CellClick(int column, Qt::MouseButton button)
@@ -286,6 +287,11 @@ QMenu *find_or_make_menu(TMainForm &form, const char *name)
 
 TPopups *install_popups(TMainForm &form)
 {
-    Popups = new TPopups(form);
-    return Popups;
+    auto *popups = new TPopups(form);
+    Popups = popups;
+    QObject::connect(popups, &QObject::destroyed, [popups] {
+        if (Popups == popups)
+            Popups = nullptr;
+    });
+    return popups;
 }
