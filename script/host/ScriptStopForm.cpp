@@ -11,7 +11,7 @@ TScriptStopForm::TScriptStopForm(QWidget *parent)
     setObjectName(QStringLiteral("ScriptStopForm"));
     setWindowTitle(QStringLiteral("Script"));
     setWindowModality(Qt::ApplicationModal);
-    Label1 = new QLabel(QStringLiteral("A script is running."), this);
+    Label1 = new QLabel(QStringLiteral("A script is running.\nStop ends it; what it has done so far is kept."), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     StopButton = new QPushButton(QStringLiteral("Stop"), this);
     StopButton->setObjectName(QStringLiteral("StopButton"));
