@@ -11,6 +11,7 @@
 
 #include <QMainWindow>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 
 using namespace CalibrationScript;
@@ -61,6 +62,7 @@ private slots:
     void busyEngineRefusesAndWaits();
     void stopWindowEndsALongRun();
     void windowNotClosedUnderARun();
+    void documentedExamplesCompile();
 };
 
 void TestScriptHost::keysInOrder()
@@ -401,6 +403,23 @@ void TestScriptHost::windowNotClosedUnderARun()
     QVERIFY(window.isVisible());
     QCOMPARE(host.printed(), QStringList{"done"});
     QVERIFY(window.close());
+}
+
+// Every example block of the script writers' page compiles with the host's functions.
+void TestScriptHost::documentedExamplesCompile()
+{
+    QFile page(QStringLiteral(TARNWICK_SOURCE_DIR "/docs/scripting.md"));
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(page.readAll());
+    static const QRegularExpression block(QStringLiteral("```basic\n(.*?)```"),
+                                          QRegularExpression::DotMatchesEverythingOption);
+    int blocks = 0;
+    for (const QRegularExpressionMatch &match : block.globalMatch(text)) {
+        ++blocks;
+        QVERIFY2(compile_script(match.captured(1)) == 0, qPrintable(match.captured(1)));
+    }
+    QVERIFY(blocks >= 10);
+    QVERIFY(host.questions.isEmpty());
 }
 
 QTEST_MAIN(TestScriptHost)
