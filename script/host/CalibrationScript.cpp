@@ -2,7 +2,7 @@
 
 #include "app/common/MymessageVCL.h"
 #include "app/common/ProductCodes.h"
-#include "app/data/DataUnit1.h"
+#include "app/data/ScriptAfterCalibration.h"
 #include "app/data/TarnwickTypes.h"
 #include "app/ui/StartupHooks.h"
 #include "platform/db/Dataset.h"
@@ -10,6 +10,7 @@
 #include "script/host/ScriptRunWatch.h"
 
 #include <QFile>
+#include <QStringDecoder>
 #include <QRegularExpression>
 
 namespace CalibrationScript {
@@ -22,6 +23,14 @@ bool free_after_run = false;
 QString default_script_path()
 {
     return ProductCodes::UserDataPath + QStringLiteral("calscript.bas");
+}
+
+// Script files are written as UTF-8; older ones in an 8-bit code page read one character per byte.
+QString script_file_text(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(bytes);
+    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
 }
 
 }  // namespace
@@ -96,14 +105,14 @@ void free_script_engine()
 void compile_default_script()
 {
     create_script_engine();
-    DefaultScriptText.clear();
+    ScriptAfterCalibration::default_script.clear();
     QFile file(default_script_path());
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
         return;
-    DefaultScriptText = QString::fromLatin1(file.readAll());
-    if (DefaultScriptText.isEmpty())
+    ScriptAfterCalibration::default_script = script_file_text(file.readAll());
+    if (ScriptAfterCalibration::default_script.isEmpty())
         return;
-    const int result = compile_script(DefaultScriptText);
+    const int result = compile_script(ScriptAfterCalibration::default_script);
     if (result == 0)
         return;
     // The engine holds no default program now: the next calibration must try the compile again.
@@ -112,38 +121,13 @@ void compile_default_script()
                 mkInformation);
 }
 
-int run_calibration_script()
-{
-    using TarnwickTypes::recompile_default_script;
-    Dataset *gage = DataModule1 ? DataModule1->MasterDataSource.dataset() : nullptr;
-    for (const QString &name : {QStringLiteral("calscriptmemo"), QStringLiteral("calscript")}) {
-        const Field field = gage && gage->isActive() && !gage->isEmpty() ? gage->findField(name) : Field();
-        if (!field.isValid() || field.asString().isEmpty())
-            continue;
-        const QString own = field.asString();
-        recompile_default_script = true;
-        const int result = compile_script(own);
-        if (result == 0)
-            run_script();
-        return result;
-    }
-    if (DefaultScriptText.isEmpty())
-        return 0;
-    const int result = recompile_default_script ? compile_script(DefaultScriptText) : 0;
-    if (result == 0) {
-        run_script();
-        recompile_default_script = false;
-    }
-    return result;
-}
-
 int save_default_script(const QString &text)
 {
     QFile file(default_script_path());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.toLatin1()) < 0)
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.toUtf8()) < 0)
         return 1;
     file.close();
-    DefaultScriptText = text;
+    ScriptAfterCalibration::default_script = text;
     const int result = compile_script(text);
     TarnwickTypes::recompile_default_script = result != 0;
     return result;
@@ -156,6 +140,10 @@ void install_calibration_script()
         startup_hooks::compile_default_script = [] { compile_default_script(); };
     if (!startup_hooks::free_script_engine)
         startup_hooks::free_script_engine = [] { free_script_engine(); };
+    if (!ScriptAfterCalibration::compile_script)
+        ScriptAfterCalibration::compile_script = compile_script;
+    if (!ScriptAfterCalibration::run_script)
+        ScriptAfterCalibration::run_script = run_script;
 }
 
 }  // namespace CalibrationScript

@@ -28,9 +28,6 @@ inline std::array<double, 11> ScriptGlobalNumbers{};  // getglobalnum/setglobaln
 inline Dataset *ScriptQuery = nullptr;        // the scripts' own query, from the first dosql or select
 inline QStringList *PrintBuffer = nullptr;    // PRINT and CLS of every run, from the first compile_script on
 
-// The text of the default calibration script as last loaded or saved (the settings page edits it).
-inline QString DefaultScriptText;
-
 // Milliseconds a run goes on before its Stop window appears (tests lower it).
 inline int StopWindowDelayMs = 400;
 
@@ -54,17 +51,15 @@ bool script_running();
 // ---- the life cycle --------------------------------------------------------------------------------------------
 // After the login: creates the engine, loads calscript.bas from the user data folder and compiles it. A compile error
 // shows "Error in default calibration script" with "Line " and the line, and marks the script to be compiled again
-// before the next calibration.
+// before the next calibration. The text is kept in ScriptAfterCalibration::default_script, where the calibration
+// save finds it.
 void compile_default_script();
-// After a calibration is stored: the current gage's own script (field calscriptmemo, else calscript) is compiled and
-// run; otherwise the default script is run, compiled again first when another script replaced it in the engine.
-// Answers the compile result (0 when nothing needed compiling or nothing ran).
-int run_calibration_script();
 // The settings page saved a new default script: writes calscript.bas and compiles it; answers the compile result,
 // or 1 when the file could not be written.
 int save_default_script(const QString &text);
 
-// Fills the main window's start and close hooks (only those still empty) and installs the engine's message boxes.
+// Fills the main window's start and close hooks and the calibration save's compile and run hooks (only those still
+// empty) and installs the engine's message boxes.
 void install_calibration_script();
 
 // ---- shared by the built-ins -----------------------------------------------------------------------------------

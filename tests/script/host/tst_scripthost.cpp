@@ -3,6 +3,7 @@
 // the one engine (the default script at start, the calibration script, a run that is stopped or must be waited for).
 #include "tests/script/host/HostFixture.h"
 
+#include "app/data/ScriptAfterCalibration.h"
 #include "app/data/TarnwickTypes.h"
 #include "script/host/HostFunctions.h"
 #include "script/host/ScriptHostHooks.h"
@@ -34,6 +35,7 @@ private slots:
     }
     void cleanup()
     {
+        ScriptAfterCalibration::default_script.clear();
         script_hooks::print_report = {};
         script_hooks::preview_report = {};
         script_hooks::scanned_code = {};
@@ -320,34 +322,44 @@ void TestScriptHost::defaultScriptAtStart()
     file.close();
     compile_default_script();
     QVERIFY(ScriptEngine);
-    QCOMPARE(DefaultScriptText, text);
+    QCOMPARE(ScriptAfterCalibration::default_script, text);
     QCOMPARE(host.questions.size(), messages.size());
     for (int i = 0; i < messages.size(); ++i)
         QVERIFY2(host.texts().at(i).startsWith(messages.at(i)), qPrintable(host.texts().at(i)));
     QCOMPARE(TarnwickTypes::recompile_default_script, recompile);
 }
 
-// A gage's own script replaces the default one in the engine; the next gage without a script runs the default
-// script compiled again.
+// After a calibration, through the host's hooks: a gage's own script replaces the default one in the engine; the
+// next gage without a script runs the default script compiled again; a default script that does not compile is
+// not run and stays marked, so a later calibration tries it again.
 void TestScriptHost::calibrationScriptOwnThenDefault()
 {
-    DefaultScriptText = QStringLiteral("PRINT \"default \" + getfield$(\"gagesn\")");
-    QCOMPARE(compile_script(DefaultScriptText), 0);
-    QVERIFY(DataModule1->exec_sql(
-        "UPDATE gagemaster SET calscriptmemo = 'setfield(\"GageLocation\", \"Lab \" + getfield$(\"gagesn\"))'"));
-    DataModule1->MasterTable.refresh();
-    QCOMPARE(run_calibration_script(), 0);
+    install_calibration_script();
+    using ScriptAfterCalibration::run_after_calibration;
+    ScriptAfterCalibration::default_script = QStringLiteral("PRINT \"default \" + getfield$(\"gagesn\")");
+    QCOMPARE(compile_script(ScriptAfterCalibration::default_script), 0);
+    run_after_calibration(QStringLiteral("setfield(\"GageLocation\", \"Lab \" + getfield$(\"gagesn\"))"), QString());
     QCOMPARE(host.value("SELECT GageLocation FROM gagemaster").toString(), QStringLiteral("Lab A-1"));
     QVERIFY(TarnwickTypes::recompile_default_script);
     QVERIFY(PrintBuffer->isEmpty());
 
-    QVERIFY(DataModule1->exec_sql("UPDATE gagemaster SET calscriptmemo = NULL, calscript = ''"));
-    DataModule1->MasterTable.refresh();
-    QCOMPARE(run_calibration_script(), 0);
+    run_after_calibration(QString(), QString());
     QCOMPARE(host.printed(), QStringList{"default A-1"});
     QVERIFY(!TarnwickTypes::recompile_default_script);
-    QCOMPARE(run_calibration_script(), 0);   // loaded already: run again without a compile
+    run_after_calibration(QString(), QString());   // loaded already: run again without a compile
     QCOMPARE(host.printed(), QStringList({"default A-1", "default A-1"}));
+
+    run_after_calibration(QString(), QStringLiteral("PRINT \"own\""));
+    ScriptAfterCalibration::default_script = QStringLiteral("PRINT (");
+    run_after_calibration(QString(), QString());
+    QCOMPARE(host.printed().last(), QStringLiteral("own"));   // the gage's program is not run in its place
+    QVERIFY(TarnwickTypes::recompile_default_script);
+    QCOMPARE(host.questions.size(), 1);
+    QVERIFY(host.questions.at(0).body.startsWith(QStringLiteral("ERROR Line 1")));
+    ScriptAfterCalibration::default_script = QStringLiteral("PRINT \"mended\"");
+    run_after_calibration(QString(), QString());
+    QCOMPARE(host.printed().last(), QStringLiteral("mended"));
+    QVERIFY(!TarnwickTypes::recompile_default_script);
 }
 
 // Under a running script (reached through doevents) a compile and a second run are refused, and freeing the engine

@@ -3,6 +3,7 @@
 // cannot close under a running script.
 #include "app/common/ProductCodes.h"
 #include "app/data/DataUnit1.h"
+#include "app/data/ScriptAfterCalibration.h"
 #include "app/data/TarnwickTypes.h"
 #include "app/ui/MainUnit.h"
 #include "app/ui/Startup.h"
@@ -154,9 +155,9 @@ private slots:
         start(shipped.readAll());
         QVERIFY(questions_.isEmpty());
         QVERIFY(DataModule1->MasterTable.locate(QStringLiteral("gagesn"), {QStringLiteral("A-3")}));
-        QCOMPARE(run_calibration_script(), 0);
+        QCOMPARE(ScriptAfterCalibration::run_after_calibration(QString(), QString()), ScriptAfterCalibration::Ran::DefaultScript);
         QVERIFY(DataModule1->MasterTable.locate(QStringLiteral("gagesn"), {QStringLiteral("A-5")}));
-        QCOMPARE(run_calibration_script(), 0);
+        QCOMPARE(ScriptAfterCalibration::run_after_calibration(QString(), QString()), ScriptAfterCalibration::Ran::DefaultScript);
         QFile log(folder() + QStringLiteral("lastcalibrations.txt"));
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromLatin1(log.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
