@@ -7,6 +7,7 @@
 #include "platform/system/MessageSeam.h"
 #include "script/host/CalibrationScript.h"
 #include "tests/app/ui/FixtureDatabase.h"
+#include "tests/script/host/ScriptRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -71,28 +72,14 @@ public:
         return true;
     }
 
-    // The print buffer's lines, trimmed (the engine prints numbers with a blank on either side).
-    QStringList printed() const
-    {
-        QStringList lines;
-        if (CalibrationScript::PrintBuffer)
-            for (const QString &line : std::as_const(*CalibrationScript::PrintBuffer))
-                lines << line.trimmed();
-        return lines;
-    }
+    QStringList printed() const { return scriptrun::printed(); }
 
     QVariant value(const QString &sql)
     {
         return module_->ADOConnection1.scalar(sql);
     }
 
-    QStringList texts() const
-    {
-        QStringList list;
-        for (const seam::Question &q : questions)
-            list << (q.title.isEmpty() ? q.body : q.title + QStringLiteral(": ") + q.body);
-        return list;
-    }
+    QStringList texts() const { return scriptrun::messages(questions); }
 
     QString folder;
     QList<seam::Question> questions;

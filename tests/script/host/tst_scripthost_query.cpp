@@ -5,6 +5,7 @@
 #include "app/data/DataUnit1.h"
 #include "platform/db/Dataset.h"
 #include "script/host/CalibrationScript.h"
+#include "tests/script/host/ScriptRun.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -20,26 +21,8 @@ class TestScriptQuery : public QObject
 
     Connection &connection() { return module_->ADOConnection1; }
 
-    // The print buffer's lines of one run, trimmed.
-    QStringList run(const QString &text)
-    {
-        PrintBuffer->clear();
-        if (compile_script(text) != 0)
-            return {QStringLiteral("compile error")};
-        run_script();
-        QStringList lines;
-        for (const QString &line : std::as_const(*PrintBuffer))
-            lines << line.trimmed();
-        return lines;
-    }
-
-    QStringList messages() const
-    {
-        QStringList list;
-        for (const seam::Question &q : seam_->questions)
-            list << (q.title.isEmpty() ? q.body : q.title + QStringLiteral(": ") + q.body);
-        return list;
-    }
+    static QStringList run(const QString &text) { return scriptrun::run(text); }
+    QStringList messages() const { return scriptrun::messages(seam_->questions); }
 
 private slots:
     void initTestCase()

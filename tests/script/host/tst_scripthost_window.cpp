@@ -14,6 +14,7 @@
 #include "platform/system/MessageSeam.h"
 #include "script/host/CalibrationScript.h"
 #include "tests/app/ui/FixtureDatabase.h"
+#include "tests/script/host/ScriptRun.h"
 
 #include <QAbstractItemModel>
 #include <QDir>
@@ -62,17 +63,7 @@ class TestScriptHostWindow : public QObject
         MainForm->show();
     }
 
-    QStringList run(const QString &text)
-    {
-        if (compile_script(text) != 0)
-            return {QStringLiteral("compile error")};
-        PrintBuffer->clear();
-        run_script();
-        QStringList lines;
-        for (const QString &line : std::as_const(*PrintBuffer))
-            lines << line.trimmed();
-        return lines;
-    }
+    static QStringList run(const QString &text) { return scriptrun::run(text); }
 
     QStringList titles() const
     {
