@@ -9,6 +9,7 @@
 
 #include <QRegularExpression>
 #include <QSqlIndex>
+#include <QSqlQuery>
 
 namespace CalibrationScript {
 
@@ -43,12 +44,27 @@ QString single_table(Connection &connection, const QString &sql)
     return connection.hasTable(table) ? table : QString();
 }
 
-// The table's primary key where the driver tells it; otherwise the dataset's own rule applies.
-void choose_key(Dataset &query, Connection &connection, const QString &table)
+// Rows are written by the table's one-column primary key, and only when the query reads it: any other column could
+// match several rows.
+bool choose_key(Dataset &query, Connection &connection, const QString &table)
 {
+    QStringList key;
     const QSqlIndex primary = connection.database().primaryIndex(table);
-    if (primary.count() == 1 && query.fieldIndex(primary.fieldName(0)) >= 0)
-        query.setKeyField(primary.fieldName(0));
+    for (int i = 0; i < primary.count(); ++i)
+        key << primary.fieldName(i);
+    // MariaDB's ODBC driver reports no primary index; its catalogue does.
+    if (key.isEmpty() && connection.isMySql()) {
+        QSqlQuery columns = connection.select(
+            QStringLiteral("SELECT COLUMN_NAME FROM information_schema.KEY_COLUMN_USAGE WHERE TABLE_SCHEMA = DATABASE() "
+                           "AND TABLE_NAME = ? AND CONSTRAINT_NAME = 'PRIMARY'"),
+            {table});
+        while (columns.next())
+            key << columns.value(0).toString();
+    }
+    if (key.size() != 1 || query.fieldIndex(key.first()) < 0)
+        return false;
+    query.setKeyField(key.first());
+    return true;
 }
 
 // The query a read or write of its fields needs; without one the script is told to select first.
@@ -81,8 +97,8 @@ double select_()
     query->setUpdateTable(single_table(*query->connection(), query->connection()->adapt(sql)));
     query->setSql(sql);
     query->open();
-    if (!query->tableName().isEmpty())
-        choose_key(*query, *query->connection(), query->tableName());
+    if (!query->tableName().isEmpty() && !choose_key(*query, *query->connection(), query->tableName()))
+        query->setUpdateTable(QString());   // read-only: no row can be told apart for certain
     return query->recordCount();
 }
 

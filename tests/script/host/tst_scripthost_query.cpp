@@ -136,6 +136,20 @@ private slots:
         QVERIFY(messages().isEmpty());
     }
 
+    // A column that merely ends in "id" is no key: writing by it would change every test point of the gage.
+    void notByAnotherIdColumn()
+    {
+        const QVariant gage = connection().scalar(QStringLiteral("SELECT gage_id FROM gagemaster WHERE gagesn = 'A-1'"));
+        for (const char *point : {"Zero", "Span"})
+            connection().exec(QStringLiteral("INSERT INTO testpoints (gage_id, test_point) VALUES (?, ?)"),
+                              {gage, QString::fromLatin1(point)});
+        ScriptGlobalStrings[1] = QStringLiteral("SELECT gage_id, test_point FROM testpoints WHERE gage_id = %1")
+                                     .arg(gage.toString());
+        QCOMPARE(run("PRINT select(getglobal$(1))\nPRINT setselect(\"test_point\", \"x\")"), QStringList({"2", "0"}));
+        QCOMPARE(connection().scalar(QStringLiteral("SELECT count(*) FROM testpoints WHERE test_point = 'x'")).toInt(), 0);
+        connection().exec(QStringLiteral("DELETE FROM testpoints"));
+    }
+
     // A value with a quote and a backslash is found again by a script's own query text and read back as typed.
     void readBackQuoted()
     {
