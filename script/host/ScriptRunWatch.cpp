@@ -39,6 +39,9 @@ TScriptStopForm *ScriptRunWatch::stopForm()
 
 void ScriptRunWatch::progress()
 {
+    // Called every few instructions: the clock is read on every 64th call only, so a run keeps its speed.
+    if (++calls_ % 64 != 0)
+        return;
     const qint64 elapsed = started_.elapsed();
     if (elapsed < CalibrationScript::StopWindowDelayMs || !qobject_cast<QApplication *>(qApp))
         return;

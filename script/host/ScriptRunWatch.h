@@ -31,5 +31,6 @@ private:
     TDBasic *engine_;
     QElapsedTimer started_;
     qint64 lastEvents_ = 0;
+    quint32 calls_ = 0;
     std::unique_ptr<TScriptStopForm> form_;
 };
