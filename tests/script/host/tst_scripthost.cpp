@@ -60,6 +60,7 @@ private slots:
     void reportsAndScan();
     void defaultScriptAtStart_data();
     void defaultScriptAtStart();
+    void savingTheDefaultScript();
     void calibrationScriptOwnThenDefault();
     void busyEngineRefusesAndWaits();
     void stopWindowEndsALongRun();
@@ -327,6 +328,25 @@ void TestScriptHost::defaultScriptAtStart()
     for (int i = 0; i < messages.size(); ++i)
         QVERIFY2(host.texts().at(i).startsWith(messages.at(i)), qPrintable(host.texts().at(i)));
     QCOMPARE(TarnwickTypes::recompile_default_script, recompile);
+}
+
+// The settings page's save: the file is written (UTF-8, read back the same at the next start) and compiled.
+void TestScriptHost::savingTheDefaultScript()
+{
+    const QString good = QStringLiteral("PRINT \"Prüfung\"");
+    QCOMPARE(save_default_script(good), 0);
+    QVERIFY(!TarnwickTypes::recompile_default_script);
+    run_script();
+    QCOMPARE(host.printed(), QStringList{QStringLiteral("Prüfung")});
+    ScriptAfterCalibration::default_script.clear();
+    free_script_engine();
+    compile_default_script();
+    QCOMPARE(ScriptAfterCalibration::default_script, good);
+
+    QCOMPARE(save_default_script(QStringLiteral("x = 1\nPRINT (")), -2);
+    QVERIFY(TarnwickTypes::recompile_default_script);
+    QCOMPARE(ScriptAfterCalibration::default_script, QStringLiteral("x = 1\nPRINT ("));
+    QCOMPARE(host.texts(), QStringList{"ERROR Line 2: Value expected"});
 }
 
 // After a calibration, through the host's hooks: a gage's own script replaces the default one in the engine; the
