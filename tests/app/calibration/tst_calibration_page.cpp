@@ -4,7 +4,6 @@
 #include "app/data/DataUnit1.h"
 #include "app/data/ScriptAfterCalibration.h"
 #include "app/data/TarnwickTypes.h"
-#include "app/ui/BuiltinScriptEngine.h"
 #include "script/host/CalibrationScript.h"
 #include "app/ui/CalibrationPage.h"
 #include "app/ui/MainUnit.h"
@@ -82,7 +81,6 @@ private slots:
     void testPointGrid();
     void memoAndFileItems();
     void recalibrateFromOverdue();
-    void builtinScriptEngine();
     void hostRunsTheGageScript();
     void hostDefaultScriptDoesNotCompile();
     void screenshot();
@@ -554,26 +552,6 @@ void CalibrationPageTest::recalibrateFromOverdue()
     QCOMPARE(page()->Label2->text(), QStringLiteral("CAL-1"));
     QCOMPARE(DataModule1->CalibrationHeaderQuery.recordCount(), 1);
     QCOMPARE(previous_page, int(mpOverdue));   // Back and Forward step the Overdue list
-}
-
-// The engine behind the hooks until the host library takes over: its own built-ins, a compile error reported by
-// its result, and hooks already set left alone.
-void CalibrationPageTest::builtinScriptEngine()
-{
-    ScriptAfterCalibration::compile_script = {};
-    ScriptAfterCalibration::run_script = {};
-    startup_hooks::free_script_engine = {};
-    install_builtin_script_engine();
-    QVERIFY(ScriptAfterCalibration::compile_script && ScriptAfterCalibration::run_script);
-    QCOMPARE(ScriptAfterCalibration::compile_script(QStringLiteral("x = len(\"abc\")\nprint x")), 0);
-    ScriptAfterCalibration::run_script();
-    QVERIFY(ScriptAfterCalibration::compile_script(QStringLiteral("if x then\nprint 1")) != 0);
-    const auto mine = [](const QString &) { return 7; };
-    ScriptAfterCalibration::compile_script = mine;
-    install_builtin_script_engine();
-    QCOMPARE(ScriptAfterCalibration::compile_script(QString()), 7);
-    startup_hooks::free_script_engine();
-    startup_hooks::free_script_engine = {};
 }
 
 // The real script host in place of the recorder: the start compiles calscript.bas, a save runs the scripts.
