@@ -308,6 +308,20 @@ QVariant Connection::scalar(const QString &sql, const QVariantList &values)
     return q.next() ? q.value(0) : QVariant();
 }
 
+QString Connection::incrementItem(const QString &column) const
+{
+    const QString name = quoteIdentifier(column);
+    return QStringLiteral("%1 = COALESCE(%1, 0) + ?").arg(name);
+}
+
+int Connection::increment(const QString &table, const QString &column, const QString &keyField, const QVariant &key,
+                          qint64 by)
+{
+    return exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                    .arg(quoteIdentifier(table), incrementItem(column), quoteIdentifier(keyField)),
+                {by, key});
+}
+
 QVariant Connection::lastInsertId(const QSqlQuery &insert)
 {
     if (d->kind == SqliteFile)

@@ -57,6 +57,14 @@ public:
     QSqlQuery select(const QString &sql, const QVariantList &values = {});
     // The first column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const QString &sql, const QVariantList &values = {});
+    // Adds `by` to a whole-number column of the row whose `keyField` equals `key`, in the database
+    // (`col = COALESCE(col, 0) + ?`), so that two users counting at once both count; never write back a count read
+    // earlier. Returns the rows changed (0 when no row has that key).
+    int increment(const QString &table, const QString &column, const QString &keyField, const QVariant &key,
+                  qint64 by = 1);
+    // The SET item of such a change, for statements that change other columns too: "col = COALESCE(col, 0) + ?"
+    // (bind `by` in its place).
+    QString incrementItem(const QString &column) const;
     // The key the last INSERT on this connection created, read the way the back end needs it.
     QVariant lastInsertId(const QSqlQuery &insert);
 

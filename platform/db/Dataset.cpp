@@ -4,6 +4,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/DbError.h"
 #include "platform/db/FilterExpression.h"
+#include "platform/db/RowUpdate.h"
 
 #include <QHash>
 #include <QLocale>
@@ -124,6 +125,8 @@ struct Dataset::Data
     Row &currentRow() { return rows[size_t(visible[current])]; }
     int keyColumn() const { return keyField.isEmpty() ? -1 : columnIndex.value(keyField.toUpper(), -1); }
     QString writeTable() const { return kind == Kind::Table ? table : updateTable; }
+    // The message of a post that found its record changed or deleted by another user.
+    static QString changedByOtherUser(const QString &datasetName);
 };
 
 Dataset::Dataset(QObject *parent) : QObject(parent), d(new Data) {}
@@ -609,27 +612,52 @@ void Dataset::postUpdate()
     if (key < 0)
         throw DbError(QStringLiteral("%1: the table %2 has no key to post by").arg(objectName(), d->writeTable()));
     const Row &row = d->currentRow();
-    QStringList sets;
-    QVariantList values;
+    QList<row_update::Change> changes;
     for (int i = 0; i < d->columns.size(); ++i) {
         if (row.values[i] == d->original[i] && row.values[i].isNull() == d->original[i].isNull())
             continue;
-        sets << c->quoteIdentifier(d->columns[i].name) + QStringLiteral(" = ?");
-        values << row.values[i];
+        changes.append({d->columns[i].name, d->columns[i].type, d->original[i], row.values[i]});
     }
-    if (sets.isEmpty())
+    const row_update::Statement update = row_update::build(*c, d->writeTable(), d->keyField, d->original[key], changes);
+    if (update.sql.isEmpty())
         return;
-    values << d->original[key];
-    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                            .arg(c->quoteIdentifier(d->writeTable()), sets.join(QStringLiteral(", ")),
-                                 c->quoteIdentifier(d->keyField));
-    // MySQL counts changed rows, not matched ones: a value written as it was counts 0 there.
-    if (c->exec(sql, values) == 0
-        && (!c->isMySql()
-            || c->scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ?")
-                             .arg(c->quoteIdentifier(d->writeTable()), c->quoteIdentifier(d->keyField)),
-                         {d->original[key]}).toInt() == 0))
-        throw DbError(QStringLiteral("%1: the record was deleted or changed by another user").arg(objectName()));
+    // MySQL counts changed rows, not matched ones: a row already holding the new values counts 0 there.
+    if (c->exec(update.sql, update.values) == 0
+        && (!c->isMySql() || c->scalar(update.matchSql, update.matchValues).toInt() == 0))
+        throw DbError(Data::changedByOtherUser(objectName()));
+}
+
+QString Dataset::Data::changedByOtherUser(const QString &name)
+{
+    return (name.isEmpty() ? QString() : name + QStringLiteral(": "))
+        + QStringLiteral("Another user changed or deleted this record since it was read. Your changes are still "
+                         "here: cancel them and refresh to see the other user's values.");
+}
+
+void Dataset::incrementField(const QString &name, qint64 by)
+{
+    const int column = fieldByName(name).index();
+    if (d->visible.isEmpty())
+        throw DbError(QStringLiteral("%1: no record to change").arg(objectName()));
+    ensureBrowse();
+    Row &row = d->currentRow();
+    if (d->kind == Kind::Memory) {
+        row.values[column] = row.values[column].toLongLong() + by;
+    } else {
+        const int key = d->keyColumn();
+        if (key < 0 || (d->kind == Kind::Query && d->updateTable.isEmpty()))
+            throw DbError(QStringLiteral("%1: the record cannot be changed").arg(objectName()));
+        Connection *c = d->connection;
+        const QVariant keyValue = row.values[key];
+        if (c->increment(d->writeTable(), d->columns[column].name, d->keyField, keyValue, by) == 0)
+            throw DbError(Data::changedByOtherUser(objectName()));
+        row.values[column] = c->scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                           .arg(c->quoteIdentifier(d->columns[column].name),
+                                                c->quoteIdentifier(d->writeTable()), c->quoteIdentifier(d->keyField)),
+                                       {keyValue});
+    }
+    if (d->disabled == 0)
+        emit rowChanged(d->current);
 }
 
 void Dataset::postInsert()
