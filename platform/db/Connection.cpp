@@ -237,6 +237,11 @@ static QVariant boundValue(const QVariant &value, bool sqlite)
     }
 }
 
+QVariant Connection::sqliteBoundValue(const QVariant &value)
+{
+    return boundValue(value, true);
+}
+
 // Qt's ODBC driver (6.4) binds a text with its terminating zero, which MariaDB stores as part of the text. Texts
 // go to MariaDB as UTF-8 bytes instead, turned back into text by the server, so comparisons keep the column's
 // collation; an empty text is written as '' (a constant, since empty bytes would bind as NULL).

@@ -8,6 +8,10 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <memory>
+
+class RowCursor;
+
 // The one connection to a database: an SQLite file (kind 0, the stand-in for the Access file) or any database
 // behind an ODBC file DSN (kind 1). Every value reaches SQL as a bound parameter; identifiers are checked and
 // quoted here. Statements in the Access dialect are rewritten for SQLite where that applies (see AccessSql.h).
@@ -55,6 +59,9 @@ public:
     int exec(const QString &sql, const QVariantList &values = {});
     // Runs a query with bound values, forward only, ready to be read. Raises DbError on failure.
     QSqlQuery select(const QString &sql, const QVariantList &values = {});
+    // Runs a query whose rows are read once, front to back, with no driver cache (see RowCursor.h); on the SQLite
+    // file straight through SQLite. Raises DbError on failure.
+    std::unique_ptr<RowCursor> openCursor(const QString &sql, const QVariantList &values = {});
     // The first column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const QString &sql, const QVariantList &values = {});
     // Adds `by` to a whole-number column of the row whose `keyField` equals `key`, in the database
@@ -88,6 +95,8 @@ public:
     static int dialectFromDriver(const QString &driverName, int current);
     // `path` as it exists, or the file of its folder whose name matches without regard to case, else `path`.
     static QString findFileWithoutCase(const QString &path);
+    // A value as it is bound on SQLite: booleans -1/0, dates and times as "YYYY-MM-DD HH:MM:SS" text.
+    static QVariant sqliteBoundValue(const QVariant &value);
     // Rewrites the Access-dialect text when this connection needs it, else returns it unchanged.
     QString adapt(const QString &sql) const;
 

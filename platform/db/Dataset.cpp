@@ -1,9 +1,11 @@
 #include "platform/db/Dataset.h"
 
+#include "platform/db/CompactRow.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/DbError.h"
 #include "platform/db/FilterExpression.h"
+#include "platform/db/RowCursor.h"
 #include "platform/db/RowUpdate.h"
 
 #include <QHash>
@@ -11,9 +13,6 @@
 #include <QPointer>
 #include <QSqlField>
 #include <QSqlRecord>
-#include <QSqlResult>
-
-#include <sqlite3.h>
 
 #include <algorithm>
 
@@ -31,7 +30,7 @@ struct Column
 struct Row
 {
     qint64 id;
-    QVector<QVariant> values;
+    CompactRow values;
 };
 
 // Keys that are whole numbers make bookmarks that survive a refresh; other rows get numbers from far above.
@@ -201,47 +200,19 @@ void Dataset::loadRows()
             if (!order.isEmpty())
                 sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
         }
-        QSqlQuery q = d->connection->select(sql, d->kind == Kind::Table ? QVariantList() : d->params);
-        const QSqlRecord record = q.record();
-        const int count = record.count();
-        // SQLite keeps the declared type of each column; the record only knows what Qt guessed from it.
-        sqlite3_stmt *stmt = nullptr;
-        const QVariant handle = q.result()->handle();
-        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3_stmt*") == 0)
-            stmt = *static_cast<sqlite3_stmt *const *>(handle.constData());
-        for (int i = 0; i < count; ++i) {
+        const std::unique_ptr<RowCursor> cursor =
+            d->connection->openCursor(sql, d->kind == Kind::Table ? QVariantList() : d->params);
+        for (const RowCursor::Column &column : cursor->columns()) {
             Column c;
-            c.name = record.fieldName(i);
-            const char *declared = stmt ? sqlite3_column_decltype(stmt, i) : nullptr;
-            c.type = declared ? typeFromDeclaration(QString::fromUtf8(declared), &c.size)
-                              : typeFromMeta(record.field(i).metaType().id());
-            if (!declared && record.field(i).length() > 0 && c.type == Field::Text)
-                c.size = record.field(i).length();
+            c.name = column.name;
+            // SQLite keeps the declared type of each column; the driver only knows what Qt guessed from it.
+            c.type = !column.declaredType.isEmpty() ? typeFromDeclaration(column.declaredType, &c.size)
+                                                    : typeFromMeta(column.metaTypeId);
+            if (column.declaredType.isEmpty() && column.length > 0 && c.type == Field::Text)
+                c.size = column.length;
             d->columns.append(c);
         }
-        // Drivers that know a bit type hand out true/false; the program's booleans are -1/0 everywhere.
-        // The SQLite and MariaDB ODBC drivers call BOOLEAN (tinyint) columns unsigned, so -1 arrives as 4294967295.
-        // Neither has unsigned columns in our schema: those values are read back as the signed ones they are.
-        QVector<int> bits, unsignedOnSqlite;
-        for (int i = 0; i < count; ++i) {
-            if (d->columns[i].type == Field::Boolean)
-                bits << i;
-            if (!stmt && (d->connection->isSqlite() || d->connection->isMySql())
-                && record.field(i).metaType().id() == QMetaType::UInt)
-                unsignedOnSqlite << i;
-        }
-        while (q.next()) {
-            Row row{0, QVector<QVariant>(count)};
-            for (int i = 0; i < count; ++i)
-                row.values[i] = q.value(i);
-            for (int i : std::as_const(unsignedOnSqlite))
-                if (!row.values[i].isNull())
-                    row.values[i] = qint64(qint32(row.values[i].toUInt()));
-            for (int i : std::as_const(bits))
-                if (row.values[i].typeId() == QMetaType::Bool)
-                    row.values[i] = row.values[i].toBool() ? -1 : 0;
-            d->rows.push_back(std::move(row));
-        }
+        readRows(*cursor);
     }
     for (int i = 0; i < d->columns.size(); ++i)
         if (!d->columnIndex.contains(d->columns[i].name.toUpper()))
@@ -260,8 +231,41 @@ void Dataset::loadRows()
         d->columns[key].readOnly = true;   // assigned by the database
     for (Row &row : d->rows) {
         bool whole = false;
-        const qint64 k = key >= 0 ? row.values[key].toLongLong(&whole) : 0;
+        const qint64 k = key >= 0 ? row.values.value(key).toLongLong(&whole) : 0;
         row.id = whole && k >= 0 && k < firstOwnId ? k : d->nextOwnId++;
+    }
+}
+
+// Reads every row of the cursor into compact rows.
+void Dataset::readRows(RowCursor &cursor)
+{
+    const QVector<RowCursor::Column> &columns = cursor.columns();
+    // Drivers that know a bit type hand out true/false; the program's booleans are -1/0 everywhere.
+    // The SQLite and MariaDB ODBC drivers call BOOLEAN (tinyint) columns unsigned, so -1 arrives as 4294967295.
+    // Neither has unsigned columns in our schema: those values are read back as the signed ones they are.
+    QVector<int> bits, unsignedOnSqlite;
+    for (int i = 0; !cursor.isDirect() && i < columns.size(); ++i) {
+        if (d->columns[i].type == Field::Boolean)
+            bits << i;
+        if ((d->connection->isSqlite() || d->connection->isMySql()) && columns[i].metaTypeId == QMetaType::UInt)
+            unsignedOnSqlite << i;
+    }
+    const bool corrected = !bits.isEmpty() || !unsignedOnSqlite.isEmpty();
+    CompactRow::Writer writer;
+    while (cursor.next()) {
+        if (!corrected) {
+            cursor.writeRow(writer);
+        } else {
+            for (int i = 0; i < columns.size(); ++i) {
+                QVariant v = cursor.value(i);
+                if (unsignedOnSqlite.contains(i) && !v.isNull())
+                    v = qint64(qint32(v.toUInt()));
+                if (bits.contains(i) && v.typeId() == QMetaType::Bool)
+                    v = v.toBool() ? -1 : 0;
+                writer.addVariant(v);
+            }
+        }
+        d->rows.push_back(Row{0, writer.take()});
     }
 }
 
@@ -323,9 +327,9 @@ void Dataset::applyView(qint64 keepId)
         const Row &row = d->rows[r];
         bool show = true;
         for (int i = 0; show && i < detailColumns.size(); ++i)
-            show = detailColumns[i] >= 0 && FilterExpression::compare(row.values[detailColumns[i]], masterValues[i]) == 0;
+            show = detailColumns[i] >= 0 && FilterExpression::compare(row.values.value(detailColumns[i]), masterValues[i]) == 0;
         if (show && d->filter)
-            show = d->filter->matches([&row](int c) { return row.values[c]; });
+            show = d->filter->matches([&row](int c) { return row.values.value(c); });
         if (show)
             d->visible.append(int(r));
     }
@@ -336,7 +340,8 @@ void Dataset::applyView(qint64 keepId)
                 order << fieldIndex(name);
         std::stable_sort(d->visible.begin(), d->visible.end(), [&](int a, int b) {
             for (int c : order) {
-                const int cmp = FilterExpression::compare(d->rows[size_t(a)].values[c], d->rows[size_t(b)].values[c]);
+                const int cmp = FilterExpression::compare(d->rows[size_t(a)].values.value(c),
+                                                         d->rows[size_t(b)].values.value(c));
                 if (cmp != 0 && cmp != -2)
                     return cmp < 0;
             }
@@ -470,7 +475,7 @@ QVariant Dataset::valueAt(int row, int column) const
 {
     if (row < 0 || row >= d->visible.size() || column < 0 || column >= d->columns.size())
         return QVariant();
-    return d->rows[size_t(d->visible[row])].values[column];
+    return d->rows[size_t(d->visible[row])].values.value(column);
 }
 
 QVariant Dataset::currentValue(int column) const { return valueAt(d->current, column); }
@@ -521,7 +526,7 @@ void Dataset::setCurrentValue(int column, const QVariant &value)
     if (column < 0 || column >= d->columns.size())
         throw DbError(QStringLiteral("%1: no such field").arg(objectName()));
     const bool sqlite = d->connection && d->connection->isSqlite();
-    d->currentRow().values[column] = storedValue(d->columns[column], value, sqlite);
+    d->currentRow().values.setValue(column, storedValue(d->columns[column], value, sqlite));
     if (d->disabled == 0)
         emit rowChanged(d->current);
 }
@@ -536,7 +541,7 @@ void Dataset::edit()
         throw DbError(QStringLiteral("%1: no record to edit").arg(objectName()));
     if (d->kind == Kind::Query && d->updateTable.isEmpty())
         throw DbError(QStringLiteral("%1: the query cannot be changed").arg(objectName()));
-    d->original = d->currentRow().values;
+    d->original = d->currentRow().values.values();
     d->state = State::Edit;
     emit stateChanged(d->state);
 }
@@ -548,17 +553,17 @@ void Dataset::insert()
     if (d->kind == Kind::Query && d->updateTable.isEmpty())
         throw DbError(QStringLiteral("%1: the query cannot be changed").arg(objectName()));
     ensureBrowse();
-    Row row{d->nextOwnId++, QVector<QVariant>(d->columns.size())};
+    QVector<QVariant> values(d->columns.size());
     // A detail record belongs to the master's current record.
     if (d->master && d->master->dataset() && !d->master->dataset()->isEmpty()) {
         Dataset *m = d->master->dataset();
         for (int i = 0; i < d->detailFields.size(); ++i) {
             const int dc = fieldIndex(d->detailFields[i]), mc = m->fieldIndex(d->masterFields.value(i));
             if (dc >= 0 && mc >= 0)
-                row.values[dc] = m->currentValue(mc);
+                values[dc] = m->currentValue(mc);
         }
     }
-    d->rows.push_back(std::move(row));
+    d->rows.push_back(Row{d->nextOwnId++, CompactRow(values)});
     const int position = d->current < 0 ? 0 : d->current;
     d->visible.insert(position, int(d->rows.size()) - 1);
     d->current = position;
@@ -582,7 +587,7 @@ bool Dataset::isModified() const
 {
     if (d->state == State::Insert)
         return true;
-    return d->state == State::Edit && d->rows[size_t(d->visible[d->current])].values != d->original;
+    return d->state == State::Edit && d->rows[size_t(d->visible[d->current])].values.values() != d->original;
 }
 
 void Dataset::post()
@@ -596,7 +601,7 @@ void Dataset::post()
     else if (inserting)
         for (int c = 0; c < d->columns.size(); ++c)
             if (d->columns[c].autoIncrement)
-                d->currentRow().values[c] = ++d->autoIncrement;
+                d->currentRow().values.setValue(c, ++d->autoIncrement);
     d->state = State::Browse;
     d->original.clear();
     // A record that no longer passes the filter or the master link leaves the view, as it would on a new read.
@@ -611,12 +616,12 @@ void Dataset::postUpdate()
     const int key = d->keyColumn();
     if (key < 0)
         throw DbError(QStringLiteral("%1: the table %2 has no key to post by").arg(objectName(), d->writeTable()));
-    const Row &row = d->currentRow();
+    const QVector<QVariant> now = d->currentRow().values.values();
     QList<row_update::Change> changes;
     for (int i = 0; i < d->columns.size(); ++i) {
-        if (row.values[i] == d->original[i] && row.values[i].isNull() == d->original[i].isNull())
+        if (now[i] == d->original[i] && now[i].isNull() == d->original[i].isNull())
             continue;
-        changes.append({d->columns[i].name, d->columns[i].type, d->original[i], row.values[i]});
+        changes.append({d->columns[i].name, d->columns[i].type, d->original[i], now[i]});
     }
     const row_update::Statement update = row_update::build(*c, d->writeTable(), d->keyField, d->original[key], changes);
     if (update.sql.isEmpty())
@@ -642,19 +647,19 @@ void Dataset::incrementField(const QString &name, qint64 by)
     ensureBrowse();
     Row &row = d->currentRow();
     if (d->kind == Kind::Memory) {
-        row.values[column] = row.values[column].toLongLong() + by;
+        row.values.setValue(column, row.values.value(column).toLongLong() + by);
     } else {
         const int key = d->keyColumn();
         if (key < 0 || (d->kind == Kind::Query && d->updateTable.isEmpty()))
             throw DbError(QStringLiteral("%1: the record cannot be changed").arg(objectName()));
         Connection *c = d->connection;
-        const QVariant keyValue = row.values[key];
+        const QVariant keyValue = row.values.value(key);
         if (c->increment(d->writeTable(), d->columns[column].name, d->keyField, keyValue, by) == 0)
             throw DbError(Data::changedByOtherUser(objectName()));
-        row.values[column] = c->scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+        row.values.setValue(column, c->scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
                                            .arg(c->quoteIdentifier(d->columns[column].name),
                                                 c->quoteIdentifier(d->writeTable()), c->quoteIdentifier(d->keyField)),
-                                       {keyValue});
+                                       {keyValue}));
     }
     if (d->disabled == 0)
         emit rowChanged(d->current);
@@ -664,14 +669,15 @@ void Dataset::postInsert()
 {
     Connection *c = d->connection;
     Row &row = d->currentRow();
+    QVector<QVariant> now = row.values.values();
     QStringList names, marks;
     QVariantList values;
     for (int i = 0; i < d->columns.size(); ++i) {
-        if (row.values[i].isNull())
+        if (now[i].isNull())
             continue;   // the database's default applies
         names << c->quoteIdentifier(d->columns[i].name);
         marks << QStringLiteral("?");
-        values << row.values[i];
+        values << now[i];
     }
     const QString table = c->quoteIdentifier(d->writeTable());
     QString sql;
@@ -683,12 +689,13 @@ void Dataset::postInsert()
                            : QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table);
     QSqlQuery q = c->select(sql, values);
     const int key = d->keyColumn();
-    if (key < 0 || !row.values[key].isNull())
+    if (key < 0 || !now[key].isNull())
         return;
     const QVariant newKey = c->lastInsertId(q);
     if (!newKey.isValid() || newKey.isNull())
         return;
-    row.values[key] = newKey;
+    now[key] = newKey;
+    row.values.assign(now);
     // Read the row back for the database's defaults, column by column as this dataset has them.
     QStringList columns;
     for (const Column &col : std::as_const(d->columns))
@@ -696,9 +703,11 @@ void Dataset::postInsert()
     QSqlQuery back = c->select(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
                                    .arg(columns.join(QStringLiteral(", ")), table, c->quoteIdentifier(d->keyField)),
                                {newKey});
-    if (back.next())
+    if (back.next()) {
         for (int i = 0; i < d->columns.size(); ++i)
-            row.values[i] = back.value(i);
+            now[i] = back.value(i);
+        row.values.assign(now);
+    }
 }
 
 void Dataset::cancel()
@@ -714,7 +723,7 @@ void Dataset::cancel()
         d->state = State::Browse;
         notifyReset();
     } else if (d->state == State::Edit) {
-        d->currentRow().values = d->original;
+        d->currentRow().values.assign(d->original);
         d->state = State::Browse;
         if (d->disabled == 0)
             emit rowChanged(d->current);
@@ -744,7 +753,7 @@ void Dataset::remove()
         d->connection->exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
                                 .arg(d->connection->quoteIdentifier(d->writeTable()),
                                      d->connection->quoteIdentifier(d->keyField)),
-                            {d->currentRow().values[key]});
+                            {d->currentRow().values.value(key)});
     }
     const int position = d->current;
     const int rowIndex = d->visible[position];
@@ -767,7 +776,7 @@ bool Dataset::locate(const QString &fields, const QVariantList &values, LocateOp
         const Row &row = d->rows[size_t(d->visible[r])];
         bool match = true;
         for (int i = 0; match && i < columns.size(); ++i) {
-            const QVariant have = row.values[columns[i]];
+            const QVariant have = row.values.value(columns[i]);
             const QVariant want = values.value(i);
             if (have.isNull() || want.isNull()) {
                 match = have.isNull() && want.isNull();

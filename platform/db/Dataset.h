@@ -14,6 +14,7 @@
 
 class Connection;
 class DataSource;
+class RowCursor;
 
 // Rows of a table, of a query, or held in memory, read whole at open, with a current record and the editing states
 // of the original platform's datasets. Field names match without regard to case.
@@ -177,6 +178,7 @@ private:
     friend class Field;
     void applyView(qint64 keepId);
     void loadRows();
+    void readRows(RowCursor &cursor);
     void postUpdate();
     void postInsert();
     void masterMoved();
