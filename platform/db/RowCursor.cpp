@@ -21,8 +21,14 @@ public:
     SqliteRowCursor(sqlite3 *db, const QString &sql, const QVariantList &values)
     {
         const QByteArray text = sql.toUtf8();
-        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt_, nullptr) != SQLITE_OK)
+        const char *tail = nullptr;
+        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt_, &tail) != SQLITE_OK)
             fail(db, "Unable to execute statement");
+        // As Qt's driver: one statement at a time, and an empty text has no rows.
+        if (tail && !QByteArray(tail).trimmed().isEmpty())
+            fail(db, "Unable to execute multiple statements at a time");
+        if (!stmt_)
+            return;
         for (int i = 0; i < values.size(); ++i)
             bind(i + 1, values.at(i));
         // The first step runs the statement, so columns without a declared type can take the first row's.
