@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -151,6 +152,21 @@ CompactRow::~CompactRow()
     release();
 }
 
+CompactRow::CompactRow(const CompactRow &other) : data_(other.data_)
+{
+    if (data_)
+        std::atomic_ref<uint32_t>(*reinterpret_cast<uint32_t *>(data_)).fetch_add(1, std::memory_order_relaxed);
+}
+
+CompactRow &CompactRow::operator=(const CompactRow &other)
+{
+    if (this != &other) {
+        CompactRow copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
 CompactRow &CompactRow::operator=(CompactRow &&other) noexcept
 {
     if (this != &other) {
@@ -165,6 +181,11 @@ void CompactRow::release()
 {
     if (!data_)
         return;
+    uint8_t *data = data_;
+    data_ = nullptr;
+    if (std::atomic_ref<uint32_t>(*reinterpret_cast<uint32_t *>(data)).fetch_sub(1, std::memory_order_acq_rel) > 1)
+        return;   // still shared
+    data_ = data;
     uint16_t flags;
     std::memcpy(&flags, data_ + 6, 2);
     if (flags & hasOther) {
@@ -380,9 +401,9 @@ CompactRow CompactRow::Writer::take()
 {
     CompactRow row;
     row.data_ = static_cast<uint8_t *>(std::malloc(headerSize + buffer_.size()));
-    const uint32_t bytes = uint32_t(buffer_.size());
+    const uint32_t references = 1;
     const uint16_t count = uint16_t(count_), flags = owns_ ? hasOther : 0;
-    std::memcpy(row.data_, &bytes, 4);
+    std::memcpy(row.data_, &references, 4);
     std::memcpy(row.data_ + 4, &count, 2);
     std::memcpy(row.data_ + 6, &flags, 2);
     if (!buffer_.empty())

@@ -13,6 +13,8 @@
 // UTF-16). A cell keeps its exact type: value() hands back the QVariant that was put in, of the same type, null
 // or not. A value a view shows as text is made only when the view asks (Field::displayText).
 //
+// Rows are shared, never changed in place: copies of a row (two datasets that read the same rows) share its block.
+//
 // Reading a column walks the row's cells: rows are narrow (tens of columns), and walking them costs far less than
 // a QVariant and a heap string per cell, which is what this replaces.
 class CompactRow
@@ -23,8 +25,9 @@ public:
     ~CompactRow();
     CompactRow(CompactRow &&other) noexcept : data_(other.data_) { other.data_ = nullptr; }
     CompactRow &operator=(CompactRow &&other) noexcept;
-    CompactRow(const CompactRow &) = delete;
-    CompactRow &operator=(const CompactRow &) = delete;
+    // Copies share the block; a change gives the changed row a block of its own.
+    CompactRow(const CompactRow &other);
+    CompactRow &operator=(const CompactRow &other);
 
     int size() const;
     QVariant value(int column) const;   // an invalid QVariant for a column out of range
@@ -55,7 +58,7 @@ public:
     };
 
 private:
-    uint8_t *data_ = nullptr;   // [cell bytes: uint32][cell count: uint16][flags: uint16][cells...]
+    uint8_t *data_ = nullptr;   // [references: uint32][cell count: uint16][flags: uint16][cells...]
     const uint8_t *cell(int column) const;
     void release();
 };

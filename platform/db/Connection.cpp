@@ -3,6 +3,7 @@
 #include "platform/db/AccessSql.h"
 #include "platform/db/DbError.h"
 #include "platform/db/OdbcDsn.h"
+#include "platform/db/RowCursor.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -60,6 +61,7 @@ struct Connection::Data
     QString connectionText;
     QString dsnPath;   // for masking passwords in driver messages
     QHash<QString, QSqlRecord> columnCache;
+    std::unique_ptr<SharedRead> sharedRead;   // the last whole table read (RowCursor.h)
 };
 
 // The settings keep a file name as given ("gages.mdb"); on a case-sensitive file system the file may be spelt
@@ -168,9 +170,12 @@ bool Connection::openOdbc(const QString &connectionString, QString *error)
     return openWith(QStringLiteral("QODBC"), connectionString, QString(), error);
 }
 
+std::unique_ptr<SharedRead> &Connection::sharedRead() { return d->sharedRead; }
+
 void Connection::close()
 {
     d->columnCache.clear();
+    d->sharedRead.reset();
     if (!QSqlDatabase::contains(d->name))
         return;
     {
@@ -295,6 +300,7 @@ static QSqlQuery prepared(const Connection &c, const QString &sql, const QVarian
 
 int Connection::exec(const QString &sql, const QVariantList &values)
 {
+    d->sharedRead.reset();   // rows read before may be changed now: free them early
     QSqlQuery q = prepared(*this, sql, values, true);
     if (!isDml(sql))
         d->columnCache.clear();   // DDL may have changed columns

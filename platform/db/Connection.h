@@ -11,6 +11,7 @@
 #include <memory>
 
 class RowCursor;
+struct SharedRead;
 
 // The one connection to a database: an SQLite file (kind 0, the stand-in for the Access file) or any database
 // behind an ODBC file DSN (kind 1). Every value reaches SQL as a bound parameter; identifiers are checked and
@@ -60,8 +61,9 @@ public:
     // Runs a query with bound values, forward only, ready to be read. Raises DbError on failure.
     QSqlQuery select(const QString &sql, const QVariantList &values = {});
     // Runs a query whose rows are read once, front to back, with no driver cache (see RowCursor.h); on the SQLite
-    // file straight through SQLite. Raises DbError on failure.
-    std::unique_ptr<RowCursor> openCursor(const QString &sql, const QVariantList &values = {});
+    // file straight through SQLite. A `shareable` read (a whole table, nothing that depends on the clock) may give
+    // the rows of the same read made before, while nothing can have changed them. Raises DbError on failure.
+    std::unique_ptr<RowCursor> openCursor(const QString &sql, const QVariantList &values = {}, bool shareable = false);
     // The first column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const QString &sql, const QVariantList &values = {});
     // Adds `by` to a whole-number column of the row whose `keyField` equals `key`, in the database
@@ -103,6 +105,7 @@ public:
 private:
     bool openWith(const QString &driver, const QString &databaseName, const QString &options, QString *error);
     void prepareSqlite();
+    std::unique_ptr<SharedRead> &sharedRead();
     struct Data;
     Data *d;
 };

@@ -200,8 +200,9 @@ void Dataset::loadRows()
             if (!order.isEmpty())
                 sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
         }
-        const std::unique_ptr<RowCursor> cursor =
-            d->connection->openCursor(sql, d->kind == Kind::Table ? QVariantList() : d->params);
+        // A whole table may share the rows another dataset has just read of it; a query may depend on the clock.
+        const std::unique_ptr<RowCursor> cursor = d->kind == Kind::Table ? d->connection->openCursor(sql, {}, true)
+                                                                         : d->connection->openCursor(sql, d->params);
         for (const RowCursor::Column &column : cursor->columns()) {
             Column c;
             c.name = column.name;
@@ -254,16 +255,16 @@ void Dataset::readRows(RowCursor &cursor)
     CompactRow::Writer writer;
     while (cursor.next()) {
         if (!corrected) {
-            cursor.writeRow(writer);
-        } else {
-            for (int i = 0; i < columns.size(); ++i) {
-                QVariant v = cursor.value(i);
-                if (unsignedOnSqlite.contains(i) && !v.isNull())
-                    v = qint64(qint32(v.toUInt()));
-                if (bits.contains(i) && v.typeId() == QMetaType::Bool)
-                    v = v.toBool() ? -1 : 0;
-                writer.addVariant(v);
-            }
+            d->rows.push_back(Row{0, cursor.takeRow(writer)});
+            continue;
+        }
+        for (int i = 0; i < columns.size(); ++i) {
+            QVariant v = cursor.value(i);
+            if (unsignedOnSqlite.contains(i) && !v.isNull())
+                v = qint64(qint32(v.toUInt()));
+            if (bits.contains(i) && v.typeId() == QMetaType::Bool)
+                v = v.toBool() ? -1 : 0;
+            writer.addVariant(v);
         }
         d->rows.push_back(Row{0, writer.take()});
     }

@@ -18,7 +18,10 @@ namespace {
 class SqliteRowCursor : public RowCursor
 {
 public:
-    SqliteRowCursor(sqlite3 *db, const QString &sql, const QVariantList &values)
+    // With `publish`, the rows read are kept there (under `key`) once the last one has been read.
+    SqliteRowCursor(sqlite3 *db, const QString &sql, const QVariantList &values,
+                    std::unique_ptr<SharedRead> *publish = nullptr, SharedRead key = {})
+        : publish_(publish), record_(std::move(key))
     {
         const QByteArray text = sql.toUtf8();
         const char *tail = nullptr;
@@ -43,6 +46,9 @@ public:
             columns_.append(c);
         }
         pending_ = hasRow_;
+        record_.columns = columns_;
+        if (!hasRow_)
+            finished();
     }
     ~SqliteRowCursor() override { sqlite3_finalize(stmt_); }
 
@@ -54,9 +60,21 @@ public:
             pending_ = false;
             return true;
         }
-        if (hasRow_)
+        if (hasRow_) {
             step();
+            if (!hasRow_)
+                finished();
+        }
         return hasRow_;
+    }
+
+    CompactRow takeRow(CompactRow::Writer &writer) override
+    {
+        writeRow(writer);
+        CompactRow row = writer.take();
+        if (publish_)
+            record_.rows.push_back(row);   // shares the block
+        return row;
     }
 
     QVariant value(int column) const override
@@ -75,6 +93,15 @@ public:
 private:
     sqlite3_stmt *stmt_ = nullptr;
     bool hasRow_ = false, pending_ = false;
+    std::unique_ptr<SharedRead> *publish_;
+    SharedRead record_;
+
+    void finished()
+    {
+        if (publish_)
+            *publish_ = std::make_unique<SharedRead>(std::move(record_));
+        publish_ = nullptr;
+    }
 
     [[noreturn]] void fail(sqlite3 *db, const char *what)
     {
@@ -159,6 +186,36 @@ private:
     }
 };
 
+// The rows of an earlier whole read, shared (see SharedRead).
+class SharedRowCursor : public RowCursor
+{
+public:
+    explicit SharedRowCursor(const SharedRead &read) : rows_(read.rows) { columns_ = read.columns; }
+    bool isDirect() const override { return true; }
+    bool next() override { return ++current_ < rows_.size(); }
+    QVariant value(int column) const override { return rows_[current_].value(column); }
+    void writeRow(CompactRow::Writer &writer) const override
+    {
+        for (const QVariant &v : rows_[current_].values())
+            writer.addVariant(v);
+    }
+    CompactRow takeRow(CompactRow::Writer &) override { return rows_[current_]; }
+
+private:
+    std::vector<CompactRow> rows_;
+    size_t current_ = size_t(-1);
+};
+
+qint64 pragmaValue(sqlite3 *db, const char *pragma)
+{
+    sqlite3_stmt *stmt = nullptr;
+    qint64 value = -1;
+    if (sqlite3_prepare_v2(db, pragma, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        value = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    return value;
+}
+
 }  // namespace
 
 QueryRowCursor::QueryRowCursor(QSqlQuery &&query) : query_(std::move(query))
@@ -179,17 +236,29 @@ void QueryRowCursor::writeRow(CompactRow::Writer &writer) const
         writer.addVariant(query_.value(i));
 }
 
-std::unique_ptr<RowCursor> Connection::openCursor(const QString &sql, const QVariantList &values)
+std::unique_ptr<RowCursor> Connection::openCursor(const QString &sql, const QVariantList &values, bool shareable)
 {
     if (!isOpen())
         throw DbError(QStringLiteral("The database is not connected."));
     const QVariant handle = kind() == SqliteFile ? database().driver()->handle() : QVariant();
     if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
         if (sqlite3 *db = *static_cast<sqlite3 *const *>(handle.constData())) {
-            QVariantList bound;
+            SharedRead key;
+            key.sql = adapt(sql);
             for (const QVariant &v : values)
-                bound << sqliteBoundValue(v);
-            return std::make_unique<SqliteRowCursor>(db, adapt(sql), bound);
+                key.values << sqliteBoundValue(v);
+            std::unique_ptr<SharedRead> &shared = sharedRead();
+            if (!shareable)   // reading does not change what an earlier read saw: the shared read stays
+                return std::make_unique<SqliteRowCursor>(db, key.sql, key.values);
+            key.totalChanges = sqlite3_total_changes64(db);
+            key.dataVersion = pragmaValue(db, "PRAGMA data_version");
+            key.schemaVersion = pragmaValue(db, "PRAGMA schema_version");
+            if (shared && shared->sameReadAs(key) && key.dataVersion >= 0 && key.schemaVersion >= 0)
+                return std::make_unique<SharedRowCursor>(*shared);
+            shared.reset();
+            const QString text = key.sql;
+            const QVariantList bound = key.values;
+            return std::make_unique<SqliteRowCursor>(db, text, bound, &shared, std::move(key));
         }
     }
     return std::make_unique<QueryRowCursor>(select(sql, values));

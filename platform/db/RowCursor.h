@@ -7,6 +7,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <vector>
+
 // A query's rows read once, front to back, without any driver cache (Connection::openCursor). On the SQLite file
 // the rows come straight from SQLite: each cell goes from SQLite's own storage into a compact row with no QVariant
 // and no UTF-16 copy on the way. Other connections read through Qt's driver, one row at a time.
@@ -31,6 +33,12 @@ public:
     virtual QVariant value(int column) const = 0;
     // Adds every cell of the current row, typed as value() would give it.
     virtual void writeRow(CompactRow::Writer &writer) const = 0;
+    // The current row as a compact row (writeRow and take, unless the cursor already holds it).
+    virtual CompactRow takeRow(CompactRow::Writer &writer)
+    {
+        writeRow(writer);
+        return writer.take();
+    }
 
 protected:
     QVector<Column> columns_;
@@ -48,4 +56,23 @@ public:
 
 private:
     QSqlQuery query_;
+};
+
+// The rows of the last whole read of a table on the SQLite file, kept by its connection so that a second dataset
+// reading the same statement (the gage table behind two grids) shares them instead of reading them again. Used
+// only while SQLite itself says nothing can have changed them: no change made on this connection (its total
+// changes), none committed by any other (data_version), no schema change (schema_version).
+struct SharedRead
+{
+    QString sql;
+    QVariantList values;
+    qint64 totalChanges = -1, dataVersion = -1, schemaVersion = -1;
+    QVector<RowCursor::Column> columns;
+    std::vector<CompactRow> rows;
+
+    bool sameReadAs(const SharedRead &other) const
+    {
+        return sql == other.sql && values == other.values && totalChanges == other.totalChanges
+            && dataVersion == other.dataVersion && schemaVersion == other.schemaVersion;
+    }
 };

@@ -123,6 +123,70 @@ private slots:
         ds.last();
         QCOMPARE(ds.fieldByName(QStringLiteral("frequency")).asFloat(), 1.5);
     }
+
+    // A second dataset on a table may share the rows the first read, but never once anything could have changed
+    // them: it always shows what a new read through the driver shows.
+    void sharedReadsSeeEveryChange_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("byAnotherProgram");
+        QTest::addColumn<bool>("asQuery");
+        QTest::newRow("nothing") << QString() << false << false;
+        QTest::newRow("update here") << "UPDATE gagemaster SET GageType = 'here' WHERE gagesn = 'A-1'" << false << false;
+        QTest::newRow("insert here, through a query") << "INSERT INTO gagemaster (gagesn) VALUES ('D-4')" << false << true;
+        QTest::newRow("update by another program") << "UPDATE gagemaster SET GageType = 'there'" << true << false;
+        QTest::newRow("delete by another program") << "DELETE FROM gagemaster WHERE gagesn = 'B-2'" << true << false;
+        QTest::newRow("column added by another program") << "ALTER TABLE gagemaster ADD COLUMN extra INTEGER DEFAULT 7"
+                                                         << true << false;
+    }
+
+    void sharedReadsSeeEveryChange()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, byAnotherProgram);
+        QFETCH(bool, asQuery);
+        auto openTable = [this](Dataset &ds) {
+            ds.setConnection(&c_);
+            ds.setTableName(QStringLiteral("gagemaster"));
+            ds.open();
+        };
+        auto sameAsDriver = [this](Dataset &ds) {
+            QSqlQuery q = c_.select(QStringLiteral("SELECT * FROM gagemaster"));
+            QCOMPARE(ds.fieldCount(), q.record().count());
+            int row = 0;
+            while (q.next()) {
+                for (int i = 0; i < ds.fieldCount(); ++i) {
+                    QCOMPARE(ds.valueAt(row, i).typeId(), q.value(i).typeId());
+                    QCOMPARE(ds.valueAt(row, i), q.value(i));
+                }
+                ++row;
+            }
+            QCOMPARE(ds.recordCount(), row);
+        };
+        Dataset first, second, third;
+        openTable(first);
+        openTable(second);
+        sameAsDriver(second);
+        // The first dataset's pending edit is its own: the second never sees it.
+        first.edit();
+        first.fieldByName(QStringLiteral("GageUser")).setAsString(QStringLiteral("typed, not posted"));
+        if (!change.isEmpty()) {
+            if (byAnotherProgram) {
+                Connection other;
+                testdb::openSameDatabase(QStringLiteral("sqlite"), other, dir_.path());
+                other.exec(change);
+            } else if (asQuery) {
+                c_.select(change);
+            } else {
+                c_.exec(change);
+            }
+        }
+        openTable(third);
+        sameAsDriver(third);
+        second.refresh();
+        sameAsDriver(second);
+        first.cancel();
+    }
 };
 
 QTEST_GUILESS_MAIN(TestRowCursor)
