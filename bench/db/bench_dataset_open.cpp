@@ -4,7 +4,7 @@
 //   memory  resident memory of the started program with every gage open
 // Each figure is the median of several runs; the first open of a process is what a user waits for, so every run
 // is a new process (the parent runs this same executable as its child).
-// Run: build-rel/bench/db/bench_dataset_open [gages]
+// Run: build-rel/bench/db/bench_dataset_open [gages]   (build-rel: a Release build)
 #include "app/ui/MainUnit.h"
 #include "app/ui/Startup.h"
 #include "platform/db/Connection.h"
@@ -111,6 +111,9 @@ int childStart(int argc, char **argv)
     QApplication::processEvents();
     // Shown means painted: the Overdue grid's rows are on the screen.
     MainForm->cxOverdueGridDBTableView1->treeView()->viewport()->grab();
+    // To look at what was shown: TARNWICK_BENCH_GRAB=<file.png> saves the window (that run's time counts it).
+    if (const QString file = qEnvironmentVariable("TARNWICK_BENCH_GRAB"); !file.isEmpty())
+        MainForm->grab().save(file);
     report(MainForm->cxOverdueGridDBTableView1->model()->rowCount());
 }
 
