@@ -20,6 +20,15 @@ class TestConcurrency : public QObject
     {
         return first_.scalar(QStringLiteral("SELECT %1 FROM gagemaster WHERE gage_id = ?").arg(column), {gage_});
     }
+    // A text as stored: MariaDB's ODBC driver hands some texts over a character short, its bytes come over whole.
+    QString storedText(const QString &column)
+    {
+        if (!first_.isMySql())
+            return stored(column).toString();
+        return QString::fromUtf8(first_.scalar(QStringLiteral("SELECT CAST(CONVERT(%1 USING utf8mb4) AS BINARY) FROM "
+                                                              "gagemaster WHERE gage_id = ?").arg(column),
+                                               {gage_}).toByteArray());
+    }
     void openGage(Dataset &ds, Connection &c)
     {
         ds.setConnection(&c);
@@ -124,6 +133,37 @@ private slots:
         openGage(check, first_);
         QCOMPARE(check.fieldByName(secondColumn).asString(), theirs.fieldByName(secondColumn).asString());
         QCOMPARE(stored(QStringLiteral("gagesn")).toString(), QStringLiteral("G-1"));
+    }
+
+    // Texts are compared exactly, yet an unchanged text of any characters and any case still matches itself.
+    void textsMatchThemselves_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("accents and symbols") << QStringLiteral("Messschieber Ø 0–150 µm, Prüfmittel");
+        QTest::newRow("beyond Latin-1") << QStringLiteral("量具 \U0001F4CF");
+        QTest::newRow("trailing blanks") << QStringLiteral("Caliper  ");
+        QTest::newRow("quotes and backslashes") << QStringLiteral("O'Brien \\ \"q\"");
+        QTest::newRow("empty") << QStringLiteral("");
+    }
+
+    void textsMatchThemselves()
+    {
+        QFETCH(QString, text);
+        first_.exec(QStringLiteral("UPDATE gagemaster SET GageType = ?, gagememo = ? WHERE gage_id = ?"),
+                    {text, text, gage_});
+        Dataset mine;
+        openGage(mine, first_);
+        change(mine, QStringLiteral("GageType"), QStringLiteral("posted"));
+        mine.fieldByName(QStringLiteral("gagememo")).setAsString(text + QStringLiteral(" more"));
+        mine.post();
+        QCOMPARE(stored(QStringLiteral("GageType")).toString(), QStringLiteral("posted"));
+        QCOMPARE(storedText(QStringLiteral("gagememo")), text + QStringLiteral(" more"));
+        // Changed by another user meanwhile, even by the one character the driver may not show: refused.
+        change(mine, QStringLiteral("gagememo"), QStringLiteral("mine"));
+        first_.exec(QStringLiteral("UPDATE gagemaster SET gagememo = ? WHERE gage_id = ?"), {text + QStringLiteral(" morf"), gage_});
+        QVERIFY_THROWS_EXCEPTION(DbError, mine.post());
+        QCOMPARE(storedText(QStringLiteral("gagememo")), text + QStringLiteral(" morf"));
+        mine.cancel();
     }
 
     void deletedByTheOther()
