@@ -50,7 +50,9 @@ bool makeDatabase(const QString &path, int rows)
         "'Digital caliper 0-150 mm, number ' || i, 'Caliper', 'Tool crib ' || (i % 20), "
         "'Calibrated by the lab; certificate on file.' FROM n;"
         "INSERT INTO users (loginname, fullname, password, enabled) VALUES ('bench', 'bench', '', -1);"
-        "INSERT INTO useraccess (username, permission) SELECT 'bench', permission FROM permissions;").arg(rows).toUtf8();
+        "INSERT INTO useraccess (username, permission) SELECT 'bench', permission FROM permissions;")
+                                .arg(rows)
+                                .toUtf8();
     const bool ok = sqlite3_exec(db, schema.readAll().constData(), nullptr, nullptr, nullptr) == SQLITE_OK
         && sqlite3_exec(db, fill.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(db);

@@ -272,7 +272,8 @@ void Dataset::applyView(qint64 keepId)
         const Row &row = d->rows[r];
         bool show = true;
         for (int i = 0; show && i < detailColumns.size(); ++i)
-            show = detailColumns[i] >= 0 && FilterExpression::compare(row.values.value(detailColumns[i]), masterValues[i]) == 0;
+            show = detailColumns[i] >= 0
+                && FilterExpression::compare(row.values.value(detailColumns[i]), masterValues[i]) == 0;
         if (show && d->filter)
             show = d->filter->matches([&row](int c) { return row.values.value(c); });
         if (show)

@@ -47,7 +47,8 @@ void Dataset::postUpdate()
     if (changes.isEmpty())
         return;
     auto posted = [&] {
-        const row_update::Statement update = row_update::build(*c, d->writeTable(), d->keyField, d->original[key], changes);
+        const row_update::Statement update =
+            row_update::build(*c, d->writeTable(), d->keyField, d->original[key], changes);
         // MySQL counts changed rows, not matched ones: a row already holding the new values counts 0 there.
         return c->exec(update.sql, update.values) > 0
             || (c->isMySql() && c->scalar(update.matchSql, update.matchValues).toInt() > 0);

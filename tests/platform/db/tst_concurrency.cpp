@@ -60,8 +60,8 @@ private slots:
     void init()
     {
         first_.exec(QStringLiteral("DELETE FROM gagemaster"));
-        first_.exec(QStringLiteral("INSERT INTO gagemaster (gagesn, GageType, frequency, duedate, UsesSinceCalibration) "
-                                   "VALUES ('G-1', 'caliper', 12, ?, 5)"),
+        first_.exec(QStringLiteral("INSERT INTO gagemaster (gagesn, GageType, frequency, duedate, "
+                                   "UsesSinceCalibration) VALUES ('G-1', 'caliper', 12, ?, 5)"),
                     {QDateTime(QDate(2026, 1, 15), QTime(0, 0))});
         first_.exec(QStringLiteral("INSERT INTO gagemaster (gagesn) VALUES ('G-2')"));
         gage_ = first_.scalar(QStringLiteral("SELECT gage_id FROM gagemaster WHERE gagesn = 'G-1'")).toLongLong();
@@ -160,7 +160,8 @@ private slots:
         QCOMPARE(storedText(QStringLiteral("gagememo")), text + QStringLiteral(" more"));
         // Changed by another user meanwhile, even by the one character the driver may not show: refused.
         change(mine, QStringLiteral("gagememo"), QStringLiteral("mine"));
-        first_.exec(QStringLiteral("UPDATE gagemaster SET gagememo = ? WHERE gage_id = ?"), {text + QStringLiteral(" morf"), gage_});
+        first_.exec(QStringLiteral("UPDATE gagemaster SET gagememo = ? WHERE gage_id = ?"),
+                    {text + QStringLiteral(" morf"), gage_});
         QVERIFY_THROWS_EXCEPTION(DbError, mine.post());
         QCOMPARE(storedText(QStringLiteral("gagememo")), text + QStringLiteral(" morf"));
         mine.cancel();

@@ -79,8 +79,10 @@ private slots:
 
     void errorsAsTheDriverSaysThem()
     {
-        for (const QString &sql : {QStringLiteral("SELECT * FROM nosuchtable"), QStringLiteral("SELECT nosuchcolumn FROM gagemaster"),
-                                   QStringLiteral("SELECT 1; SELECT 2")}) {
+        const QStringList statements{QStringLiteral("SELECT * FROM nosuchtable"),
+                                     QStringLiteral("SELECT nosuchcolumn FROM gagemaster"),
+                                     QStringLiteral("SELECT 1; SELECT 2")};
+        for (const QString &sql : statements) {
             QString expected;
             try {
                 c_.select(sql);
@@ -132,8 +134,10 @@ private slots:
         QTest::addColumn<bool>("byAnotherProgram");
         QTest::addColumn<bool>("asQuery");
         QTest::newRow("nothing") << QString() << false << false;
-        QTest::newRow("update here") << "UPDATE gagemaster SET GageType = 'here' WHERE gagesn = 'A-1'" << false << false;
-        QTest::newRow("insert here, through a query") << "INSERT INTO gagemaster (gagesn) VALUES ('D-4')" << false << true;
+        QTest::newRow("update here") << "UPDATE gagemaster SET GageType = 'here' WHERE gagesn = 'A-1'" << false
+                                     << false;
+        QTest::newRow("insert here, through a query") << "INSERT INTO gagemaster (gagesn) VALUES ('D-4')" << false
+                                                      << true;
         QTest::newRow("update by another program") << "UPDATE gagemaster SET GageType = 'there'" << true << false;
         QTest::newRow("delete by another program") << "DELETE FROM gagemaster WHERE gagesn = 'B-2'" << true << false;
         QTest::newRow("column added by another program") << "ALTER TABLE gagemaster ADD COLUMN extra INTEGER DEFAULT 7"
