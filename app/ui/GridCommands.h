@@ -62,6 +62,10 @@ public:
     void FindGageEditGridPopupClick();
     void DeleteRowButtonClick();
     void FindGageDeleteRowPopupClick();
+    void show_editing_state();
+    // The grids' own row keys (Insert, Ctrl+Del) on Find Gage and Calibration History.
+    void grid_delete_row(GridView *view);
+    void grid_insert_row(GridView *view, bool append);
 
 private:
     bool delete_selected_gages(const QVariantList &keys);
@@ -78,9 +82,14 @@ void clear_grouping(GridView *view);
 // Raises DbError after rolling back; the gage and its children are then all still there.
 bool delete_gage_with_children(Dataset &master);
 
-// Asks "Do You Want to Delete This Record?" and on Yes posts the source's pending edit and deletes its current
-// record. An empty or closed dataset asks nothing. Raises DbError when the deletion fails. True when deleted.
-bool delete_current_record(DataSource *source);
+// Asks "Do You Want to Delete This Record?" (No the default) and on Yes posts the source's pending edit and deletes
+// its current record, by `remove` when given. An empty or closed dataset asks nothing. Raises DbError when the
+// deletion fails. True when deleted.
+bool delete_current_record(DataSource *source, const std::function<void(Dataset &)> &remove = {});
+
+// Deletes the current calibration header of `headers` and its test point results in one transaction. Raises DbError
+// after rolling back; the calibration and its results are then all still there.
+void delete_calibration_with_results(Dataset &headers);
 
 // Creates the commands over the window's grids and connects the toolbar buttons, menus and items.
 GridCommands *install_grid_commands(TMainForm &form);

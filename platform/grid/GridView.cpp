@@ -11,6 +11,7 @@
 #include "platform/grid/GroupByBox.h"
 
 #include <QItemSelection>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -74,6 +75,7 @@ GridView::GridView(QWidget *parent)
     m_header->setContextMenuPolicy(Qt::CustomContextMenu);
     m_header->setStretchLastSection(false);
     connectParts();
+    m_tree->installEventFilter(this);
     setMultiSelect(false);
     setEditingEnabled(false);
     refreshDecorations();
@@ -396,10 +398,13 @@ void GridView::setEditingEnabled(bool enabled)
 {
     if (!enabled)
         m_tree->commitOpenEditor();
+    const bool changed = m_proxy->isEditable() != enabled;
     m_proxy->setEditable(enabled);
     m_tree->setEditTriggers(enabled ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                                           | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked
                                     : QAbstractItemView::NoEditTriggers);
+    if (changed)
+        emit editingChanged(enabled);
 }
 
 bool GridView::isEditingEnabled() const { return m_proxy->isEditable(); }
@@ -436,6 +441,45 @@ void GridView::setFocusedSourceRow(int sourceRow, bool select)
     const auto flags = select ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate;
     m_tree->selectionModel()->setCurrentIndex(index, flags);
     m_tree->scrollTo(index);
+}
+
+bool GridView::requestInsertRow()
+{
+    if (!m_inserting)
+        return false;
+    emit rowInsertRequested(false);
+    return true;
+}
+
+bool GridView::requestAppendRow()
+{
+    if (!m_appending)
+        return false;
+    emit rowInsertRequested(true);
+    return true;
+}
+
+bool GridView::requestDeleteRow()
+{
+    const int row = focusedSourceRow();
+    if (!m_deleting || row < 0)
+        return false;
+    emit rowDeleteRequested(row);
+    return true;
+}
+
+// The grid's own row keys, before the tree view takes them (Insert would otherwise start a cell edit). Keys typed
+// into an open cell editor go to the editor, not here.
+bool GridView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_tree && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Insert && key->modifiers() == Qt::NoModifier)
+            return requestInsertRow();
+        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::ControlModifier)
+            return requestDeleteRow();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 bool GridView::focusPrior() { return focusStep(-1); }

@@ -34,6 +34,10 @@ class GridView : public QWidget
     Q_OBJECT
     // Code that finds the grid by name only (the permissions) switches editing through this property.
     Q_PROPERTY(bool editing READ isEditingEnabled WRITE setEditingEnabled)
+    // Rows added and deleted in the grid itself (Insert, Ctrl+Del): the grid asks, its owner does the work.
+    Q_PROPERTY(bool appending READ isAppendingEnabled WRITE setAppendingEnabled)
+    Q_PROPERTY(bool inserting READ isInsertingEnabled WRITE setInsertingEnabled)
+    Q_PROPERTY(bool deleting READ isDeletingEnabled WRITE setDeletingEnabled)
 
 public:
     static constexpr int FieldNameRole = Qt::UserRole;
@@ -110,6 +114,18 @@ public:
     void setEditingEnabled(bool enabled);   // off: an open editor commits and closes, no editor opens
     bool isEditingEnabled() const;
     void setMultiSelect(bool on);
+    // Row commands of the grid: Insert asks for a new row at the focused one (inserting on), Ctrl+Del for the focused
+    // row's deletion (deleting on); a navigator's append asks for one at the end (appending on). Each only emits
+    // rowInsertRequested / rowDeleteRequested: the owner of the data asks the user and changes it.
+    void setAppendingEnabled(bool on) { m_appending = on; }
+    bool isAppendingEnabled() const { return m_appending; }
+    void setInsertingEnabled(bool on) { m_inserting = on; }
+    bool isInsertingEnabled() const { return m_inserting; }
+    void setDeletingEnabled(bool on) { m_deleting = on; }
+    bool isDeletingEnabled() const { return m_deleting; }
+    bool requestInsertRow();   // false (nothing emitted) when the option is off
+    bool requestAppendRow();
+    bool requestDeleteRow();
     QList<int> selectedSourceRows() const;   // in view order
     int focusedSourceRow() const;            // -1 when none
     void setFocusedSourceRow(int sourceRow, bool select = true);
@@ -141,6 +157,12 @@ signals:
     void sortingChanged();
     void groupingChanged();
     void columnsChanged();
+    void editingChanged(bool enabled);   // whoever switched it: a command, the permissions, a layout
+    void rowInsertRequested(bool append);
+    void rowDeleteRequested(int sourceRow);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void connectParts();
@@ -164,6 +186,7 @@ private:
     bool m_groupBoxVisible = true;
     bool m_groupingEnabled = true;
     int m_theme = -1;
+    bool m_appending = false, m_inserting = false, m_deleting = false;
     QHash<QString, int> m_hiddenWidths;   // by field name
 
     // Kept across a rearrangement of the rows.
