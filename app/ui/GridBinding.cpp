@@ -24,9 +24,18 @@ void bind_grid(GridView *view, DataSource *source)
             message_box(QStringLiteral("Changes could not be saved"), error.message(), 0);
         }
     });
+    // Records are named by the dataset's key, so the selection outlives a refresh that re-reads the rows.
+    auto name_key = [view, source] {
+        if (Dataset *dataset = source->dataset(); dataset && !dataset->keyField().isEmpty())
+            view->setKeyField(dataset->keyField());
+    };
+    name_key();
+    QObject::connect(source, &DataSource::rowsReset, model, name_key);
+    // The grid follows the dataset's moves made by code. Rows the user selected in a multi-select grid stay
+    // selected (a reopen passes the first row on its way back); with nothing selected the row is highlighted.
     QObject::connect(source, &DataSource::currentChanged, model, [view](int row) {
         if (row >= 0 && view->focusedSourceRow() != row)
-            view->setFocusedSourceRow(row, true);
+            view->setFocusedSourceRow(row, !view->isMultiSelect() || view->selectedSourceRows().isEmpty());
     });
     // The grid opens on the record the commands of its page act on, highlighted.
     if (Dataset *dataset = source->dataset(); dataset && dataset->isActive() && dataset->recNo() >= 0)

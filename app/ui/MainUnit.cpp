@@ -312,8 +312,11 @@ void TMainForm::refresh_grid(int page, bool reopen)
         dataset->open();
         if (!dataset->isEmpty() && dataset->bookmarkValid(mark)) {
             dataset->gotoBookmark(mark);
-            if (GridView *view = grid_of_page(page))
-                view->setFocusedSourceRow(dataset->recNo(), true);
+            // The focused row is marked selected besides the rows the grid kept selected.
+            if (GridView *view = grid_of_page(page)) {
+                view->setFocusedSourceRow(dataset->recNo(), false);
+                view->selectSourceRow(dataset->recNo());
+            }
         }
     }
     if (page == mpFindGage)

@@ -113,11 +113,18 @@ void GridView::connectParts()
         if (const int row = m_proxy->sourceRow(index); row >= 0)
             emit cellDoubleClicked(row, index.column());
     });
+    // Focus put back after a reset is not news: the model's owner decides where its current record is.
     connect(m_tree->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {
+        if (m_inReset)
+            return;
         if (m_proxy->sourceRow(current) >= 0 || !current.isValid())
             emit focusedRowChanged(m_proxy->sourceRow(current));
     });
     connect(m_tree->selectionModel(), &QItemSelectionModel::selectionChanged, this, &GridView::selectionChanged);
+    // The records' keys are noted as the user selects: by the time a model says it is being reset, its rows may
+    // already be gone (a dataset closed).
+    connect(m_tree->selectionModel(), &QItemSelectionModel::selectionChanged, this, &GridView::noteSelectedKeys);
+    connect(m_tree->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &GridView::noteSelectedKeys);
 }
 
 GridView::~GridView() = default;
@@ -414,6 +421,8 @@ void GridView::setMultiSelect(bool on)
     m_tree->setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
 }
 
+bool GridView::isMultiSelect() const { return m_tree->selectionMode() == QAbstractItemView::ExtendedSelection; }
+
 QList<int> GridView::selectedSourceRows() const
 {
     QList<QPair<int, int>> byPosition;   // (place in view order, source row)
@@ -499,14 +508,75 @@ bool GridView::focusStep(int step)
 
 void GridView::clearSelection() { m_tree->selectionModel()->clearSelection(); }
 
+void GridView::selectSourceRow(int sourceRow)
+{
+    const QModelIndex index = m_proxy->indexOfSourceRow(sourceRow);
+    if (index.isValid())
+        m_tree->selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
 const std::vector<int> &GridView::visibleSourceRows() const { return m_proxy->visibleSourceRows(); }
 int GridView::visibleRowCount() const { return int(m_proxy->visibleSourceRows().size()); }
+
+int GridView::keySourceColumn() const
+{
+    const int column = m_keyField.isEmpty() ? -1 : columnOfField(m_keyField);
+    return column < 0 ? -1 : m_proxy->gridColumn(column).sourceColumn;
+}
+
+QVariant GridView::keyOfRow(int sourceRow, int sourceColumn) const
+{
+    if (sourceColumn < 0 || sourceRow < 0 || !model() || sourceRow >= model()->rowCount())
+        return {};
+    return model()->index(sourceRow, sourceColumn).data(Qt::EditRole);
+}
+
+// The saved records by key among the model's rows as they are now. Rows that still hold their keys (a sort, a
+// filter, a grouping) are taken as they are; only a changed model costs one pass over its rows.
+void GridView::rowsFromKeys()
+{
+    const int key = keySourceColumn();
+    if (key < 0)
+        return;
+    bool same = keyOfRow(m_savedFocus, key) == m_savedFocusKey && m_savedSelection.size() == m_savedSelectionKeys.size();
+    for (int i = 0; same && i < m_savedSelection.size(); ++i)
+        same = keyOfRow(m_savedSelection[i], key) == m_savedSelectionKeys[i];
+    if (same)
+        return;
+    QHash<QString, int> rowOfKey;
+    const int rows = model() ? model()->rowCount() : 0;
+    for (int row = 0; row < rows; ++row)
+        rowOfKey.insert(keyOfRow(row, key).toString(), row);
+    m_savedFocus = m_savedFocusKey.isNull() ? -1 : rowOfKey.value(m_savedFocusKey.toString(), -1);
+    m_savedSelection.clear();
+    for (const QVariant &key : std::as_const(m_savedSelectionKeys))
+        if (const int row = rowOfKey.value(key.toString(), -1); row >= 0)
+            m_savedSelection << row;
+}
+
+void GridView::noteSelectedKeys()
+{
+    const int key = keySourceColumn();
+    if (m_inReset || key < 0)
+        return;
+    m_focusKey = keyOfRow(focusedSourceRow(), key);
+    m_selectionKeys.clear();
+    for (int row : selectedSourceRows())
+        m_selectionKeys << keyOfRow(row, key);
+}
 
 // Rows are re-arranged by a model reset; the focused and selected rows, and the columns by field name, come back.
 void GridView::saveViewState()
 {
+    m_inReset = true;
+    // A model emptied for a moment (closed, then opened again) keeps what was saved before it emptied. (The source
+    // already holds its new rows here; the arrangement still shows the old, empty one.)
+    if (m_restorePending && m_proxy->visibleSourceRows().empty())
+        return;
     m_savedFocus = focusedSourceRow();
     m_savedSelection = selectedSourceRows();
+    m_savedFocusKey = m_focusKey;
+    m_savedSelectionKeys = m_selectionKeys;
     m_savedNames.clear();
     m_savedPositions.clear();
     m_savedWidths.clear();
@@ -542,10 +612,18 @@ void GridView::restoreViewState()
     m_tree->spanGroupRows();
     for (int c = 0; c < columnCount(); ++c)
         m_header->setFilterText(c, columnFilter(c));
-    if (!m_savedSelection.isEmpty() && m_tree->selectionMode() != QAbstractItemView::SingleSelection)
-        reselect();
-    if (m_savedFocus >= 0)
-        setFocusedSourceRow(m_savedFocus, m_tree->selectionMode() == QAbstractItemView::SingleSelection && m_savedSelection.contains(m_savedFocus));
+    const bool empty = !model() || model()->rowCount() == 0;
+    m_restorePending = empty && (m_savedFocus >= 0 || !m_savedSelection.isEmpty());
+    if (!empty) {
+        rowsFromKeys();
+        if (!m_savedSelection.isEmpty() && m_tree->selectionMode() != QAbstractItemView::SingleSelection)
+            reselect();
+        if (m_savedFocus >= 0)
+            setFocusedSourceRow(m_savedFocus, m_tree->selectionMode() == QAbstractItemView::SingleSelection
+                                                  && m_savedSelection.contains(m_savedFocus));
+    }
+    m_inReset = false;
+    noteSelectedKeys();
     refreshDecorations();
     updateFilterBox();
 }

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPair>
 #include <QPointer>
+#include <QVariant>
 #include <QWidget>
 
 class ColumnChooser;
@@ -114,6 +115,7 @@ public:
     void setEditingEnabled(bool enabled);   // off: an open editor commits and closes, no editor opens
     bool isEditingEnabled() const;
     void setMultiSelect(bool on);
+    bool isMultiSelect() const;
     // Row commands of the grid: Insert asks for a new row at the focused one (inserting on), Ctrl+Del for the focused
     // row's deletion (deleting on); a navigator's append asks for one at the end (appending on). Each only emits
     // rowInsertRequested / rowDeleteRequested: the owner of the data asks the user and changes it.
@@ -132,6 +134,12 @@ public:
     bool focusPrior();   // the navigator's Prior and Next: false when already at the end
     bool focusNext();
     void clearSelection();
+    void selectSourceRow(int sourceRow);   // adds the row to the selection (in single selection: replaces it)
+    // The field that names a record. When set, the focused and selected records are kept by it across a reload of
+    // the model (rows re-read, added or gone), not by their row numbers; also across a model that is empty for a
+    // moment (a dataset closed and opened again).
+    void setKeyField(const QString &name) { m_keyField = name; }
+    QString keyField() const { return m_keyField; }
 
     // The rows that pass the filter, in view order, as source rows (report datasets walk these).
     const std::vector<int> &visibleSourceRows() const;
@@ -172,6 +180,10 @@ private:
     void saveViewState();
     void restoreViewState();
     void reselect();
+    int keySourceColumn() const;   // -1 without a key field
+    QVariant keyOfRow(int sourceRow, int sourceColumn) const;
+    void noteSelectedKeys();
+    void rowsFromKeys();
     void refreshDecorations();
     void updateFilterBox();
     void changeColumn(int column, const std::function<void(GridColumn &)> &change);
@@ -192,6 +204,13 @@ private:
     // Kept across a rearrangement of the rows.
     int m_savedFocus = -1;
     QList<int> m_savedSelection;
+    QString m_keyField;
+    QVariant m_savedFocusKey;
+    QVariantList m_savedSelectionKeys;
+    bool m_restorePending = false;   // saved while the model was about to empty: wait for its rows
+    bool m_inReset = false;
+    QVariant m_focusKey;             // the keys of the records selected now (noted as they are selected)
+    QVariantList m_selectionKeys;
     QStringList m_savedNames;
     QList<int> m_savedPositions, m_savedWidths;
     QList<bool> m_savedHidden;

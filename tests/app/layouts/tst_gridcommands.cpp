@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QHeaderView>
 #include <QMenu>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -589,6 +590,70 @@ private slots:
         QVERIFY(answers.asked[1].body.contains(QStringLiteral("refused")));
         QCOMPARE(allCounts(), before);
         QCOMPARE(dm_->CalibrationHeaderQuery.recordCount(), 2);
+    }
+
+    // The focused and selected gages stay so across sorting, filtering, grouping and refreshing, where still shown:
+    // Delete Row then finds them.
+    void selectionKeptAcrossRearrangements_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("selected");   // afterwards, in view order
+        QTest::newRow("sort") << "sort" << QStringList{"EF-5", "CD-3", "ab-2"};
+        QTest::newRow("sort by a click on the heading") << "sort-click" << QStringList{"ab-2", "CD-3", "EF-5"};
+        QTest::newRow("filter keeping them") << "filter" << QStringList{"ab-2", "CD-3", "EF-5"};
+        QTest::newRow("filter hiding one") << "filter-hide" << QStringList{"CD-3", "EF-5"};
+        QTest::newRow("filter cleared") << "filter-clear" << QStringList{"ab-2", "CD-3", "EF-5"};
+        QTest::newRow("group") << "group" << QStringList{"CD-3", "EF-5", "ab-2"};
+        QTest::newRow("group cleared") << "group-clear" << QStringList{"CD-3", "EF-5", "ab-2"};   // still by type
+        QTest::newRow("refresh") << "refresh" << QStringList{"ab-2", "CD-3", "EF-5"};
+        QTest::newRow("refresh after another user's new gage") << "refresh-new" << QStringList{"ab-2", "CD-3", "EF-5"};
+    }
+    void selectionKeptAcrossRearrangements()
+    {
+        QFETCH(QString, change);
+        QFETCH(QStringList, selected);
+        TMainForm form;
+        form.cxFindGageGridDBTableView1->deleteLater();   // the window's own grids are not used here
+        form.cxFindGageGridDBTableView1 = find_;
+        const int serial = find_->columnOfField(QStringLiteral("gagesn"));
+        selectSerials({"ab-2", "CD-3", "EF-5"});
+        find_->setFocusedSourceRow(2, false);   // CD-3 focused, as a Ctrl+click leaves it
+        QCOMPARE(dm_->MasterTable.fieldByName(QStringLiteral("gagesn")).value().toString(), QStringLiteral("CD-3"));
+        QCOMPARE(find_->selectedSourceRows().size(), 3);
+        auto selectedSerials = [&] {
+            QStringList serials;
+            for (int row : find_->selectedSourceRows())
+                serials << find_->cellText(row, serial);
+            return serials;
+        };
+        if (change == "sort") {
+            find_->sortByColumn(serial, Qt::DescendingOrder);
+        } else if (change == "sort-click") {
+            QHeaderView *header = find_->treeView()->header();
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(serial) + 5, header->sectionSize(serial) > 0 ? 5 : 0));
+            QCOMPARE(find_->sortColumns().size(), 1);
+        } else if (change == "filter") {
+            find_->setColumnFilter(serial, QStringLiteral("<F"));
+        } else if (change == "filter-hide") {
+            find_->setColumnFilter(serial, QStringLiteral(">B"));
+        } else if (change == "filter-clear") {
+            find_->setColumnFilter(serial, QStringLiteral("<F"));
+            commands_->ClearFilterButtonClick();
+        } else if (change == "group") {
+            find_->groupByColumn(find_->columnOfField(QStringLiteral("GageType")));
+        } else if (change == "group-clear") {
+            find_->groupByColumn(find_->columnOfField(QStringLiteral("GageType")));
+            commands_->ClearGroups1Click();
+        } else if (change.startsWith("refresh")) {
+            if (change == "refresh-new")
+                dm_->ADOConnection1.exec(QStringLiteral("INSERT INTO gagemaster (gage_id, gagesn) VALUES (0, '0-NEW')"));
+            form.refresh_grid(mpFindGage, false);
+        }
+        QCOMPARE(selectedSerials().join(','), selected.join(','));
+        QCOMPARE(find_->cellText(find_->focusedSourceRow(), serial), QStringLiteral("CD-3"));
+        QCOMPARE(dm_->MasterTable.fieldByName(QStringLiteral("gagesn")).value().toString(), QStringLiteral("CD-3"));
+        form.cxFindGageGridDBTableView1 = nullptr;
     }
 
     // A login while the program runs brings that user's grids and window; closing writes only the user logged in.
