@@ -515,6 +515,12 @@ bool TMainForm::FormClose()
         closing_done = true;
         return true;
     }
+    // A cell still being typed in is handed to its record first, so it is posted with the rest and no editor
+    // outlives the closed datasets.
+    for (GridView *view : {cxOverdueGridDBTableView1, cxFindGageGridDBTableView1, cxCalibrationHistoryGridDBTableView1,
+                           cxCheckinGridDBTableView1})
+        if (view)
+            run_guarded([view] { view->commitEdit(); });
     if (!post_all_for_closing()) {
         setWindowTitle(caption);
         return false;

@@ -416,6 +416,8 @@ void GridView::setEditingEnabled(bool enabled)
 
 bool GridView::isEditingEnabled() const { return m_proxy->isEditable(); }
 
+void GridView::commitEdit() { m_tree->commitOpenEditor(); }
+
 void GridView::setMultiSelect(bool on)
 {
     m_tree->setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);

@@ -114,6 +114,7 @@ public:
     // Editing and selection
     void setEditingEnabled(bool enabled);   // off: an open editor commits and closes, no editor opens
     bool isEditingEnabled() const;
+    void commitEdit();   // an open cell editor hands its value to the model and closes; editing stays as it is
     void setMultiSelect(bool on);
     bool isMultiSelect() const;
     // Row commands of the grid: Insert asks for a new row at the focused one (inserting on), Ctrl+Del for the focused

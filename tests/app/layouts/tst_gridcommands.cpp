@@ -20,6 +20,9 @@
 #include <QAction>
 #include <QFile>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QApplication>
 #include <QMenu>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -654,6 +657,34 @@ private slots:
         QCOMPARE(find_->cellText(find_->focusedSourceRow(), serial), QStringLiteral("CD-3"));
         QCOMPARE(dm_->MasterTable.fieldByName(QStringLiteral("gagesn")).value().toString(), QStringLiteral("CD-3"));
         form.cxFindGageGridDBTableView1 = nullptr;
+    }
+
+    // Closing the window while a grid cell is being edited: the edit is saved and the grid lets go of its editor
+    // quietly (no complaint about an editor that does not belong to the view).
+    void closingWithOpenCellEditor()
+    {
+        TMainForm form;
+        bind_grid(form.cxFindGageGridDBTableView1, &dm_->MasterDataSource);
+        GridView *find = form.cxFindGageGridDBTableView1;
+        find->setEditingEnabled(true);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.go_to_page(mpFindGage);
+        form.Notebook1->setCurrentIndex(mpFindGage);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("closeEditor")));
+        const int type = find->columnOfField(QStringLiteral("GageType"));
+        QTreeView *tree = find->treeView();
+        const QModelIndex cell = tree->model()->index(0, type);
+        tree->setCurrentIndex(cell);
+        tree->edit(cell);
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(editor);
+        editor->setText(QStringLiteral("Typed"));
+        QVERIFY(form.close());
+        QCoreApplication::processEvents();
+        QString error;   // closing closed the connection
+        QVERIFY(dm_->ADOConnection1.openSqliteFile(dir_.filePath(QStringLiteral("gages.mdb")), &error));
+        QCOMPARE(count("SELECT COUNT(*) FROM gagemaster WHERE GageType = 'Typed'"), 1);
     }
 
     // A login while the program runs brings that user's grids and window; closing writes only the user logged in.
