@@ -29,6 +29,7 @@
 #include <QToolButton>
 #include <QLabel>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -58,6 +59,8 @@ private slots:
     void otherDatabaseKeyKept();
     void settingsReachSharedVariables();
     void failedReinitialisationStillLogsIn();
+    void styleOutsideThemesKeepsDesignLook_data();
+    void styleOutsideThemesKeepsDesignLook();
     void navigation_data();
     void navigation();
     void postOncePerPageChange();
@@ -400,6 +403,35 @@ void StartupTest::settingsReachSharedVariables()
     QCOMPARE(SubstitutePathPrefix(QStringLiteral("c:\\gages\\p1.jpg")), QStringLiteral("/srv/gages/p1.jpg"));
     for (const char *name : {"CancelEditsButton", "SaveChangesButton", "AdvToolBar17"})
         QVERIFY2(MainForm->findChild<QWidget *>(QLatin1String(name))->isHidden(), name);
+}
+
+// Style 0 to 2 applies its theme to the grids and the ribbon; any other value applies none: the grids keep their
+// design look (no theme) and the ribbon its design blue.
+void StartupTest::styleOutsideThemesKeepsDesignLook_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("gridTheme");
+    QTest::addColumn<int>("ribbonTheme");
+    QTest::newRow("Silver") << 1 << 1 << 1;
+    QTest::newRow("Black") << 2 << 2 << 2;
+    QTest::newRow("3") << 3 << -1 << 0;
+    QTest::newRow("-1") << -1 << -1 << 0;
+}
+
+void StartupTest::styleOutsideThemesKeepsDesignLook()
+{
+    QFETCH(int, style);
+    QFETCH(int, gridTheme);
+    QFETCH(int, ribbonTheme);
+    writeSettings(QStringLiteral("Style=%1\r\n").arg(style));
+    makeDatabase();
+    QVERIFY(!start().quit);
+    QCOMPARE(MainForm->Settings.Style, style);
+    for (GridView *view : {MainForm->cxFindGageGridDBTableView1, MainForm->cxOverdueGridDBTableView1,
+                           MainForm->cxCalibrationHistoryGridDBTableView1, MainForm->cxCheckinGridDBTableView1})
+        QCOMPARE(view->theme(), gridTheme);
+    QCOMPARE(MainForm->AdvToolBarPager1->theme(), ribbonTheme);
+    QCOMPARE(MainForm->statusBar()->autoFillBackground(), gridTheme >= 0);
 }
 
 void StartupTest::failedReinitialisationStillLogsIn()
