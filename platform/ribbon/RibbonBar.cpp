@@ -17,16 +17,18 @@
 // keeps a contrast of at least 4.5 (tests/platform/ribbon checks it).
 RibbonBar::Colors RibbonBar::colors(int theme)
 {
+    // The File button keeps its own light cyan in every theme.
+    const QColor file(149, 221, 235), fileText(10, 30, 40), fileBorder(62, 124, 136);
     switch (theme) {
     case 0:
         return {QColor(213, 228, 242), QColor(30, 57, 91), QColor(236, 243, 250), QColor(20, 20, 20),
-                QColor(70, 70, 70)};
+                QColor(70, 70, 70), file, fileText, fileBorder};
     case 1:
         return {QColor(222, 225, 230), QColor(50, 50, 50), QColor(245, 246, 247), QColor(20, 20, 20),
-                QColor(70, 70, 70)};
+                QColor(70, 70, 70), file, fileText, fileBorder};
     default:
         return {QColor(70, 70, 70), QColor(240, 240, 240), QColor(200, 200, 200), QColor(0, 0, 0),
-                QColor(45, 45, 45)};
+                QColor(45, 45, 45), file, fileText, fileBorder};
     }
 }
 
@@ -47,6 +49,7 @@ RibbonBar::RibbonBar(QWidget *parent)
     m_fileButton->setObjectName(QStringLiteral("RibbonFileButton"));
     m_fileButton->setText(tr("File"));
     m_fileButton->setCheckable(false);
+    m_fileButton->setProperty("ribbonFile", true);   // styled by this, whatever the application names it
     m_tabs->setExpanding(false);
     m_tabs->setDrawBase(false);
     // A page tab always shows its whole caption; when the row is too narrow the tabs scroll instead.
@@ -185,16 +188,39 @@ void RibbonBar::setTheme(int theme)
         return;
     m_theme = theme;
     const Colors c = colors(theme);
-    setStyleSheet(QStringLiteral("#RibbonBar { background-color: %1; }"
+    // Type selectors: the application names the bar, its groups and the File button after its own components.
+    setStyleSheet(QStringLiteral("RibbonBar, #RibbonTabRow { background-color: %1; }"
                                  " #RibbonTabRow > QToolButton, #RibbonCaption { color: %2; }"
+                                 " #RibbonTabRow > QToolButton[ribbonFile=\"true\"] { color: %6; background-color: %7; border: 1px solid %8;"
+                                 " border-radius: 2px; padding: 2px 10px; }"
                                  " QTabBar::tab { color: %2; background-color: %1; padding: 4px 12px; }"
                                  " QTabBar::tab:selected { color: %4; background-color: %3; }"
                                  " QStackedWidget, RibbonPageArea > QWidget, RibbonPageArea > QWidget > QWidget"
                                  " { background-color: %3; }"
-                                 " #RibbonGroup QToolButton, #RibbonGroup QRadioButton, #RibbonGroup QLabel { color: %4; }"
-                                 " #RibbonGroup > QLabel { color: %5; }")
-                      .arg(c.bar.name(), c.barText.name(), c.page.name(), c.pageText.name(), c.groupCaption.name()));
+                                 " RibbonGroup QToolButton, RibbonGroup QRadioButton, RibbonGroup QLabel { color: %4; }"
+                                 " RibbonGroup > QLabel { color: %5; }")
+                      .arg(c.bar.name(), c.barText.name(), c.page.name(), c.pageText.name(), c.groupCaption.name(),
+                           c.fileText.name(), c.file.name(), c.fileBorder.name()));
     setAttribute(Qt::WA_StyledBackground, true);
+    polishPages();
+}
+
+// Pages not shown yet are not polished, and their size hints still lack the style's padding: polished here, every
+// page is measured as it will look, and the ribbon's height fits the tallest from the start.
+void RibbonBar::polishPages()
+{
+    for (QWidget *w : m_pages->findChildren<QWidget *>())
+        w->ensurePolished();
+    for (int i = 0; i < m_pages->count(); ++i)
+        if (QWidget *content = page(i))
+            content->adjustSize();
+    m_pages->updateGeometry();
+}
+
+void RibbonBar::showEvent(QShowEvent *event)
+{
+    polishPages();
+    QWidget::showEvent(event);
 }
 
 // ---- RibbonPageArea ----
@@ -209,19 +235,27 @@ RibbonPageArea::RibbonPageArea(QWidget *parent)
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
+// Measured against the ribbon's width: a page not shown keeps whatever size it had last.
 bool RibbonPageArea::needsScrolling() const
 {
-    return widget() && widget()->minimumSizeHint().width() > viewport()->width();
+    const int available = parentWidget() ? parentWidget()->width() : width();
+    return widget() && widget()->minimumSizeHint().width() > available;
 }
 
-// As tall as its groups, plus the scroll bar while one is needed: the bar never covers a caption.
+// As tall as its groups, plus the scroll bar while one is needed: the bar never covers a caption. The ribbon gives
+// every page the height of the tallest.
 QSize RibbonPageArea::sizeHint() const
 {
     if (!widget())
         return QScrollArea::sizeHint();
-    const QSize content = widget()->sizeHint();
-    const int bar = width() < widget()->minimumSizeHint().width() ? horizontalScrollBar()->sizeHint().height() : 0;
-    return {content.width(), content.height() + bar};
+    // Every page as tall as the tallest, so the window's content does not move when another page is chosen.
+    int height = widget()->sizeHint().height();
+    if (parentWidget())
+        for (const auto *page : parentWidget()->findChildren<RibbonPageArea *>(QString(), Qt::FindDirectChildrenOnly))
+            if (page->widget())
+                height = std::max(height, page->widget()->sizeHint().height());
+    const int bar = needsScrolling() ? horizontalScrollBar()->sizeHint().height() : 0;
+    return {widget()->sizeHint().width(), height + bar};
 }
 
 QSize RibbonPageArea::minimumSizeHint() const
@@ -232,7 +266,8 @@ QSize RibbonPageArea::minimumSizeHint() const
 void RibbonPageArea::resizeEvent(QResizeEvent *event)
 {
     QScrollArea::resizeEvent(event);
-    const int wanted = sizeHint().height();
-    if (wanted != height())
-        setFixedHeight(wanted);
+    if (needsScrolling() != m_scrolling) {
+        m_scrolling = needsScrolling();
+        updateGeometry();   // the ribbon makes room for the scroll bar, or takes it back
+    }
 }

@@ -27,6 +27,9 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+
+private:
+    bool m_scrolling = false;
 };
 
 // A ribbon: a row with the File button, the page tabs, quick-access buttons and a caption, and under it the
@@ -67,6 +70,7 @@ public:
         QColor bar, barText;           // the tab row: File button, tabs not selected, quick access, caption
         QColor page, pageText;         // the selected tab and the groups' buttons
         QColor groupCaption;           // the caption under each group, on the page colour
+        QColor file, fileText, fileBorder;   // the File button: its text on its own colour
     };
     static Colors colors(int theme);   // 0 Blue, 1 Silver, 2 Black (anything else: Black)
     void setTheme(int theme);   // 0 Blue, 1 Silver, 2 Black; outside: nothing changes
@@ -80,8 +84,10 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    void polishPages();
     void toggleApplicationMenu();
     void showCaption();
 

@@ -251,6 +251,7 @@ void RibbonBarTest::themeTextsAreReadable()
     QVERIFY(contrast::ratio(c.barText, c.bar) >= contrast::kReadable);
     QVERIFY(contrast::ratio(c.pageText, c.page) >= contrast::kReadable);
     QVERIFY(contrast::ratio(c.groupCaption, c.page) >= contrast::kReadable);
+    QVERIFY(contrast::ratio(c.fileText, c.file) >= contrast::kReadable);
 
     fillFindGagePage();
     m_ribbon->setTheme(theme);
@@ -259,7 +260,10 @@ void RibbonBarTest::themeTextsAreReadable()
         w->ensurePolished();
         return w->palette().color(w->foregroundRole());
     };
-    QCOMPARE(foreground(m_ribbon->fileButton()), c.barText);
+    QCOMPARE(foreground(m_ribbon->fileButton()), c.fileText);
+    m_ribbon->fileButton()->setObjectName("AdvShapeButton1");   // the application's name for it: same look
+    m_ribbon->setTheme(theme);
+    QCOMPARE(foreground(m_ribbon->fileButton()), c.fileText);
     QCOMPARE(foreground(m_ribbon->findChild<QLabel *>(QStringLiteral("RibbonCaption"))), c.barText);
     RibbonGroup *group = m_ribbon->page(1)->findChildren<RibbonGroup *>().first();
     QCOMPARE(foreground(group->findChildren<QToolButton *>().first()), c.pageText);
