@@ -24,6 +24,7 @@
 #include "platform/system/MessageSeam.h"
 #include "tests/app/ui/FixtureDatabase.h"
 
+#include <QAction>
 #include <QDesktopServices>
 #include <QDir>
 #include <QToolButton>
@@ -81,6 +82,8 @@ private slots:
     void permissionsReachNamedControls();
     void editGageCommandChecksThePermission_data();
     void editGageCommandChecksThePermission();
+    void editGridShowsTheGridsStateFromTheStart_data();
+    void editGridShowsTheGridsStateFromTheStart();
     void closingPostsPendingEdits();
     void closingWithFailedPostMayStay();
     void usesOptionWithoutFields();
@@ -766,6 +769,37 @@ void StartupTest::editGageCommandChecksThePermission()
     button->click();
     QCOMPARE(MainForm->Notebook1->currentIndex(), int(granted ? mpEditGage : mpOverdue));
     QCOMPARE(questions_.size(), granted ? 0 : 1);
+}
+
+void StartupTest::editGridShowsTheGridsStateFromTheStart_data()
+{
+    permissionsReachNamedControls_data();
+}
+
+// "Edit Grid" (button and popup item) shows whether the Find Gage grid is editable from the first moment: on for a
+// user with "Edit Gage", off (and the grid not editable, the Find Gage grid's row keys off) for a user without.
+void StartupTest::editGridShowsTheGridsStateFromTheStart()
+{
+    QFETCH(QString, user);
+    QFETCH(bool, granted);
+    loginUser_ = user;
+    startLoggedIn();
+    GridView *grid = MainForm->cxFindGageGridDBTableView1;
+    auto *button = MainForm->findChild<QToolButton *>(QStringLiteral("EditGridButton"));
+    auto *item = MainForm->findChild<QAction *>(QStringLiteral("FindGageEditGridPopup"));
+    QVERIFY(button && item);
+    QCOMPARE(grid->isEditingEnabled(), granted);
+    QCOMPARE(button->isChecked(), granted);
+    QCOMPARE(item->isChecked(), granted);
+    QCOMPARE(grid->isDeletingEnabled(), granted);
+    QCOMPARE(grid->isInsertingEnabled(), granted);
+    QCOMPARE(MainForm->cxCalibrationHistoryGridDBTableView1->isDeletingEnabled(), granted);
+    if (granted) {
+        button->click();   // the first click switches editing off, and the button shows it
+        QVERIFY(!grid->isEditingEnabled());
+        QVERIFY(!button->isChecked());
+        QVERIFY(!item->isChecked());
+    }
 }
 
 void StartupTest::closingPostsPendingEdits()
