@@ -1,6 +1,6 @@
 // The grid commands over the program's own data: a real SQLite database made from data/schema.sql, the data
 // module's datasets, and grids bound to them as the main window binds them.
-#include "../../platform/db/TestBackends.h"
+#include "../DataModuleFixture.h"
 
 #include "app/common/MymessageVCL.h"
 #include "app/common/ProductCodes.h"
@@ -140,14 +140,7 @@ class TestGridCommands : public QObject
 private slots:
     void init()
     {
-        ProductCodes::UserDataPath = dir_.path() + QLatin1Char('/');
-        const QString path = dir_.filePath(QStringLiteral("gages.mdb"));
-        testdb::makeSqliteFile(path, kRows);
-        dm_ = std::make_unique<TDataModule1>();
-        DataModule1 = dm_.get();
-        QString error;
-        QVERIFY2(dm_->ADOConnection1.openSqliteFile(path, &error), qPrintable(error));
-        dm_->open_all_datasets();
+        dm_ = open_fixture_data_module(dir_.path(), kRows);
         create_security_components(dm_.get());
         uilSecurityManager1->addUser(QStringLiteral("clerk"), QStringLiteral("Clerk"), QString(), true);
         uilSecurityManager1->grantUser(QStringLiteral("clerk"), permission_name(pmDeleteGage));

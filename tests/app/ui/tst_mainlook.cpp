@@ -1,8 +1,8 @@
 // How the main window looks to a new user, in each theme, at the default size and in a narrow window: no ribbon
 // caption is cut, every themed text is readable, and a screenshot of every page is saved to look at
 // (<build>/screenshots/main-<theme>-<width>-<page>.png).
-#include "../../platform/db/TestBackends.h"
 #include "../../support/Contrast.h"
+#include "../DataModuleFixture.h"
 
 #include "app/common/ProductCodes.h"
 #include "app/data/DataUnit1.h"
@@ -105,15 +105,7 @@ class TestMainLook : public QObject
 private slots:
     void init()
     {
-        ProductCodes::UserDataPath = dir_.path() + QLatin1Char('/');
-        const QString path = dir_.filePath(QStringLiteral("gages.mdb"));
-        QFile::remove(path);
-        testdb::makeSqliteFile(path, kRows);
-        dm_ = std::make_unique<TDataModule1>();
-        DataModule1 = dm_.get();
-        QString error;
-        QVERIFY2(dm_->ADOConnection1.openSqliteFile(path, &error), qPrintable(error));
-        dm_->open_all_datasets();
+        dm_ = open_fixture_data_module(dir_.path(), kRows);
         form_ = std::make_unique<TMainForm>();
         bind_grid(form_->cxFindGageGridDBTableView1, &dm_->MasterDataSource);
         bind_grid(form_->cxOverdueGridDBTableView1, &dm_->MasterDataSource);
