@@ -12,6 +12,7 @@
 #include "app/ui/IconUnit.h"
 #include "app/ui/MainUnit.h"
 #include "app/ui/MemoUnit.h"
+#include "app/ui/OverdueEmail.h"
 #include "app/ui/ScanUnit.h"
 #include "app/ui/SecurityFormUnit.h"
 #include "app/common/SubstitutePath.h"
@@ -23,6 +24,8 @@
 #include "platform/security/LoginDialog.h"
 #include "platform/system/MessageSeam.h"
 #include "tests/app/ui/FixtureDatabase.h"
+#include "tests/support/ReadOnlyFile.h"
+#include "tests/support/UrlCatcher.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -51,6 +54,8 @@ private slots:
     void noSettingsNoDatabase();
     void sendmailInAnyCase_data();
     void sendmailInAnyCase();
+    void sendNowShowsTheOutcome_data();
+    void sendNowShowsTheOutcome();
     void cancelledLoginWritesNothing();
     void goodLoginShowsOverdue();
     void startHoldsNamedLock();
@@ -87,6 +92,7 @@ private slots:
     void closingPostsPendingEdits();
     void closingWithFailedPostMayStay();
     void usesOptionWithoutFields();
+    void readOnlyDatabaseLogsIn();
 
 private:
     QString folder() const { return dir_->path() + QStringLiteral("/Orvane/Tarnwick/"); }
@@ -104,16 +110,6 @@ private:
     bool started_ = false;
     QString loginUser_;
     QStringList afterLogin_;   // the steps after the login, as they ran
-};
-
-// Receives what the program hands to the desktop, in place of the desktop.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls.append(url); }
 };
 
 void StartupTest::init()
@@ -277,6 +273,30 @@ void StartupTest::sendmailInAnyCase()
     QCOMPARE(loginCalls_, 0);
     QVERIFY(!MainForm->isVisible());
     QVERIFY(startup_done);
+}
+
+// Failures found before connecting reach the status bar like any other; nothing is asked.
+void StartupTest::sendNowShowsTheOutcome_data()
+{
+    QTest::addColumn<bool>("database");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("port not a number") << true << "ERROR: '25a' is not a valid port number";
+    QTest::newRow("no database") << false << "ERROR: No database connection";
+}
+
+void StartupTest::sendNowShowsTheOutcome()
+{
+    QFETCH(bool, database);
+    QFETCH(QString, status);
+    writeSettings(QStringLiteral("EmailPort=25a\r\nSMTPServer=127.0.0.1\r\nEmailAddresses=a@x.test\r\n"));
+    if (database)
+        makeDatabase();
+    loginCancels_ = true;
+    start();
+    questions_.clear();
+    QVERIFY(!send_overdue_email());
+    QCOMPARE(MainForm->status_text(1), status);
+    QVERIFY(questions_.isEmpty());
 }
 
 void StartupTest::cancelledLoginWritesNothing()
@@ -853,6 +873,39 @@ void StartupTest::usesOptionWithoutFields()
     QCOMPARE(titles(), QStringList({"Field UsesSinceCalibration, MaxUses not found"}));
     QCOMPARE(questions_.at(0).body, QStringLiteral("Turn off \"Overdue by Number of Uses\""));
     QCOMPARE(MainForm->status_text(1), QStringLiteral("2 Overdue Gages"));
+}
+
+// A database file that may only be read: the login works (once, writing no access count), and the first edit,
+// posted by the move to another row, says the file is read-only.
+void StartupTest::readOnlyDatabaseLogsIn()
+{
+    writeSettings();
+    makeDatabase();
+    const QString path = folder() + QStringLiteral("gages.mdb");
+    testfiles::ReadOnlyFile readOnly(path);
+    const StartResult result = start();
+    QVERIFY(!result.quit);
+    QCOMPARE(loginCalls_, 1);
+    QCOMPARE(uilSecurityManager1->currentUser(), QStringLiteral("tester"));
+    QCOMPARE(titles(), QStringList());
+    QCOMPARE(DataModule1->ADOConnection1.scalar(QStringLiteral("SELECT COALESCE(accesscount, 0) FROM users "
+                                                               "WHERE loginname = 'tester'")).toInt(), 0);
+
+    QTabBar *tabs = MainForm->AdvToolBarPager1->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(mpFindGage).center());
+    Dataset &master = DataModule1->MasterTable;
+    GridView *grid = MainForm->cxFindGageGridDBTableView1;
+    grid->setFocusedSourceRow(0, true);
+    master.edit();
+    master.fieldByName(QStringLiteral("GageLocation")).setAsString(QStringLiteral("Shelf"));
+    grid->setFocusedSourceRow(1, true);
+    QCOMPARE(titles(), QStringList({"Changes could not be saved"}));
+    QCOMPARE(questions_.at(0).body,
+             QStringLiteral("The database file %1 is read-only: changes cannot be saved.")
+                 .arg(DataModule1->ADOConnection1.connectionText()));
+    QVERIFY(DataModule1->ADOConnection1.connectionText().endsWith(QStringLiteral("gages.mdb"), Qt::CaseInsensitive));
+    QVERIFY(master.isEditing());   // nothing lost: the edit stays until the user lets it go
+    master.cancel();
 }
 
 QTEST_MAIN(StartupTest)
