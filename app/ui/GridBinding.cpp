@@ -31,11 +31,11 @@ void bind_grid(GridView *view, DataSource *source)
     };
     name_key();
     QObject::connect(source, &DataSource::rowsReset, model, name_key);
-    // The grid follows the dataset's moves made by code. Rows the user selected in a multi-select grid stay
-    // selected (a reopen passes the first row on its way back); with nothing selected the row is highlighted.
+    // The grid follows the dataset's moves made by code (a locate, another page's navigation): the record is focused
+    // and selected alone, so a command on the selected rows acts on the record in sight.
     QObject::connect(source, &DataSource::currentChanged, model, [view](int row) {
         if (row >= 0 && view->focusedSourceRow() != row)
-            view->setFocusedSourceRow(row, !view->isMultiSelect() || view->selectedSourceRows().isEmpty());
+            view->setFocusedSourceRow(row, true);
     });
     // The grid opens on the record the commands of its page act on, highlighted.
     if (Dataset *dataset = source->dataset(); dataset && dataset->isActive() && dataset->recNo() >= 0)
