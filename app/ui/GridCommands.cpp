@@ -5,6 +5,7 @@
 #include "app/data/DataUnit1Security.h"
 #include "app/data/PageOperations.h"
 #include "app/data/TarnwickTypes.h"
+#include "app/ui/CalibrationPage.h"
 #include "app/ui/MainUnit.h"
 #include "platform/db/DbError.h"
 #include "platform/grid/GridView.h"
@@ -19,14 +20,6 @@ namespace {
 
 constexpr int mrYes = 6;
 constexpr int mrNo = 7;   // the default of every question that deletes: Enter never deletes
-
-QAction *add_item(QMenu *menu, const char *name, const char *caption, bool checkable)
-{
-    QAction *action = menu->addAction(QString::fromLatin1(caption));
-    action->setObjectName(QLatin1String(name));
-    action->setCheckable(checkable);
-    return action;
-}
 
 void show_db_error(const QString &title, const DbError &error)
 {
@@ -49,14 +42,14 @@ GridCommands::GridCommands(const Views &views, QObject *parent)
     setObjectName(QStringLiteral("GridCommands"));
     FilterPopup = new QMenu;
     FilterPopup->setObjectName(QStringLiteral("FilterPopup"));
-    FilterRow = add_item(FilterPopup, "FilterRow", "Filter Row", true);
-    FilterQuery = add_item(FilterPopup, "FilterQuery", "Filter Query", true);
-    ClearFilter1 = add_item(FilterPopup, "ClearFilter1", "Clear Filter", false);
-    ClearSorting1 = add_item(FilterPopup, "ClearSorting1", "Clear Sorting", false);
+    FilterRow = add_menu_item(FilterPopup, "FilterRow", "Filter Row", true);
+    FilterQuery = add_menu_item(FilterPopup, "FilterQuery", "Filter Query", true);
+    ClearFilter1 = add_menu_item(FilterPopup, "ClearFilter1", "Clear Filter", false);
+    ClearSorting1 = add_menu_item(FilterPopup, "ClearSorting1", "Clear Sorting", false);
     GroupPopup = new QMenu;
     GroupPopup->setObjectName(QStringLiteral("GroupPopup"));
-    ShowGroupHeader1 = add_item(GroupPopup, "ShowGroupHeader1", "Show Group Header", true);
-    ClearGroups1 = add_item(GroupPopup, "ClearGroups1", "Clear Grouping", false);
+    ShowGroupHeader1 = add_menu_item(GroupPopup, "ShowGroupHeader1", "Show Group Header", true);
+    ClearGroups1 = add_menu_item(GroupPopup, "ClearGroups1", "Clear Grouping", false);
     // The menus have no parent widget (a menu is a window of its own); they go with the commands.
     connect(this, &QObject::destroyed, FilterPopup, &QObject::deleteLater);
     connect(this, &QObject::destroyed, GroupPopup, &QObject::deleteLater);
@@ -321,7 +314,15 @@ bool delete_gage_with_children(Dataset &master)
     }
 }
 
-bool delete_current_record(DataSource *source, const std::function<void(Dataset &)> &remove)
+QAction *add_menu_item(QMenu *menu, const char *name, const char *caption, bool checkable)
+{
+    QAction *action = menu->addAction(QString::fromLatin1(caption));
+    action->setObjectName(QLatin1String(name));
+    action->setCheckable(checkable);
+    return action;
+}
+
+bool delete_current_record(DataSource *source)
 {
     Dataset *dataset = source ? source->dataset() : nullptr;
     if (!dataset || !dataset->isActive() || dataset->isEmpty())
@@ -329,54 +330,22 @@ bool delete_current_record(DataSource *source, const std::function<void(Dataset 
     if (message_box(QStringLiteral("Do You Want to Delete This Record?"), QString(), mkYesNoCancel, mrNo) != mrYes)
         return false;
     post_if_editing(source);
-    if (remove)
-        remove(*dataset);
-    else
-        dataset->remove();
+    dataset->remove();
     return true;
 }
 
-void delete_calibration_with_results(Dataset &headers)
-{
-    Connection *connection = headers.connection();
-    const QVariant key = headers.fieldByName(QStringLiteral("calibration_id")).value();
-    connection->beginTransaction();
-    try {
-        connection->exec(QStringLiteral("DELETE FROM testpointresults WHERE calibration_id = ?"), {key});
-        headers.remove();
-        connection->commit();
-    } catch (const DbError &) {
-        connection->rollback();
-        try {
-            headers.refresh();   // the row may have left the dataset while the database kept it
-            headers.locate(QStringLiteral("calibration_id"), {key});
-        } catch (const DbError &) {
-        }
-        throw;
-    }
-}
-
-// Ctrl+Del in the Find Gage or Calibration History grid: the focused row goes as the popup's "Delete Row" goes (the
-// same question first); a calibration takes its results with it.
+// Ctrl+Del in the Find Gage or Calibration History grid goes as the popup's "Delete Row" of that grid goes: the
+// same question, the gage row alone, or the calibration with its results (the Calibration page's command).
 void GridCommands::grid_delete_row(GridView *view)
 {
-    const bool history = view == views_.calibrationHistory;
-    if (!DataModule1 || !require_permission(history ? pmEditCalibrationHistory : pmDeleteGage))
-        return;
     try {
-        if (history) {
-            if (delete_current_record(&DataModule1->CalibrationHeaderDataSource, delete_calibration_with_results)
-                && DataModule1->TestPointResultsTable.isActive())
-                DataModule1->TestPointResultsTable.refresh();
-        } else {
-            delete_current_record(&DataModule1->MasterDataSource);
-        }
+        if (view == views_.findGage)
+            FindGageDeleteRowPopupClick();
+        else if (view == views_.calibrationHistory && CalibrationPage)
+            CalibrationPage->DeleteRowCalibrationHistoryPopupClick();
     } catch (const DbError &error) {
-        show_db_error(history ? QStringLiteral("Calibration could not be deleted") : QStringLiteral("Gage could not be deleted"),
-                      error);
+        show_db_error(QStringLiteral("Calibration could not be deleted"), error);
     }
-    if (!history && show_gage_count)
-        show_gage_count();
 }
 
 // Insert in the grid (or a navigator's append): a new record to type in, posted as every grid edit is. Only while

@@ -74,6 +74,9 @@ private:
     Views views_;
 };
 
+// A menu item named as the window's components refer to it (the permissions find it by that name).
+QAction *add_menu_item(QMenu *menu, const char *name, const char *caption, bool checkable = false);
+
 // Removes every grouping of the view; the group-by box stays as it is.
 void clear_grouping(GridView *view);
 
@@ -83,13 +86,9 @@ void clear_grouping(GridView *view);
 bool delete_gage_with_children(Dataset &master);
 
 // Asks "Do You Want to Delete This Record?" (No the default) and on Yes posts the source's pending edit and deletes
-// its current record, by `remove` when given. An empty or closed dataset asks nothing. Raises DbError when the
-// deletion fails. True when deleted.
-bool delete_current_record(DataSource *source, const std::function<void(Dataset &)> &remove = {});
-
-// Deletes the current calibration header of `headers` and its test point results in one transaction. Raises DbError
-// after rolling back; the calibration and its results are then all still there.
-void delete_calibration_with_results(Dataset &headers);
+// its current record. An empty or closed dataset asks nothing. Raises DbError when the deletion fails. True when
+// deleted.
+bool delete_current_record(DataSource *source);
 
 // Creates the commands over the window's grids and connects the toolbar buttons, menus and items.
 GridCommands *install_grid_commands(TMainForm &form);

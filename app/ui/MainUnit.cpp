@@ -10,6 +10,8 @@
 #include "app/data/OverdueSelection.h"
 #include "app/data/PageOperations.h"
 #include "app/data/TarnwickTypes.h"
+#include "app/ui/CalibrationPage.h"
+#include "app/ui/CheckOutCommands.h"
 #include "app/ui/GridBinding.h"
 #include "app/ui/GridCommands.h"
 #include "app/ui/MainLayouts.h"
@@ -42,6 +44,8 @@ TMainForm::TMainForm(QWidget *parent)
     build_window();
     install_layouts(*this);
     install_grid_commands(*this);
+    install_calibration_page(*this);
+    install_check_out_commands(*this);
 }
 
 TMainForm::~TMainForm() = default;
@@ -67,6 +71,8 @@ TMainForm::StartOutcome TMainForm::FormCreate(const QStringList &arguments)
         try {
             bind_grids();
             prepare_after_connection();
+            if (startup_hooks::setup_grids)
+                startup_hooks::setup_grids();
         } catch (const DbError &error) {
             message_box(QStringLiteral("Database Error"), error.message(), mkInformation);
         }

@@ -126,6 +126,13 @@ class TestGridCommands : public QObject
         uilSecurityManager1->logout();
         QCOMPARE(uilSecurityManager1->login(user, QString()), SecurityManager::LoginResult::Success);
     }
+    // The main window's Calibration History grid, bound as the window binds it, with the window's commands.
+    GridView *windowHistory(std::unique_ptr<TMainForm> &form)
+    {
+        form = std::make_unique<TMainForm>();
+        bind_grid(form->cxCalibrationHistoryGridDBTableView1, &dm_->CalibrationHeaderDataSource);
+        return form->cxCalibrationHistoryGridDBTableView1;
+    }
     // The Calibration History grid on gage 2 (calibrations 2 and 3, two results each).
     void showGageTwoHistory()
     {
@@ -523,7 +530,8 @@ private slots:
         QFETCH(bool, changed);
         showGageTwoHistory();
         login(user);
-        GridView *view = history ? history_ : find_;
+        std::unique_ptr<TMainForm> form;   // the history's Delete Row is the Calibration page's command
+        GridView *view = history ? windowHistory(form) : find_;
         view->setDeletingEnabled(optionOn);
         view->setInsertingEnabled(optionOn);
         view->setEditingEnabled(true);
@@ -578,10 +586,12 @@ private slots:
         dm_->ADOConnection1.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON calibrationheader"
                                                 " BEGIN SELECT RAISE(ABORT, 'refused'); END"));
         const QList<int> before = allCounts();
+        std::unique_ptr<TMainForm> form;
+        GridView *history = windowHistory(form);
         QVERIFY(dm_->CalibrationHeaderQuery.locate(QStringLiteral("calibration_id"), {2}));
-        history_->setFocusedSourceRow(dm_->CalibrationHeaderQuery.recNo());
+        history->setFocusedSourceRow(dm_->CalibrationHeaderQuery.recNo());
         Answers answers(6);
-        QTest::keyClick(history_->treeView(), Qt::Key_Delete, Qt::ControlModifier);
+        QTest::keyClick(history->treeView(), Qt::Key_Delete, Qt::ControlModifier);
         QCOMPARE(answers.asked.size(), 2);   // the question, then the error
         QVERIFY(answers.asked[1].body.contains(QStringLiteral("refused")));
         QCOMPARE(allCounts(), before);

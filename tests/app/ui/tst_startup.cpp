@@ -25,6 +25,7 @@
 #include "platform/system/MessageSeam.h"
 #include "tests/app/ui/FixtureDatabase.h"
 #include "tests/support/ReadOnlyFile.h"
+#include "tests/support/SeamTitles.h"
 #include "tests/support/UrlCatcher.h"
 
 #include <QAction>
@@ -187,8 +188,7 @@ void StartupTest::makeDatabase()
     QString error;
     QVERIFY2(db.create(folder() + QStringLiteral("gages.mdb"), &error), qPrintable(error));
     QVERIFY2(db.addUser(QStringLiteral("tester"), &error), qPrintable(error));
-    QVERIFY(db.run("INSERT INTO users (loginname, fullname, password, enabled) VALUES ('viewer', 'viewer', '', -1)",
-                   &error));
+    QVERIFY2(db.addUser(QStringLiteral("viewer"), &error, false), qPrintable(error));
     // Two overdue with one day, one due tomorrow, one inactive, one with frequency 0; two checked out.
     QVERIFY(db.addGage(QStringLiteral("A-1"), -3, true, 12, 0, 0, 0, &error));
     QVERIFY(db.addGage(QStringLiteral("A-2"), 0, true, 12, 0, 0, 1, &error));
@@ -219,10 +219,7 @@ StartResult StartupTest::startLoggedIn()
 
 QStringList StartupTest::titles() const
 {
-    QStringList list;
-    for (const seam::Question &question : questions_)
-        list << question.title;
-    return list;
+    return testseam::titles(questions_);
 }
 
 void StartupTest::noSettingsNoDatabase()
@@ -490,7 +487,8 @@ void StartupTest::navigation_data()
     QTest::newRow("code overdue to edit gage") << 0 << 2 << true << "Gages" << "";
     QTest::newRow("tab overdue to calibration") << 0 << 3 << false << "Overdue" << "1 Calibrations";
     QTest::newRow("code overdue to calibration") << 0 << 3 << true << "Gages" << "1 Calibrations";
-    QTest::newRow("tab check-in to calibration") << 4 << 3 << false << "Check-In" << "1 Calibrations";
+    // From Check-In the page shows the first checked-out gage, A-2, which has no calibration.
+    QTest::newRow("tab check-in to calibration") << 4 << 3 << false << "Check-In" << "0 Calibrations";
     QTest::newRow("tab find gage to edit gage") << 1 << 2 << false << "Gages" << "";
     QTest::newRow("tab overdue to find gage") << 0 << 1 << false << "" << "5 Gages";
     QTest::newRow("code edit gage to check-in") << 2 << 4 << true << "" << "2 Gages Checked Out";
