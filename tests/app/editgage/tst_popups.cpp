@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
@@ -390,6 +391,64 @@ private slots:
         QCOMPARE(captions, QStringList({"Picture " + w_->path(QStringLiteral("first.png")),
                                         "Picture " + w_->path(QStringLiteral("first.png")), "Memo A-1"}));
         QVERIFY(w_->questions.isEmpty());
+    }
+
+    // The Edit Gage menu acts on the clicked row's field; Get Filename writes the chosen file's full path and posts.
+    void inspectorItemsActOnClickedField()
+    {
+        w_ = std::make_unique<Window>();
+        QImage image(30, 10, QImage::Format_RGB32);
+        image.fill(Qt::gray);
+        for (const char *name : {"first.png", "second.png"})
+            QVERIFY(image.save(w_->path(QLatin1String(name))));
+        QVERIFY(w_->start(kGages + QStringList{"ALTER TABLE gagemaster ADD COLUMN zpicture VARCHAR(255)",
+                                              QStringLiteral("UPDATE gagemaster SET zpicture = '%1', picturelink = '%2'")
+                                                  .arg(w_->path(QStringLiteral("second.png")),
+                                                       w_->path(QStringLiteral("first.png")))}));
+        QStringList captions;
+        w_->dialogs = [&](QDialog &d) {
+            captions << d.windowTitle();
+            return int(QDialog::Rejected);
+        };
+        DataModule1->MasterTable.locate(QStringLiteral("gagesn"), {QStringLiteral("A-1")});
+        current_field_name = QStringLiteral("zpicture");
+        Popups->InspectorShowPicturePopup->trigger();
+        QCOMPARE(captions, QStringList{"Picture " + w_->path(QStringLiteral("second.png"))});
+        w_->chosenFiles = {w_->path(QStringLiteral("first.png"))};
+        Popups->InspectorGetFilenamePopup->trigger();
+        QCOMPARE(w_->filterAsked.size(), 1);
+        QVERIFY(w_->filterAsked.at(0).contains(QStringLiteral("*.png")));
+        QCOMPARE(DataModule1->ADOConnection1.scalar(QStringLiteral("SELECT zpicture FROM gagemaster WHERE gagesn = 'A-1'"))
+                     .toString(),
+                 w_->path(QStringLiteral("first.png")));
+        // A hyperlink field gets any file; the chooser cancelled writes nothing.
+        current_field_name = QStringLiteral("ManualHyperlink");
+        Popups->InspectorGetFilenamePopup->trigger();
+        QCOMPARE(w_->filterAsked.size(), 2);
+        QCOMPARE(w_->filterAsked.at(1), QString());
+        QCOMPARE(DataModule1->ADOConnection1.scalar(
+                     QStringLiteral("SELECT ManualHyperlink FROM gagemaster WHERE gagesn = 'A-1'")).toString(),
+                 QStringLiteral("C:\\Docs\\m.pdf"));
+        QVERIFY(w_->questions.isEmpty());
+    }
+
+    // The Overdue and Find Gage menus' own commands: Edit Gage opens the row's gage, Refresh Grid reads again.
+    void editGageAndRefreshItems()
+    {
+        startAs(QStringLiteral("tester"));
+        MainForm->go_to_page(mpOverdue);
+        const int overdue = DataModule1->OverDueTable.recordCount();
+        DataModule1->ADOConnection1.exec(QStringLiteral(
+            "INSERT INTO gagemaster (gagesn, duedate, active, frequency) VALUES ('A-3', '2020-03-01 00:00:00', -1, 12)"));
+        Popups->OverdueRefreshGridPopup->trigger();
+        QCOMPARE(DataModule1->OverDueTable.recordCount(), overdue + 1);
+        const int gages = DataModule1->MasterTable.recordCount();
+        Popups->FindGageRefreshGridPopup->trigger();
+        QCOMPARE(DataModule1->MasterTable.recordCount(), gages + 1);
+        QVERIFY(DataModule1->OverDueTable.locate(QStringLiteral("gagesn"), {QStringLiteral("A-2")}));
+        Popups->OverdueEditGagePopup->trigger();
+        QCOMPARE(MainForm->Notebook1->currentIndex(), int(mpEditGage));
+        QCOMPARE(DataModule1->MasterTable.fieldByName(QStringLiteral("gagesn")).asString(), QStringLiteral("A-2"));
     }
 
     void aboutBoxLines()
