@@ -209,6 +209,7 @@ void TPopups::connect_grids()
     };
     dblclick(form_.cxFindGageGridDBTableView1, &TDataModule1::MasterDataSource);
     dblclick(form_.cxCheckinGridDBTableView1, &TDataModule1::GageLogDataSource);
+    dblclick(form_.cxCalibrationHistoryGridDBTableView1, &TDataModule1::CalibrationHeaderDataSource);
 }
 
 void TPopups::cxOverdueGridDBTableView1CellClick(int column, Qt::MouseButton button)

@@ -79,5 +79,6 @@ private:
 
 inline TPopups *Popups = nullptr;
 
-// Builds the menus into the window, connects the grids' clicks and double clicks and the items.
+// Builds the menus into the window, connects the grids' right clicks (Overdue, Find Gage), double clicks (Find Gage,
+// Check-In, calibration history) and the items.
 TPopups *install_popups(TMainForm &form);

@@ -141,10 +141,22 @@ private slots:
         type_into(QStringLiteral("frequency"), QStringLiteral("18"));
         QVERIFY(gage_edited);
         QVERIFY(!status_edited);
+        // The status row: a change there is a status change, and the Check-In page reads again after the save.
+        auto *combo = qobject_cast<QComboBox *>(grid()->editor(grid()->rowOfField(QStringLiteral("checkedout"))));
+        QVERIFY(combo);
+        const int out = combo->findData(QStringLiteral("1"));
+        QVERIFY(out > 0);
+        combo->setCurrentIndex(out);
+        emit combo->activated(out);
+        QVERIFY(status_edited);
+        const int checkedOut = DataModule1->GageLogTable.recordCount();
         button("SaveChangesButton")->click();
         QVERIFY(!gage_edited);
-        QCOMPARE(stored(QStringLiteral("SELECT GageType || '/' || frequency FROM gagemaster WHERE gagesn = 'B-1'")).toString(),
-                 QStringLiteral("Bore gauge/18"));
+        QVERIFY(!status_edited);
+        QCOMPARE(stored(QStringLiteral("SELECT GageType || '/' || frequency || '/' || checkedout FROM gagemaster "
+                                       "WHERE gagesn = 'B-1'")).toString(),
+                 QStringLiteral("Bore gauge/18/1"));
+        QCOMPARE(DataModule1->GageLogTable.recordCount(), checkedOut + 1);
         QVERIFY(w_->questions.isEmpty());
     }
 

@@ -32,6 +32,7 @@ namespace {
 const QStringList kGages{
     "ALTER TABLE gagemaster ADD COLUMN ManualHyperlink VARCHAR(255)",
     "ALTER TABLE calibrationheader ADD COLUMN CertHyperlink VARCHAR(255)",
+    "ALTER TABLE calibrationheader ADD COLUMN CalMemo MEMO",
     "INSERT INTO gagemaster (gagesn, GageType, duedate, active, frequency, picturelink, gagememo, ManualHyperlink) "
     "VALUES ('A-1', 'Caliper', '2020-01-01 00:00:00', -1, 12, 'C:\\Pics\\a1.png', 'first memo', 'C:\\Docs\\m.pdf')",
     "INSERT INTO gagemaster (gagesn, GageType, duedate, active, frequency, checkedout) "
@@ -248,6 +249,7 @@ private slots:
         QTest::newRow("Check-In picture, file missing") << int(mpCheckIn) << "picturelink" << "" << false
                                                         << "File not found";
         QTest::newRow("Find Gage, other field") << int(mpFindGage) << "GageType" << "" << false << "";
+        QTest::newRow("history memo, read-only grid") << int(mpCalibration) << "CalMemo" << "MemoForm" << true << "";
     }
 
     void doubleClickOpensDialogs()
@@ -277,7 +279,9 @@ private slots:
             DataModule1->ADOConnection1.exec(QStringLiteral("UPDATE gagemaster SET gagememo = 'checked' WHERE gage_id = 2"));
         MainForm->go_to_page(page);
         MainForm->refresh_grid(page, false);
-        GridView *view = page == mpFindGage ? MainForm->cxFindGageGridDBTableView1 : MainForm->cxCheckinGridDBTableView1;
+        GridView *view = page == mpFindGage ? MainForm->cxFindGageGridDBTableView1
+                         : page == mpCheckIn ? MainForm->cxCheckinGridDBTableView1
+                                             : MainForm->cxCalibrationHistoryGridDBTableView1;
         click_cell(view, field, Qt::LeftButton, true);
         QCOMPARE(opened, dialog.isEmpty() ? QStringList() : QStringList{dialog});
         if (dialog == QLatin1String("MemoForm"))
