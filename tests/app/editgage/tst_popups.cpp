@@ -436,6 +436,28 @@ private slots:
         QVERIFY(w_->questions.isEmpty());
     }
 
+    // Get Filename in the calibration history writes only while the history may be edited.
+    void historyGetFilename_data()
+    {
+        QTest::addColumn<bool>("editing");
+        QTest::newRow("editing on") << true;
+        QTest::newRow("editing off") << false;
+    }
+
+    void historyGetFilename()
+    {
+        QFETCH(bool, editing);
+        startAs(QStringLiteral("tester"));
+        MainForm->go_to_page(mpCalibration);
+        MainForm->cxCalibrationHistoryGridDBTableView1->setEditingEnabled(editing);
+        w_->chosenFiles = {w_->path(QStringLiteral("cert.pdf"))};
+        current_field_name = QStringLiteral("CertHyperlink");
+        Popups->GetFilename1->trigger();
+        QCOMPARE(w_->filterAsked.size(), editing ? 1 : 0);
+        QCOMPARE(DataModule1->ADOConnection1.scalar(QStringLiteral("SELECT CertHyperlink FROM calibrationheader")).toString(),
+                 editing ? w_->path(QStringLiteral("cert.pdf")) : QStringLiteral("x"));
+    }
+
     // The Overdue and Find Gage menus' own commands: Edit Gage opens the row's gage, Refresh Grid reads again.
     void editGageAndRefreshItems()
     {
