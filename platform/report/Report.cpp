@@ -131,3 +131,8 @@ bool Report::exportHtml(const QString &path)
 {
     return export_report_html(prepared_, path, title(), &error_);
 }
+
+ReportPreview *Report::preview() const
+{
+    return preview_;
+}

@@ -62,7 +62,7 @@ public:
 
     // --- preview and export
     ReportPreview *showPreview(QWidget *parent = nullptr);
-    ReportPreview *preview() const { return preview_; }
+    ReportPreview *preview() const;
     bool exportPdf(const QString &path);
     bool exportCsv(const QString &path);
     bool exportHtml(const QString &path);
