@@ -20,6 +20,7 @@ struct BarcodeShape
 {
     QList<QRectF> bars;
     QSizeF size;
+    bool square = false;   // a matrix symbol (QR, Data Matrix) keeps its proportions; bars stretch to the width
     QString error;   // why the data could not be encoded
 };
 

@@ -57,6 +57,7 @@ std::shared_ptr<const BarcodeShape> encode_barcode(const QString &barType, const
         for (const zint_vector_rect *r = symbol->vector->rectangles; r; r = r->next)
             shape->bars.append(QRectF(r->x, r->y, r->width, r->height));
         shape->size = QSizeF(symbol->vector->width, symbol->vector->height);
+        shape->square = symbol->symbology == BARCODE_QRCODE || symbol->symbology == BARCODE_DATAMATRIX;
     }
     ZBarcode_Delete(symbol);
     return shape;

@@ -121,9 +121,8 @@ void paintBarcode(QPainter &painter, const PreparedItem &item)
     }
     if (shape.size.isEmpty() || bars.height() <= 0)
         return;
-    const bool square = shape.size.height() > shape.size.width() / 3;   // two-dimensional symbols keep their shape
     double sx = bars.width() / shape.size.width(), sy = bars.height() / shape.size.height();
-    if (square)
+    if (shape.square)
         sx = sy = std::min(sx, sy);
     QPainterPath path;
     for (const QRectF &bar : shape.bars)
