@@ -13,6 +13,7 @@
 #include "app/ui/GridBinding.h"
 #include "app/ui/GridCommands.h"
 #include "app/ui/MainLayouts.h"
+#include "app/ui/ReportButtons.h"
 #include "app/ui/ScanUnit.h"
 #include "app/ui/SecurityFormUnit.h"
 #include "app/ui/StartupHooks.h"
@@ -42,6 +43,7 @@ TMainForm::TMainForm(QWidget *parent)
     build_window();
     install_layouts(*this);
     install_grid_commands(*this);
+    install_report_buttons(*this);
 }
 
 TMainForm::~TMainForm() = default;

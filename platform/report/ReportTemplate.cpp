@@ -220,8 +220,13 @@ QStringList ReportTemplate::dataSetNames() const
     for (const ReportPage &page : pages_)
         for (const ReportBand &band : page.bands) {
             add(band.dataSet);
-            for (const ReportObject &object : band.objects)
+            for (const ReportObject &object : band.objects) {
                 add(object.dataSet);
+                if (object.kind == ObjectKind::Memo && object.allowExpressions)
+                    for (const MemoSegment &part : split_memo_text(object.text, object.openDelimiter, object.closeDelimiter))
+                        add(part.expression.dataSet);
+                add(ReportExpression::parse(object.expression).dataSet);
+            }
         }
     return names;
 }
