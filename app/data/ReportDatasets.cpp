@@ -12,6 +12,12 @@ QStringList DatasetReportSource::fieldNames() const
     return dataset_->fieldNames();
 }
 
+void DatasetReportSource::open()
+{
+    if (onOpen)
+        onOpen();
+}
+
 void DatasetReportSource::first()
 {
     dataset_->first();

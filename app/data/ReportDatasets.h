@@ -21,6 +21,7 @@ public:
 
     QString userName() const override { return name_; }
     QStringList fieldNames() const override;
+    void open() override;
     void first() override;
     void next() override;
     bool eof() const override;

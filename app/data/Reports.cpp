@@ -29,7 +29,7 @@ std::vector<int> allRows(Dataset &dataset)
     return rows;
 }
 
-qint64 calibrationIdAt(Dataset &headers, int row)
+qint64 calibrationIdAt(const Dataset &headers, int row)
 {
     const int column = headers.fieldIndex(QStringLiteral("calibration_id"));
     return column < 0 ? -1 : headers.valueAt(row, column).toLongLong();
@@ -62,20 +62,26 @@ ReportComponents::ReportComponents(TDataModule1 &m) : module(m), frxReport1(std:
     };
     // Single calibration: the first selected row of the history grid is the calibration shown.
     Calibration_Header->onOpen = [this] {
-        if (!TarnwickTypes::report_single_calibration || !report_views.historySelectedRows)
+        if (!TarnwickTypes::report_single_calibration)
             return;
-        const QList<int> selected = report_views.historySelectedRows();
-        if (selected.isEmpty())
+        const qint64 id = selected_calibration >= 0 ? selected_calibration : selected_history_calibration();
+        if (id < 0)
             return;
-        Dataset &headers = module.CalibrationHeaderQuery;
-        const qint64 id = calibrationIdAt(headers, selected.first());
-        headers.locate(QStringLiteral("calibration_id"), {id});
+        module.CalibrationHeaderQuery.locate(QStringLiteral("calibration_id"), {id});
         build_compiled_test_points(id);
     };
     Test_Points_Results->afterMove = [] { set_busy_cursor(false); };
 }
 
 ReportComponents::~ReportComponents() = default;
+
+qint64 ReportComponents::selected_history_calibration() const
+{
+    const QList<int> selected = report_views.historySelectedRows ? report_views.historySelectedRows() : QList<int>();
+    if (selected.isEmpty() || !module.CalibrationHeaderQuery.isActive())
+        return -1;
+    return calibrationIdAt(module.CalibrationHeaderQuery, selected.first());
+}
 
 ReportComponents &report_components()
 {
@@ -200,6 +206,7 @@ void design_report(const QString &name)
 struct ReportScope::Saved
 {
     bool single = false, history = false;
+    qint64 calibration = -1;
     QString printer;
     Dataset::Bookmark master, headers;
 };
@@ -210,6 +217,8 @@ ReportScope::ReportScope() : saved_(std::make_unique<Saved>())
     saved_->single = TarnwickTypes::report_single_calibration;
     saved_->history = TarnwickTypes::report_calibration_history;
     saved_->printer = rc.frxReport1->printerName();
+    saved_->calibration = rc.selected_calibration;
+    rc.selected_calibration = rc.selected_history_calibration();
     saved_->master = rc.module.MasterTable.bookmark();
     saved_->headers = rc.module.CalibrationHeaderQuery.bookmark();
 }
@@ -220,6 +229,7 @@ ReportScope::~ReportScope()
     TarnwickTypes::report_single_calibration = saved_->single;
     TarnwickTypes::report_calibration_history = saved_->history;
     rc.frxReport1->setPrinterName(saved_->printer);
+    rc.selected_calibration = saved_->calibration;
     for (auto [dataset, mark] : {std::pair{&rc.module.MasterTable, saved_->master},
                                  std::pair{&rc.module.CalibrationHeaderQuery, saved_->headers}}) {
         try {

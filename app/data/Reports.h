@@ -40,6 +40,10 @@ struct ReportComponents
     std::unique_ptr<DatasetReportSource> Test_Points_Results, Icon_Dataset;
     // Fills CompiledTestPoints for one calibration (the calibration page's routine once it is there).
     std::function<void(qint64 calibrationId)> build_compiled_test_points;
+    // The calibration of the first selected history row, taken when a ReportScope begins: moving the page's
+    // dataset to its first record (print and preview do) moves the grid's selection too. -1: read the grid.
+    qint64 selected_calibration = -1;
+    qint64 selected_history_calibration() const;
 };
 
 // The report components of the data module `DataModule1`, made on first use (and again for a new data module).

@@ -17,6 +17,9 @@
 #include "platform/report/ReportPreview.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QDir>
+#include <QMenu>
 #include <QItemSelectionModel>
 #include <QProcess>
 #include <QRadioButton>
@@ -111,6 +114,9 @@ class TestReports : public QObject
     std::unique_ptr<TMainForm> form_;
     std::unique_ptr<testdb::SeamLog> seam_;
     QString pdf_;
+    int run_ = 0;
+
+    QString userFile(const QString &name) const { return ProductCodes::UserDataPath + name; }
 
     void click(const QString &button)
     {
@@ -125,18 +131,23 @@ class TestReports : public QObject
             titles << q.title;
         return titles;
     }
+    // A click on a history row: focused and selected, the dataset on it.
     void selectHistoryRow(int viewRow)
     {
-        QTreeView *tree = form_->cxCalibrationHistoryGridDBTableView1->treeView();
-        tree->selectionModel()->select(tree->model()->index(viewRow, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        GridView *view = form_->cxCalibrationHistoryGridDBTableView1;
+        view->setFocusedSourceRow(view->visibleSourceRows()[size_t(viewRow)], true);
+        QCOMPARE(view->selectedSourceRows().size(), 1);
     }
 
 private slots:
     void init()
     {
-        ProductCodes::UserDataPath = dir_.path() + QLatin1Char('/');
-        const QString db = dir_.filePath(QStringLiteral("gages.mdb"));
-        QFile::remove(db);
+        // A user data folder of its own for each test.
+        const QString folder = dir_.filePath(QStringLiteral("%1-%2").arg(QTest::currentTestFunction()).arg(++run_));
+        QVERIFY(QDir().mkpath(folder));
+        ProductCodes::UserDataPath = folder + QLatin1Char('/');
+        const QString db = ProductCodes::UserDataPath + QStringLiteral("gages.mdb");
+        TarnwickTypes::overdue_horizon = QDate(2027, 1, 6);
         testdb::makeSqliteFile(db, fixtureRows());
         dm_ = std::make_unique<TDataModule1>();
         DataModule1 = dm_.get();
@@ -153,8 +164,7 @@ private slots:
         form_->resize(1000, 700);
         form_->show();
         seam_ = std::make_unique<testdb::SeamLog>();
-        pdf_ = dir_.filePath(QStringLiteral("out-%1.pdf").arg(QTest::currentTestFunction()));
-        QFile::remove(pdf_);
+        pdf_ = ProductCodes::UserDataPath + QStringLiteral("printed.pdf");
         report_components().frxReport1->setPrintOutputFile(pdf_);
         TarnwickTypes::current_page = mpFindGage;
     }
@@ -187,7 +197,7 @@ private slots:
         QFETCH(QStringList, filters);
         QFETCH(bool, descending);
         QFETCH(QStringList, serials);
-        writeFile(dir_.filePath(QStringLiteral("gages.fr3")),
+        writeFile(userFile(QStringLiteral("gages.fr3")),
                   listTemplate(QStringLiteral("Master Table"), {QStringLiteral("gagesn")}, {}, {}, memo("T", 0, "Gages")));
         form_->Settings.GageReport = QStringLiteral("gages.fr3");
         GridView *view = form_->cxFindGageGridDBTableView1;
@@ -208,6 +218,184 @@ private slots:
         const QStringList lines = pdfLines(pdf_);
         QCOMPARE(lines, QStringList{QStringLiteral("Gages")} + serials);
         QCOMPARE(dm_->MasterTable.recordCount(), 10);
+    }
+
+    // A band over one walked dataset with a detail band over another: each keeps its own place.
+    void twoWalkedDatasetsAtOnce()
+    {
+        writeFile(userFile(QStringLiteral("both.fr3")),
+                  listTemplate(QStringLiteral("Overdue"), {QStringLiteral("gagesn")}, QStringLiteral("Gage Log"), {QStringLiteral("gagesn")}));
+        form_->Settings.OverDueReport = QStringLiteral("both.fr3");
+        GridView *overdue = form_->cxOverdueGridDBTableView1;
+        QVERIFY(overdue->visibleRowCount() > 0);
+        overdue->setColumnFilter(overdue->columnOfField(QStringLiteral("GageLocation")), QStringLiteral("Lab"));
+        overdue->setColumnFilter(overdue->columnOfField(QStringLiteral("duedate")), QStringLiteral("<2027-01-04"));
+        TarnwickTypes::current_page = mpOverdue;
+        click(QStringLiteral("PreviewOverdueButton"));
+        QVERIFY2(messages().isEmpty(), qPrintable(messages().join(", ")));
+        // Overdue rows G-01 and G-03, each followed by the three checked-out gages.
+        QCOMPARE(preparedLines(), (QStringList{"G-01", "G-03", "G-06", "G-09", "G-03", "G-03", "G-06", "G-09"}));
+    }
+
+    // The status entry of each walked gage (the status list follows the gage the walk is on).
+    void statusTableFollowsTheWalkedGage()
+    {
+        Dataset &icons = dm_->IconDataset;
+        icons.open();
+        for (auto [number, text] : {std::pair{0, "Available"}, std::pair{1, "Checked Out"}}) {
+            icons.append();
+            icons.fieldByName(QStringLiteral("id")).setValue(number + 1);
+            icons.fieldByName(QStringLiteral("StatusNumber")).setValue(number);
+            icons.fieldByName(QStringLiteral("Description")).setValue(QString::fromLatin1(text));
+            icons.post();
+        }
+        writeFile(userFile(QStringLiteral("status.fr3")),
+                  listTemplate(QStringLiteral("Master Table"), {QStringLiteral("gagesn")}).replace(
+                      "</TfrxMasterData>", memo("S", 300, "[Status Table.\"Description\"]") + "</TfrxMasterData>"));
+        form_->Settings.GageReport = QStringLiteral("status.fr3");
+        GridView *view = form_->cxFindGageGridDBTableView1;
+        view->setColumnFilter(view->columnOfField(QStringLiteral("duedate")), QStringLiteral("<2027-01-05"));
+        click(QStringLiteral("PreviewGageButton"));
+        QCOMPARE(preparedLines(), (QStringList{"G-01;Available", "G-02;Available", "G-03;Checked Out", "G-04;Available"}));
+    }
+
+    // Calibration reports: "Single" needs a selected history row and shows that calibration with its test points;
+    // "History" walks every calibration the grid shows, each with its own test points.
+    void calibrationReports_data()
+    {
+        QTest::addColumn<bool>("history");
+        QTest::addColumn<int>("selectedRow");   // view row of the history grid, -1 none
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("single, none selected") << false << -1 << QStringList{} << "No calibration history row selected";
+        QTest::newRow("single, the older one") << false << 1
+                                               << QStringList{"Calibration 1 of G-02", "span 25 mm;25.003", "zero;0.001"} << "";
+        QTest::newRow("single, the newer one") << false << 0
+                                               << QStringList{"Calibration 2 of G-02", "span 25 mm;", "zero;0.000"} << "";
+        QTest::newRow("history, none selected")
+            << true << -1
+            << QStringList{"2;2026-03-01 00:00:00", "span 25 mm;", "zero;0.000", "1;2025-03-01 00:00:00", "span 25 mm;25.003", "zero;0.001"} << "";
+    }
+    void calibrationReports()
+    {
+        QFETCH(bool, history);
+        QFETCH(int, selectedRow);
+        QFETCH(QStringList, lines);
+        QFETCH(QString, message);
+        const QByteArray title = memo("T", 0, "Calibration [Calibration Header.\"calibration_id\"] of [Master Table.\"gagesn\"]");
+        writeFile(userFile(QStringLiteral("single.fr3")),
+                  listTemplate(QStringLiteral("Test Points Results"), {QStringLiteral("testpoint"), QStringLiteral("result")}, {}, {}, title));
+        writeFile(userFile(QStringLiteral("history.fr3")),
+                  listTemplate(QStringLiteral("Calibration Header"), {QStringLiteral("calibration_id"), QStringLiteral("calibrationdate")},
+                               QStringLiteral("Test Points Results"), {QStringLiteral("testpoint"), QStringLiteral("result")}));
+        form_->Settings.CalibrationReport = QStringLiteral("single.fr3");
+        form_->Settings.CalibrationHistoryReport = QStringLiteral("history.fr3");
+        form_->findChild<QRadioButton *>(history ? QStringLiteral("HistoryPrintRadio") : QStringLiteral("SinglePrintRadio"))->setChecked(true);
+        TarnwickTypes::current_page = mpCalibration;
+        dm_->MasterTable.moveTo(4);   // G-05: the print leaves the gage list where it was
+        if (selectedRow >= 0)
+            selectHistoryRow(selectedRow);
+        else
+            form_->cxCalibrationHistoryGridDBTableView1->clearSelection();
+        const int headerRow = dm_->CalibrationHeaderQuery.recNo();
+        report_components().frxReport1->setNow(QDateTime(QDate(2026, 12, 13), QTime(9, 0)));
+
+        click(QStringLiteral("PrintCalibrationButton"));
+        if (!message.isEmpty()) {
+            QCOMPARE(messages(), QStringList{message});
+            QVERIFY(!QFile::exists(pdf_));
+            return;
+        }
+        QVERIFY2(messages().isEmpty(), qPrintable(messages().join(", ")));
+        QCOMPARE(dm_->MasterTable.recNo(), 4);
+        QCOMPARE(dm_->CalibrationHeaderQuery.recNo(), headerRow);
+        if (!history)   // the print does not move the gage list, so the title shows G-05 there
+            QVERIFY(pdfLines(pdf_).first().startsWith(QLatin1String("Calibration")));
+
+        // The preview moves the gage list to the calibration's gage.
+        click(QStringLiteral("PreviewCalibrationButton"));
+        QCOMPARE(preparedLines().mid(0, lines.size()), lines);
+        QCOMPARE(dm_->MasterTable.findField(QStringLiteral("gagesn")).asString(), QStringLiteral("G-02"));
+    }
+
+    void customReportsFromTheUserDataFolder()
+    {
+        writeFile(userFile(QStringLiteral("b-list.fr3")), listTemplate(QStringLiteral("Gage Log"), {QStringLiteral("gagesn")}));
+        writeFile(userFile(QStringLiteral("a-other.fr3")), listTemplate(QStringLiteral("Overdue"), {QStringLiteral("gagesn")}));
+        writeFile(userFile(QStringLiteral("notes.txt")), "not a report");
+        QVERIFY(startup_hooks::fill_report_list);
+        startup_hooks::fill_report_list();
+        auto *dropdown = form_->findChild<QToolButton *>(QStringLiteral("ReportsDropdown"));
+        QStringList listed;
+        for (QAction *action : dropdown->menu()->actions())
+            listed << action->text();
+        QCOMPARE(listed, (QStringList{"a-other.fr3", "b-list.fr3"}));
+
+        TarnwickTypes::current_page = mpCheckIn;
+        click(QStringLiteral("CustReportPrint"));
+        QCOMPARE(messages(), QStringList{"Need Report Filename"});
+        select_report(*form_, QStringLiteral("b-list.fr3"));
+        QCOMPARE(selected_report(*form_), QStringLiteral("b-list.fr3"));
+        QCOMPARE(dropdown->text(), QStringLiteral("b-list.fr3"));
+        click(QStringLiteral("CustReportPrint"));
+        QCOMPARE(messages(), QStringList{"Need Report Filename"});
+        QCOMPARE(pdfLines(pdf_), (QStringList{"G-03", "G-06", "G-09"}));
+    }
+
+    // A missing file is reported with its path and prints nothing; the flags and the printer come back even so.
+    void missingFilesAndTheScopeGuard_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("print") << "PrintGageButton" << "nothing.fr3" << "Report File not found" << "nothing.fr3";
+        QTest::newRow("preview") << "PreviewGageButton" << "nothing.fr3" << "File not found" << "nothing.fr3";
+        QTest::newRow("empty setting") << "PrintGageButton" << "" << "Report File not found" << "";
+        QTest::newRow("label") << "PrintLabelButton" << "nothing.fr3" << "Report File not found" << "nothing.fr3";
+        QTest::newRow("history") << "PrintCalibrationButton" << "nothing.fr3" << "Report File not found" << "nothing.fr3";
+    }
+    void missingFilesAndTheScopeGuard()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, setting);
+        QFETCH(QString, title);
+        QFETCH(QString, body);
+        form_->Settings.GageReport = form_->Settings.LabelReport = form_->Settings.CalibrationHistoryReport = setting;
+        form_->Settings.LabelPrinter = QStringLiteral("Label Printer 1");
+        form_->findChild<QRadioButton *>(QStringLiteral("HistoryPrintRadio"))->setChecked(true);
+        report_components().frxReport1->setPrinterName(QStringLiteral("Office"));
+        click(button);
+        QCOMPARE(seam_->questions.size(), 1);
+        QCOMPARE(seam_->questions.first().title, title);
+        QCOMPARE(seam_->questions.first().body, ProductCodes::UserDataPath + body);
+        QVERIFY(!QFile::exists(pdf_));
+        QCOMPARE(report_components().frxReport1->printerName(), QStringLiteral("Office"));
+    }
+
+    void reportFilePaths_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("relative");
+        QTest::addColumn<QString>("resolved");
+        const QString u = QDir::tempPath() + QStringLiteral("/Users Data/");
+        QTest::newRow("bare name") << "list.fr3" << "list.fr3" << u + "list.fr3";
+        QTest::newRow("in the folder") << u + "list.fr3" << "list.fr3" << u + "list.fr3";
+        QTest::newRow("other letter case") << QDir::tempPath() + "/users data/list.fr3" << QDir::tempPath() + "/users data/list.fr3"
+                                           << QDir::tempPath() + "/users data/list.fr3";
+        QTest::newRow("a sub-folder") << u + "old/list.fr3" << u + "old/list.fr3" << u + "old/list.fr3";
+        QTest::newRow("elsewhere") << "/srv/reports/list.fr3" << "/srv/reports/list.fr3" << "/srv/reports/list.fr3";
+        QTest::newRow("a Windows path") << "C:\\Reports\\list.fr3" << "C:\\Reports\\list.fr3" << "C:\\Reports\\list.fr3";
+        QTest::newRow("empty") << "" << "" << u;
+    }
+    void reportFilePaths()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, relative);
+        QFETCH(QString, resolved);
+        ProductCodes::UserDataPath = QDir::tempPath() + QStringLiteral("/Users Data/");
+        QCOMPARE(relative_report_path(path), relative);
+        QCOMPARE(report_file_path(relative_report_path(path)), resolved);
     }
 };
 
