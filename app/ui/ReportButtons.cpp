@@ -90,6 +90,18 @@ void calibration_report(TMainForm &form, bool preview)
     preview ? preview_report(name) : print_report(name);
 }
 
+// The list reports of the Overdue, Find Gage and Check-In pages: the status list follows the page's gages.
+void page_report(TMainForm &form, int page, bool preview)
+{
+    TDataModule1 &m = *DataModule1;
+    const bool overdue = page == mpOverdue, gages = page == mpFindGage;
+    set_icon_master(overdue ? &m.OverdueDataSource : gages ? &m.MasterDataSource : &m.GageLogDataSource);
+    const QString name = overdue ? report_setting(form, "OverdueReportEdit", form.Settings.OverDueReport)
+                         : gages ? report_setting(form, "GageReportEdit", form.Settings.GageReport)
+                                 : report_setting(form, "CheckOutReportEdit", form.Settings.CheckOutReport);
+    preview ? preview_report(name) : print_report(name);
+}
+
 void custom_report(TMainForm &form, bool preview)
 {
     const QString name = selected_report(form);
@@ -102,45 +114,14 @@ void custom_report(TMainForm &form, bool preview)
 
 }  // namespace
 
-void PrintOverdueButtonClick(TMainForm &form)
-{
-    set_icon_master(&DataModule1->OverdueDataSource);
-    print_report(report_setting(form, "OverdueReportEdit", form.Settings.OverDueReport));
-}
-
-void PreviewOverdueButtonClick(TMainForm &form)
-{
-    set_icon_master(&DataModule1->OverdueDataSource);
-    preview_report(report_setting(form, "OverdueReportEdit", form.Settings.OverDueReport));
-}
-
-void PrintGageButtonClick(TMainForm &form)
-{
-    set_icon_master(&DataModule1->MasterDataSource);
-    print_report(report_setting(form, "GageReportEdit", form.Settings.GageReport));
-}
-
-void PreviewGageButtonClick(TMainForm &form)
-{
-    set_icon_master(&DataModule1->MasterDataSource);
-    preview_report(report_setting(form, "GageReportEdit", form.Settings.GageReport));
-}
-
+void PrintOverdueButtonClick(TMainForm &form) { page_report(form, mpOverdue, false); }
+void PreviewOverdueButtonClick(TMainForm &form) { page_report(form, mpOverdue, true); }
+void PrintGageButtonClick(TMainForm &form) { page_report(form, mpFindGage, false); }
+void PreviewGageButtonClick(TMainForm &form) { page_report(form, mpFindGage, true); }
 void PrintCalibrationButtonClick(TMainForm &form) { calibration_report(form, false); }
 void PreviewCalibrationButtonClick(TMainForm &form) { calibration_report(form, true); }
-
-void CheckinPrintButtonClick(TMainForm &form)
-{
-    set_icon_master(&DataModule1->GageLogDataSource);
-    print_report(report_setting(form, "CheckOutReportEdit", form.Settings.CheckOutReport));
-}
-
-void CheckinPreviewButtonClick(TMainForm &form)
-{
-    set_icon_master(&DataModule1->GageLogDataSource);
-    preview_report(report_setting(form, "CheckOutReportEdit", form.Settings.CheckOutReport));
-}
-
+void CheckinPrintButtonClick(TMainForm &form) { page_report(form, mpCheckIn, false); }
+void CheckinPreviewButtonClick(TMainForm &form) { page_report(form, mpCheckIn, true); }
 void CustReportPrintClick(TMainForm &form) { custom_report(form, false); }
 void CustReportPreviewClick(TMainForm &form) { custom_report(form, true); }
 

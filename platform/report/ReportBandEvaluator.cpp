@@ -23,16 +23,6 @@ const QImage &measureDevice()
 
 constexpr double GapX = 2, GapY = 1;
 
-bool truthy(const QVariant &value)
-{
-    if (value.typeId() == QMetaType::Bool)
-        return value.toBool();
-    const QString text = value.toString().trimmed().toLower();
-    bool ok = false;
-    const double n = text.toDouble(&ok);
-    return ok ? n != 0 : (text == QLatin1String("true") || text == QLatin1String("yes"));
-}
-
 }  // namespace
 
 ReportBandEvaluator::ReportBandEvaluator(const QHash<QString, ReportDataSource *> &sources, const QDateTime &now,
@@ -144,14 +134,25 @@ double ReportBandEvaluator::textHeight(const PreparedItem &item, double width) c
     return bounds.height() + 2 * GapY;
 }
 
-PreparedItem ReportBandEvaluator::memo(const ReportObject &object)
+namespace {
+
+// The text look shared by text objects and the text under a barcode.
+PreparedItem textItem(PreparedItem::Kind kind, const ReportObject &object)
 {
     PreparedItem item;
-    item.kind = PreparedItem::Text;
+    item.kind = kind;
     item.font = object.font;
     item.color = object.fontColor;
     item.alignment = object.alignment;
     item.wordWrap = object.wordWrap;
+    return item;
+}
+
+}  // namespace
+
+PreparedItem ReportBandEvaluator::memo(const ReportObject &object)
+{
+    PreparedItem item = textItem(PreparedItem::Text, object);
     expand(object, &item);
     return item;
 }
@@ -199,7 +200,7 @@ PreparedItem ReportBandEvaluator::checkBox(const ReportObject &object)
     PreparedItem item;
     item.kind = PreparedItem::CheckBox;
     const QVariant bound = boundValue(object);
-    item.checked = bound.isValid() ? truthy(bound) : object.checked;
+    item.checked = bound.isValid() ? report_value_is_true(bound) : object.checked;
     item.cross = object.checkCross;
     item.color = object.frame.color;
     return item;
@@ -207,10 +208,7 @@ PreparedItem ReportBandEvaluator::checkBox(const ReportObject &object)
 
 PreparedItem ReportBandEvaluator::barcode(const ReportObject &object)
 {
-    PreparedItem item;
-    item.kind = PreparedItem::Barcode;
-    item.font = object.font;
-    item.color = object.fontColor;
+    PreparedItem item = textItem(PreparedItem::Barcode, object);
     item.showText = object.showText;
     item.alignment = Qt::AlignHCenter | Qt::AlignBottom;
     const QVariant bound = boundValue(object);

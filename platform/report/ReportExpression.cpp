@@ -131,7 +131,9 @@ QDateTime asDateTime(const QVariant &value)
     return {};
 }
 
-bool asBoolean(const QVariant &value)
+}  // namespace
+
+bool report_value_is_true(const QVariant &value)
 {
     if (value.typeId() == QMetaType::Bool)
         return value.toBool();
@@ -140,8 +142,6 @@ bool asBoolean(const QVariant &value)
     const double number = text.toDouble(&ok);
     return ok ? number != 0 : (text == QLatin1String("true") || text == QLatin1String("yes"));
 }
-
-}  // namespace
 
 QString report_date_format(const QString &format)
 {
@@ -201,7 +201,7 @@ QString format_report_value(const QVariant &value, const ValueFormat &format)
     }
     case ValueFormat::Boolean: {
         const QStringList names = format.format.split(QLatin1Char(','));
-        return names.size() == 2 ? names.at(asBoolean(value) ? 1 : 0) : plainText(value);
+        return names.size() == 2 ? names.at(report_value_is_true(value) ? 1 : 0) : plainText(value);
     }
     case ValueFormat::Text: break;
     }

@@ -34,5 +34,7 @@ QList<MemoSegment> split_memo_text(const QString &text, const QString &open, con
 // A value as text by a display format (numbers by "%2.2f"-style or "#,##0.00"-style formats, dates by
 // "dd.mm.yyyy hh:nn"-style formats, booleans by "No,Yes"); with no format, by the value's own kind.
 QString format_report_value(const QVariant &value, const ValueFormat &format);
+// A boolean value as the database may hold it: -1/1/0, "True"/"Yes", or a boolean.
+bool report_value_is_true(const QVariant &value);
 // The date format of the file ("dd.mm.yyyy hh:nn") in Qt's terms ("dd.MM.yyyy hh:mm").
 QString report_date_format(const QString &format);

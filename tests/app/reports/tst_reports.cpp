@@ -15,13 +15,13 @@
 #include "platform/report/Report.h"
 #include "platform/report/ReportExport.h"
 #include "platform/report/ReportPreview.h"
+#include "tests/support/PdfText.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QDir>
 #include <QMenu>
 #include <QItemSelectionModel>
-#include <QProcess>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -87,24 +87,14 @@ void writeFile(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
-QStringList pdfLines(const QString &pdf)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    process.waitForFinished(30000);
-    QStringList lines;
-    for (const QString &line : QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n')))
-        if (!line.simplified().isEmpty())
-            lines << line.simplified();
-    return lines;
-}
-
 QStringList preparedLines()
 {
     return QString::fromUtf8(report_csv(report_components().frxReport1->prepared())).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 }  // namespace
+
+using testfiles::pdfLines;
 
 class TestReports : public QObject
 {
@@ -396,6 +386,35 @@ private slots:
         ProductCodes::UserDataPath = QDir::tempPath() + QStringLiteral("/Users Data/");
         QCOMPARE(relative_report_path(path), relative);
         QCOMPARE(report_file_path(relative_report_path(path)), resolved);
+    }
+
+    // "Show Printer Dialog Before Printing" decides whether the print dialog comes first; a cancel prints nothing.
+    void printDialogFollowsTheSetting_data()
+    {
+        QTest::addColumn<bool>("setting");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<bool>("printed");
+        QTest::newRow("off") << false << false << 0 << true;
+        QTest::newRow("on, OK") << true << true << 1 << true;
+        QTest::newRow("on, Cancel") << true << false << 1 << false;
+    }
+    void printDialogFollowsTheSetting()
+    {
+        QFETCH(bool, setting);
+        QFETCH(bool, answer);
+        QFETCH(int, asked);
+        QFETCH(bool, printed);
+        writeFile(userFile(QStringLiteral("log.fr3")), listTemplate(QStringLiteral("Gage Log"), {QStringLiteral("gagesn")}));
+        form_->Settings.CheckOutReport = QStringLiteral("log.fr3");
+        form_->Settings.UsePrintDialog = setting;
+        int dialogs = 0;
+        Report::setPrintDialogRunner([&](QPrinter &, QWidget *) { ++dialogs; return answer; });
+        TarnwickTypes::current_page = mpCheckIn;
+        click(QStringLiteral("CheckinPrintButton"));
+        QCOMPARE(dialogs, asked);
+        QCOMPARE(QFile::exists(pdf_), printed);
+        QVERIFY(messages().isEmpty());   // a cancel is no failure to report
     }
 };
 

@@ -2,9 +2,9 @@
 
 // Templates and data for the report engine's tests: a gage list grouped by location, built from a few bands.
 #include "platform/report/ReportDataSource.h"
+#include "tests/support/PdfText.h"
 
 #include <QDate>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -76,17 +76,6 @@ inline void fillThree(ReportTable &table)
     table.addRow({QStringLiteral("G-003"), QStringLiteral("Plug; gauge"), QDate(2028, 12, 31), QVariant(), QStringLiteral("Shop")});
 }
 
-// The text of a PDF as pdftotext reads it, each line's runs of spaces made one.
-inline QStringList pdfLines(const QString &pdf)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    process.waitForFinished(30000);
-    QStringList lines;
-    for (const QString &line : QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n')))
-        if (!line.simplified().isEmpty())
-            lines.append(line.simplified());
-    return lines;
-}
+using testfiles::pdfLines;
 
 }  // namespace reportfixture
