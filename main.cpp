@@ -1,11 +1,11 @@
 #include "app/ui/Startup.h"
 
-#include <QApplication>
+#include "platform/system/GuardedApplication.h"
 
 int main(int argc, char *argv[])
 {
     prepare_platform(argc, argv);
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarnwick"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tarnwick"));
     return run_application(QApplication::arguments());

@@ -1,5 +1,6 @@
 #include "app/ui/Startup.h"
 
+#include "app/common/CrashFields.h"
 #include "app/common/ProductCodes.h"
 #include "app/common/ProductIdentity.h"
 #include "app/data/DataBaseInit.h"
@@ -11,6 +12,7 @@
 #include "app/ui/IconUnit.h"
 #include "app/ui/MainUnit.h"
 #include "app/ui/MemoUnit.h"
+#include "app/ui/OverdueEmail.h"
 #include "app/ui/ScanUnit.h"
 #include "app/ui/SecurityFormUnit.h"
 #include "app/ui/SingleImageUnit.h"
@@ -38,6 +40,7 @@ void destroy(T *&instance)
 
 void prepare_platform(int argc, char *argv[])
 {
+    crashreport::install(fallback_crash_folder());
     if (argc < 2 || !is_sendmail(QString::fromLocal8Bit(argv[1])))
         return;
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
@@ -48,10 +51,13 @@ void prepare_platform(int argc, char *argv[])
 StartResult start_application(const QStringList &arguments)
 {
     // Nobody is there to click in the headless run: every message goes to standard error.
-    if (arguments.size() > 1 && is_sendmail(arguments.at(1)) && !seam::hasAnswerer())
+    const bool headless = arguments.size() > 1 && is_sendmail(arguments.at(1));
+    if (headless && !seam::hasAnswerer())
         seam::setAnswerer(seam::stderrAnswerer());
 
     ProductCodes::UserDataPath = InitProductIdentity();
+    AddBugReportFields(!headless);   // nobody to ask in the headless run: its reports wait for the next start
+    install_overdue_email();
 
     DataModule1 = new TDataModule1;
     DataModule1->DataModuleCreate();

@@ -12,6 +12,7 @@
 #include "app/ui/IconUnit.h"
 #include "app/ui/MainUnit.h"
 #include "app/ui/MemoUnit.h"
+#include "app/ui/OverdueEmail.h"
 #include "app/ui/ScanUnit.h"
 #include "app/ui/SecurityFormUnit.h"
 #include "app/common/SubstitutePath.h"
@@ -23,6 +24,7 @@
 #include "platform/security/LoginDialog.h"
 #include "platform/system/MessageSeam.h"
 #include "tests/app/ui/FixtureDatabase.h"
+#include "tests/support/UrlCatcher.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -49,6 +51,8 @@ private slots:
     void noSettingsNoDatabase();
     void sendmailInAnyCase_data();
     void sendmailInAnyCase();
+    void sendNowShowsTheOutcome_data();
+    void sendNowShowsTheOutcome();
     void cancelledLoginWritesNothing();
     void goodLoginShowsOverdue();
     void startHoldsNamedLock();
@@ -98,16 +102,6 @@ private:
     bool started_ = false;
     QString loginUser_;
     QStringList afterLogin_;   // the steps after the login, as they ran
-};
-
-// Receives what the program hands to the desktop, in place of the desktop.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls.append(url); }
 };
 
 void StartupTest::init()
@@ -271,6 +265,30 @@ void StartupTest::sendmailInAnyCase()
     QCOMPARE(loginCalls_, 0);
     QVERIFY(!MainForm->isVisible());
     QVERIFY(startup_done);
+}
+
+// Failures found before connecting reach the status bar like any other; nothing is asked.
+void StartupTest::sendNowShowsTheOutcome_data()
+{
+    QTest::addColumn<bool>("database");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("port not a number") << true << "ERROR: '25a' is not a valid port number";
+    QTest::newRow("no database") << false << "ERROR: No database connection";
+}
+
+void StartupTest::sendNowShowsTheOutcome()
+{
+    QFETCH(bool, database);
+    QFETCH(QString, status);
+    writeSettings(QStringLiteral("EmailPort=25a\r\nSMTPServer=127.0.0.1\r\nEmailAddresses=a@x.test\r\n"));
+    if (database)
+        makeDatabase();
+    loginCancels_ = true;
+    start();
+    questions_.clear();
+    QVERIFY(!send_overdue_email());
+    QCOMPARE(MainForm->status_text(1), status);
+    QVERIFY(questions_.isEmpty());
 }
 
 void StartupTest::cancelledLoginWritesNothing()
