@@ -204,8 +204,10 @@ void install_report_buttons(TMainForm &form)
     for (const auto &[name, handler] : buttons)
         if (auto *button = form.findChild<QAbstractButton *>(QLatin1String(name)))
             QObject::connect(button, &QAbstractButton::clicked, &form, [&form, handler = handler] { guarded([&] { handler(form); }); });
-    startup_hooks::fill_report_list = [window = QPointer<TMainForm>(&form)] {
-        if (window)
-            fill_report_list(*window);
-    };
+    // The list of the program's one main window; a hook set already (tests) stays.
+    if (!startup_hooks::fill_report_list)
+        startup_hooks::fill_report_list = [] {
+            if (MainForm)
+                fill_report_list(*MainForm);
+        };
 }

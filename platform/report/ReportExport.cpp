@@ -4,10 +4,6 @@
 
 #include <QPdfWriter>
 #include <QSaveFile>
-#include <QTemporaryFile>
-#include <QFile>
-#include <QFileInfo>
-#include <QDir>
 
 #include <algorithm>
 #include <map>

@@ -47,14 +47,12 @@ void ReportPageView::paintEvent(QPaintEvent *)
         return;
     const PreparedPage &page = report_->pages[size_t(index_)];
     QPainter painter(this);
-    const double scale = zoom_ * logicalDpiX() / 96.0;
     const QRectF sheet(Desk, Desk, page.size.width() * zoom_, page.size.height() * zoom_);
     painter.fillRect(sheet.translated(3, 3), QColor(0x40, 0x40, 0x40));
     painter.fillRect(sheet, Qt::white);
     painter.translate(Desk, Desk);
     painter.scale(zoom_, zoom_);
-    // Fonts are sized for the device's dpi; the zoom scales them with the page.
-    Q_UNUSED(scale);
+    // The painter works in page pixels; fonts are sized for the widget's dpi and grow with the zoom.
     paint_report_page(painter, page, index_ + 1, report_->pageCount());
     if (!mark_.isEmpty()) {
         painter.setPen(QPen(QColor(0xE0, 0x80, 0x00), 2));

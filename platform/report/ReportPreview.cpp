@@ -155,7 +155,8 @@ bool ReportPreview::findNext(const QString &text)
     if (text.isEmpty() || pageCount() == 0)
         return false;
     const PreparedReport &report = report_->prepared();
-    int page = foundPage_ == page_ ? page_ : page_;
+    // On from the last find when it was on this page, else from the top of this page.
+    int page = page_;
     int from = foundPage_ == page_ ? foundItem_ + 1 : 0;
     for (int visited = 0; visited <= pageCount(); ++visited) {
         const auto &items = report.pages[size_t(page)].items;

@@ -313,8 +313,8 @@ private slots:
         writeFile(userFile(QStringLiteral("b-list.fr3")), listTemplate(QStringLiteral("Gage Log"), {QStringLiteral("gagesn")}));
         writeFile(userFile(QStringLiteral("a-other.fr3")), listTemplate(QStringLiteral("Overdue"), {QStringLiteral("gagesn")}));
         writeFile(userFile(QStringLiteral("notes.txt")), "not a report");
-        QVERIFY(startup_hooks::fill_report_list);
-        startup_hooks::fill_report_list();
+        QVERIFY(startup_hooks::fill_report_list);   // the start calls it after the login
+        fill_report_list(*form_);
         auto *dropdown = form_->findChild<QToolButton *>(QStringLiteral("ReportsDropdown"));
         QStringList listed;
         for (QAction *action : dropdown->menu()->actions())
