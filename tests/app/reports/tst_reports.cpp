@@ -332,25 +332,31 @@ private slots:
         QCOMPARE(pdfLines(pdf_), (QStringList{"G-03", "G-06", "G-09"}));
     }
 
-    // A missing file is reported with its path and prints nothing; the flags and the printer come back even so.
+    // A missing or broken file is reported and prints nothing; the flags and the printer come back even so.
     void missingFilesAndTheScopeGuard_data()
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("setting");
+        QTest::addColumn<QByteArray>("content");   // written to the file when not empty
         QTest::addColumn<QString>("title");
-        QTest::addColumn<QString>("body");
-        QTest::newRow("print") << "PrintGageButton" << "nothing.fr3" << "Report File not found" << "nothing.fr3";
-        QTest::newRow("preview") << "PreviewGageButton" << "nothing.fr3" << "File not found" << "nothing.fr3";
-        QTest::newRow("empty setting") << "PrintGageButton" << "" << "Report File not found" << "";
-        QTest::newRow("label") << "PrintLabelButton" << "nothing.fr3" << "Report File not found" << "nothing.fr3";
-        QTest::newRow("history") << "PrintCalibrationButton" << "nothing.fr3" << "Report File not found" << "nothing.fr3";
+        QTest::addColumn<QString>("body");         // after the user data folder, or the start of the message
+        QTest::newRow("print") << "PrintGageButton" << "nothing.fr3" << QByteArray() << "Report File not found" << "nothing.fr3";
+        QTest::newRow("preview") << "PreviewGageButton" << "nothing.fr3" << QByteArray() << "File not found" << "nothing.fr3";
+        QTest::newRow("empty setting") << "PrintGageButton" << "" << QByteArray() << "Report File not found" << "";
+        QTest::newRow("label") << "PrintLabelButton" << "nothing.fr3" << QByteArray() << "Report File not found" << "nothing.fr3";
+        QTest::newRow("history") << "PrintCalibrationButton" << "nothing.fr3" << QByteArray() << "Report File not found" << "nothing.fr3";
+        QTest::newRow("broken label") << "PrintLabelButton" << "broken.fr3" << QByteArray("<TfrxReport><Tfrx") << "Report File not readable"
+                                      << "The report file is not readable";
     }
     void missingFilesAndTheScopeGuard()
     {
         QFETCH(QString, button);
         QFETCH(QString, setting);
+        QFETCH(QByteArray, content);
         QFETCH(QString, title);
         QFETCH(QString, body);
+        if (!content.isEmpty())
+            writeFile(userFile(setting), content);
         form_->Settings.GageReport = form_->Settings.LabelReport = form_->Settings.CalibrationHistoryReport = setting;
         form_->Settings.LabelPrinter = QStringLiteral("Label Printer 1");
         form_->findChild<QRadioButton *>(QStringLiteral("HistoryPrintRadio"))->setChecked(true);
@@ -358,7 +364,8 @@ private slots:
         click(button);
         QCOMPARE(seam_->questions.size(), 1);
         QCOMPARE(seam_->questions.first().title, title);
-        QCOMPARE(seam_->questions.first().body, ProductCodes::UserDataPath + body);
+        const QString shown = seam_->questions.first().body;
+        QVERIFY2(shown == ProductCodes::UserDataPath + body || (!content.isEmpty() && shown.startsWith(body)), qPrintable(shown));
         QVERIFY(!QFile::exists(pdf_));
         QCOMPARE(report_components().frxReport1->printerName(), QStringLiteral("Office"));
     }
