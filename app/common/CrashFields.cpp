@@ -4,13 +4,13 @@
 #include "app/common/ProductCodes.h"
 #include "app/common/ShellOpen.h"
 #include "platform/ini/IniFile.h"
+#include "platform/ini/ReplaceFile.h"
 #include "platform/system/RegistryFile.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -33,11 +33,8 @@ void demangle_report(const QString &path)
         return;
     const QString text = QString::fromUtf8(in.readAll());
     in.close();
-    QSaveFile out(path);
-    if (out.open(QIODevice::WriteOnly)) {
-        out.write(crashreport::demangleStack(text).toUtf8());
-        out.commit();
-    }
+    // The reports lie in the shared user data folder: replace the file, never write through a planted link.
+    replace_file(path, crashreport::demangleStack(text).toUtf8(), false, nullptr);
 }
 
 }  // namespace

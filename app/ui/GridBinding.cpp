@@ -7,6 +7,8 @@
 #include "platform/db/DbError.h"
 #include "platform/grid/GridView.h"
 
+#include <memory>
+
 void bind_grid(GridView *view, DataSource *source)
 {
     if (QAbstractItemModel *old = view->model(); old && old->parent() == view)
@@ -14,9 +16,19 @@ void bind_grid(GridView *view, DataSource *source)
     auto *model = new DatasetModel(source, view);
     view->setModel(model);
 
-    QObject::connect(view, &GridView::focusedRowChanged, model, [source](int row) {
+    // While the rows are read again (an append, a refresh) the view puts back the focus it had; that is no move of
+    // the user's and must not post a record just appended. Afterwards the view follows the dataset's record.
+    auto resetting = std::make_shared<bool>(false);
+    QObject::connect(model, &QAbstractItemModel::modelAboutToBeReset, view, [resetting] { *resetting = true; });
+    QObject::connect(model, &QAbstractItemModel::modelReset, view, [resetting, view, source] {
+        *resetting = false;
+        if (Dataset *dataset = source->dataset(); dataset && dataset->recNo() >= 0
+                                                  && view->focusedSourceRow() != dataset->recNo())
+            view->setFocusedSourceRow(dataset->recNo(), true);
+    });
+    QObject::connect(view, &GridView::focusedRowChanged, model, [source, resetting](int row) {
         Dataset *dataset = source->dataset();
-        if (!dataset || row < 0 || row == dataset->recNo())
+        if (*resetting || !dataset || row < 0 || row == dataset->recNo())
             return;
         try {
             dataset->moveTo(row);   // a move posts a pending edit, which may fail

@@ -19,14 +19,6 @@ namespace {
 
 constexpr int mrYes = 6;
 
-QAction *add_item(QMenu *menu, const char *name, const char *caption, bool checkable)
-{
-    QAction *action = menu->addAction(QString::fromLatin1(caption));
-    action->setObjectName(QLatin1String(name));
-    action->setCheckable(checkable);
-    return action;
-}
-
 void show_db_error(const QString &title, const DbError &error)
 {
     message_box(title, error.message(), mkInformation);
@@ -48,14 +40,14 @@ GridCommands::GridCommands(const Views &views, QObject *parent)
     setObjectName(QStringLiteral("GridCommands"));
     FilterPopup = new QMenu;
     FilterPopup->setObjectName(QStringLiteral("FilterPopup"));
-    FilterRow = add_item(FilterPopup, "FilterRow", "Filter Row", true);
-    FilterQuery = add_item(FilterPopup, "FilterQuery", "Filter Query", true);
-    ClearFilter1 = add_item(FilterPopup, "ClearFilter1", "Clear Filter", false);
-    ClearSorting1 = add_item(FilterPopup, "ClearSorting1", "Clear Sorting", false);
+    FilterRow = add_menu_item(FilterPopup, "FilterRow", "Filter Row", true);
+    FilterQuery = add_menu_item(FilterPopup, "FilterQuery", "Filter Query", true);
+    ClearFilter1 = add_menu_item(FilterPopup, "ClearFilter1", "Clear Filter", false);
+    ClearSorting1 = add_menu_item(FilterPopup, "ClearSorting1", "Clear Sorting", false);
     GroupPopup = new QMenu;
     GroupPopup->setObjectName(QStringLiteral("GroupPopup"));
-    ShowGroupHeader1 = add_item(GroupPopup, "ShowGroupHeader1", "Show Group Header", true);
-    ClearGroups1 = add_item(GroupPopup, "ClearGroups1", "Clear Grouping", false);
+    ShowGroupHeader1 = add_menu_item(GroupPopup, "ShowGroupHeader1", "Show Group Header", true);
+    ClearGroups1 = add_menu_item(GroupPopup, "ClearGroups1", "Clear Grouping", false);
     // The menus have no parent widget (a menu is a window of its own); they go with the commands.
     connect(this, &QObject::destroyed, FilterPopup, &QObject::deleteLater);
     connect(this, &QObject::destroyed, GroupPopup, &QObject::deleteLater);
@@ -301,6 +293,14 @@ bool delete_gage_with_children(Dataset &master)
         }
         throw;
     }
+}
+
+QAction *add_menu_item(QMenu *menu, const char *name, const char *caption, bool checkable)
+{
+    QAction *action = menu->addAction(QString::fromLatin1(caption));
+    action->setObjectName(QLatin1String(name));
+    action->setCheckable(checkable);
+    return action;
 }
 
 bool delete_current_record(DataSource *source)

@@ -3,12 +3,20 @@
 #include "app/common/ProductCodes.h"
 #include "platform/grid/GridView.h"
 
+#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QtGlobal>
+
+#include <limits>
 
 namespace {
 
 const QString kSplitter = QStringLiteral("Splitter");
+
+// File names may have 255 bytes. "TarnwickGrid1" + the user part + ".ini", and the temporary name a save writes
+// first (a dot before it, 7 characters after), stay well within that with a user part of at most 200.
+constexpr qsizetype kMaxUserPart = 200;
+constexpr qsizetype kHashLength = 16;   // hexadecimal digits of SHA-256: 64 bits tell any two names apart
 
 bool isPlainNameChar(char c)
 {
@@ -33,7 +41,17 @@ QString layout_user_part(const QString &userName)
         else
             encoded += QStringLiteral("%%1").arg(uint(static_cast<unsigned char>(c)), 2, 16, QLatin1Char('0')).toUpper();
     }
-    return encoded;
+    if (encoded.size() <= kMaxUserPart)
+        return encoded;
+    // Too long for a file name (30 CJK characters already are): the start of the encoding, never cut inside a
+    // "%XX", then "~" and a hash of the whole name. "~" is always encoded above, so no short name can look the same.
+    qsizetype cut = kMaxUserPart - 1 - kHashLength;
+    if (encoded.at(cut - 1) == u'%')
+        cut -= 1;
+    else if (encoded.at(cut - 2) == u'%')
+        cut -= 2;
+    const QByteArray hash = QCryptographicHash::hash(userName.toUtf8(), QCryptographicHash::Sha256).toHex();
+    return encoded.left(cut) + u'~' + QString::fromLatin1(hash.left(kHashLength));
 }
 
 QString layout_file_path(int number, const QString &userName)
@@ -93,7 +111,11 @@ WindowLayout read_window_layout(const QString &userName)
 {
     const IniFile file(layout_file_path(1, userName));
     WindowLayout l;
-    auto read = [&file](const char *key, int def) { return int(file.readInteger(kSplitter, QLatin1String(key), def)); };
+    // A value beyond int is none this program wrote: it keeps the default rather than wrap.
+    auto read = [&file](const char *key, int def) {
+        const qint64 value = file.readInteger(kSplitter, QLatin1String(key), def);
+        return value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max() ? def : int(value);
+    };
     l.WindowWidth = qMax(500, read("WindowWidth", l.WindowWidth));
     l.WindowHeight = qMax(480, read("WindowHeight", l.WindowHeight));
     l.WindowMax = file.readBool(kSplitter, QStringLiteral("WindowMax"), l.WindowMax);

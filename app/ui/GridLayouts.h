@@ -10,7 +10,9 @@ class GridView;
 
 // Where each user's grids, window size and splitter bars are kept: four layout files in the user data folder,
 // `TarnwickGrid1` … `TarnwickGrid4` followed by the login name and ".ini". A login name may hold any character, so
-// every character outside [A-Za-z0-9._-] is percent-encoded: no name can reach outside the folder.
+// every character outside [A-Za-z0-9._-] is percent-encoded: no name can reach outside the folder. An encoding too
+// long for a file name is shortened to its first 183 characters or so, "~" and 16 hexadecimal digits of the SHA-256
+// of the whole name, the same at every start.
 
 // The login name as it appears in a layout file name.
 QString layout_user_part(const QString &userName);
@@ -55,7 +57,8 @@ struct WindowLayout
     int CalDataCaptionWidth = 60;
 };
 
-// Missing keys give the defaults above; the width is at least 500 and the height at least 480.
+// Missing or unreadable keys, and values beyond int, give the defaults above; the width is at least 500 and the
+// height at least 480. The window's side bounds the size by the screen (window_size_on_screen).
 WindowLayout read_window_layout(const QString &userName);
 // Adds the section to file 1 (keeping the grid sections), keys in their fixed order.
 bool write_window_layout(const QString &userName, const WindowLayout &layout, QString *error = nullptr);

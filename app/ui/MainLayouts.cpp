@@ -11,6 +11,7 @@
 
 #include <QEvent>
 #include <QPointer>
+#include <QScreen>
 
 #include <functional>
 
@@ -114,6 +115,13 @@ int calibration_up_down_bound(int y, int notebookHeight)
     return qMax(qMin(y, notebookHeight - 120), 279);
 }
 
+QSize window_size_on_screen(QSize stored, QSize available)
+{
+    if (available.isEmpty())
+        return stored;
+    return stored.boundedTo(available);
+}
+
 int inspector_caption_width(int captionWidth, int inspectorWidth)
 {
     return inspectorWidth - captionWidth < 100 ? inspectorWidth - 100 : captionWidth;
@@ -146,7 +154,10 @@ void load_window_layout(TMainForm &form)
         return;
     }
     form.setWindowState(form.windowState() & ~Qt::WindowMaximized);
-    form.resize(layout.WindowWidth, layout.WindowHeight);   // the window's own minimum raises them further
+    const QScreen *screen = form.screen();
+    // The window's own minimum raises the size further.
+    form.resize(window_size_on_screen(QSize(layout.WindowWidth, layout.WindowHeight),
+                                      screen ? screen->availableGeometry().size() : QSize()));
 }
 
 void load_splitters(TMainForm &form)

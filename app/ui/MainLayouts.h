@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 
 class TMainForm;
@@ -14,6 +15,9 @@ int edit_gage_splitter_bound(int x, int clientWidth);
 int calibration_left_right_bound(int x, int panelWidth);
 // Calibration level bar: at most the notebook's height - 120, then at least 279 (the floor wins).
 int calibration_up_down_bound(int y, int notebookHeight);
+// The stored window size, no larger than the screen's available area (a size of a larger screen, or of a hostile
+// file, would make a window nothing can paint).
+QSize window_size_on_screen(QSize stored, QSize available);
 // The inspector keeps at least 100 pixels for its values: a caption wider than that leaves is narrowed.
 int inspector_caption_width(int captionWidth, int inspectorWidth);
 

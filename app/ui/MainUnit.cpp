@@ -10,6 +10,7 @@
 #include "app/data/OverdueSelection.h"
 #include "app/data/PageOperations.h"
 #include "app/data/TarnwickTypes.h"
+#include "app/ui/CalibrationPage.h"
 #include "app/ui/GridBinding.h"
 #include "app/ui/GridCommands.h"
 #include "app/ui/MainLayouts.h"
@@ -43,6 +44,7 @@ TMainForm::TMainForm(QWidget *parent)
     build_window();
     install_layouts(*this);
     install_grid_commands(*this);
+    install_calibration_page(*this);
     install_report_buttons(*this);
 }
 
@@ -69,6 +71,8 @@ TMainForm::StartOutcome TMainForm::FormCreate(const QStringList &arguments)
         try {
             bind_grids();
             prepare_after_connection();
+            if (startup_hooks::setup_grids)
+                startup_hooks::setup_grids();
         } catch (const DbError &error) {
             message_box(QStringLiteral("Database Error"), error.message(), mkInformation);
         }

@@ -21,6 +21,9 @@ inline std::function<void()> cancel_gage_cell_edit;
 inline std::function<void(int fromPage)> show_edit_gage;
 // The Calibration page is shown: load test points and calibration headers, show the gage.
 inline std::function<void()> show_calibration;
+// The grids are bound to the connected database: captions, editors and editor rows from the displayed-field
+// settings, label colours.
+inline std::function<void()> setup_grids;
 
 // Layouts: the window on first show, the grids and the window when closing.
 inline std::function<void()> load_window_layout;

@@ -31,6 +31,29 @@ bool isJetFile(const QString &path)
     return head.mid(4, 15) == "Standard Jet DB" || head.mid(4, 15) == "Standard ACE DB";
 }
 
+sqlite3 *sqliteHandle(const QSqlDatabase &database)
+{
+    const QVariant handle = database.driver() ? database.driver()->handle() : QVariant();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3 *const *>(handle.constData());
+    return nullptr;
+}
+
+// Why the first read of a file that SQLite opened failed, in words for the user.
+QString unreadableReason(const QString &file, sqlite3 *db, const QString &driverText)
+{
+    switch (db ? sqlite3_errcode(db) & 0xff : SQLITE_ERROR) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("The database file %1 is locked by another program. Try again when that program has "
+                              "finished with it.").arg(file);
+    case SQLITE_NOTADB:
+        return QStringLiteral("%1 is not a database file.").arg(file);
+    default:
+        return QStringLiteral("%1 could not be read as a database: %2").arg(file, driverText);
+    }
+}
+
 bool isDml(const QString &sql)
 {
     static const QRegularExpression firstWord(QStringLiteral("^\\s*(\\w+)"));
@@ -59,6 +82,7 @@ struct Connection::Data
     QString driverName;
     QString connectionText;
     QString dsnPath;   // for masking passwords in driver messages
+    bool readOnly = false;
     QHash<QString, QSqlRecord> columnCache;
 };
 
@@ -118,6 +142,9 @@ bool Connection::openSqliteFile(const QString &path, QString *error)
             *error = message;
         return false;
     };
+    d->readOnly = false;
+    if (QFileInfo(file).isDir())
+        return fail(QStringLiteral("%1 is a folder, not a database file.").arg(file));
     if (!QFileInfo(file).isFile())
         return fail(QStringLiteral("The database file %1 does not exist.").arg(file));
     if (isJetFile(file))
@@ -132,19 +159,31 @@ bool Connection::openSqliteFile(const QString &path, QString *error)
         if (scalar(QStringLiteral("SELECT count(*) FROM sqlite_master")).toInt() == 0)
             return fail(QStringLiteral("%1 holds no tables.").arg(file));
     } catch (const DbError &e) {
-        return fail(QStringLiteral("%1 is not a database file: %2").arg(file, e.message()));
+        return fail(unreadableReason(file, sqliteHandle(database()), e.message()));
     }
+    // SQLite falls back to reading a file it may not write; a folder it may not write keeps it from writing too.
+    sqlite3 *db = sqliteHandle(database());
+    d->readOnly = (db && sqlite3_db_readonly(db, "main") == 1) || !QFileInfo(QFileInfo(file).absolutePath()).isWritable();
     prepareSqlite();
     return true;
 }
 
 void Connection::prepareSqlite()
 {
-    const QVariant handle = database().driver()->handle();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
-        if (sqlite3 *db = *static_cast<sqlite3 *const *>(handle.constData()))
-            AccessSql::registerFunctions(db);
-    }
+    if (sqlite3 *db = sqliteHandle(database()))
+        AccessSql::registerFunctions(db);
+}
+
+bool Connection::isReadOnly() const
+{
+    return d->readOnly && isOpen();
+}
+
+QString Connection::errorMessage(const QSqlError &error) const
+{
+    if (d->kind == SqliteFile && (error.nativeErrorCode().toInt() & 0xff) == SQLITE_READONLY)
+        return QStringLiteral("The database file %1 is read-only: changes cannot be saved.").arg(d->connectionText);
+    return error.text();
 }
 
 bool Connection::openDsnFile(const QString &dsnPath, QString *error)
@@ -280,11 +319,11 @@ static QSqlQuery prepared(const Connection &c, const QString &sql, const QVarian
     QVariantList values = given;
     const QString text = c.isMySql() ? bindTextsAsBytes(c.adapt(sql), values) : c.adapt(sql);
     if (!q.prepare(text))
-        throw DbError(q.lastError().text());
+        throw DbError(c.errorMessage(q.lastError()));
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, boundValue(values.at(i), c.isSqlite()));
     if (!q.exec())
-        throw DbError(q.lastError().text());
+        throw DbError(c.errorMessage(q.lastError()));
     return q;
 }
 
@@ -371,14 +410,14 @@ void Connection::beginTransaction()
 {
     QSqlDatabase db = database();
     if (!db.transaction())
-        throw DbError(db.lastError().text());
+        throw DbError(errorMessage(db.lastError()));
 }
 
 void Connection::commit()
 {
     QSqlDatabase db = database();
     if (!db.commit())
-        throw DbError(db.lastError().text());
+        throw DbError(errorMessage(db.lastError()));
 }
 
 void Connection::rollback()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
@@ -25,7 +26,8 @@ public:
 
     // Kind 0: opens an existing SQLite file for reading and writing, never creating it. The name is found without
     // regard to case. A missing, empty or non-database file fails; a Jet file fails with a message that says it
-    // must be converted. Registers the Jet functions the Access dialect needs.
+    // must be converted; so do a folder and a file another program holds locked, each saying so. A file that may
+    // only be read opens read-only (isReadOnly). Registers the Jet functions the Access dialect needs.
     bool openSqliteFile(const QString &path, QString *error = nullptr);
     // Kind 1: opens the ODBC file DSN at `dsnPath` (its [ODBC] keys become the connection string) and sets the
     // dialect from its driver name (`Driver`, else the driver of its `DSN`). A password never appears in `error`.
@@ -34,6 +36,12 @@ public:
     bool openOdbc(const QString &connectionString, QString *error = nullptr);
     void close();
     bool isOpen() const;
+    // The database can be read but not written (kind 0: the file or its folder is read-only). Nothing can be saved
+    // then; a statement that tries fails with a message that names the file.
+    bool isReadOnly() const;
+    // What the user is told of a failed statement: the driver's text, or for a write refused because the
+    // database is read-only, a message naming the file.
+    QString errorMessage(const QSqlError &error) const;
 
     Kind kind() const;
     int dialect() const;

@@ -55,7 +55,7 @@ GridFilterCondition::GridFilterCondition(const QString &typed, GridColumnKeys::K
             return;
         const QString inner = m_folded.mid(1, m_folded.size() - 2);
         if (m_folded.size() >= 2 && isWildcard(m_folded.front()) && isWildcard(m_folded.back())
-            && !inner.contains(u'*') && !inner.contains(u'%')) {
+            && !inner.contains(u'*') && !inner.contains(u'%') && !inner.contains(u'?')) {
             m_op = Op::Contains;
             m_folded = inner;
             m_shown = operand.mid(1, operand.size() - 2);
@@ -63,9 +63,7 @@ GridFilterCondition::GridFilterCondition(const QString &typed, GridColumnKeys::K
             m_op = Op::Like;
             QString pattern = m_folded;
             pattern.replace(u'%', u'*');
-            m_like = QRegularExpression(QRegularExpression::wildcardToRegularExpression(
-                pattern, QRegularExpression::UnanchoredWildcardConversion));
-            m_like.setPattern(u'^' + m_like.pattern() + u'$');
+            m_like = WildcardPattern(pattern);
         } else {
             m_op = Op::BeginsWith;
         }
@@ -96,7 +94,7 @@ bool GridFilterCondition::matchesText(const QString &key) const
     switch (m_op) {
     case Op::BeginsWith: return key.startsWith(m_folded);
     case Op::Contains: return key.contains(m_folded);
-    case Op::Like: return m_like.match(key).hasMatch();
+    case Op::Like: return m_like.matches(key);
     case Op::Equal: return key == m_folded;
     case Op::NotEqual: return key != m_folded;
     case Op::Less: return key < m_folded;

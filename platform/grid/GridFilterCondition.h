@@ -1,14 +1,15 @@
 #pragma once
 
 #include "platform/grid/GridColumnKeys.h"
+#include "platform/grid/WildcardPattern.h"
 
-#include <QRegularExpression>
 #include <QString>
 
 // One column's condition as typed in the filter row. Text columns: plain text means "begins with", "*" or "%"
-// are wildcards ("*abc*" means "contains"), and a leading "=", "<>", "<", "<=", ">", ">=" compares the whole
-// value. Number and date columns: plain text means "equals", the same operators compare. Text compares without
-// regard to case. A date without a time matches every time of that day.
+// stand for any run of characters ("*abc*" means "contains") and, in a text with them, "?" for one character
+// (WildcardPattern); a leading "=", "<>", "<", "<=", ">", ">=" compares the whole value. Number and date columns:
+// plain text means "equals", the same operators compare. Text compares without regard to case. A date without a
+// time matches every time of that day.
 class GridFilterCondition
 {
 public:
@@ -34,5 +35,5 @@ private:
     double m_number = 0;
     bool m_wholeDay = false;
     bool m_valid = true;
-    QRegularExpression m_like;
+    WildcardPattern m_like;
 };

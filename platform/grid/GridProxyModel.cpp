@@ -485,7 +485,9 @@ QVariant GridProxyModel::groupData(const QModelIndex &index, int role) const
                 if (!item.value.isNull() && !v.isNull() && item.value.toLongLong() == v.toLongLong())
                     value = item.description;
         }
-        return QStringLiteral("%1 : %2 (%3)").arg(m_columns[size_t(column)].caption, value).arg(n.end - n.begin);
+        // One pass over the three parts: a "%1" inside the caption or the value stays as it is.
+        return QStringLiteral("%1 : %2 (%3)")
+            .arg(m_columns[size_t(column)].caption, value, QString::number(n.end - n.begin));
     }
     case Qt::BackgroundRole:
         return m_groupBackground.isValid() ? QVariant(QBrush(m_groupBackground)) : QVariant();

@@ -1,9 +1,10 @@
 #include "platform/ini/IniFile.h"
 
+#include "platform/ini/ReplaceFile.h"
 #include "platform/ini/Windows1252.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -238,7 +239,8 @@ QByteArray IniFile::toBytes() const
 
 bool IniFile::save(QString *error, bool ownerOnly)
 {
-    if (d->unread) {
+    // A link that points nowhere cannot be read either; the refusal to write through links says more.
+    if (d->unread && !QFileInfo(d->path).isSymLink()) {
         if (error)
             *error = QStringLiteral("%1 could not be read, so it is not written over").arg(d->path);
         return false;
@@ -248,25 +250,8 @@ bool IniFile::save(QString *error, bool ownerOnly)
 
 bool IniFile::saveAs(const QString &path, QString *error, bool ownerOnly)
 {
-    QSaveFile file(path);
-    const auto fail = [&](const QString &why) {
-        if (error)
-            *error = why;
-        file.cancelWriting();
+    if (!replace_file(path, toBytes(), ownerOnly, error))
         return false;
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
-    if (ownerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        return fail(file.errorString());
-    const QByteArray bytes = toBytes();
-    if (file.write(bytes) != bytes.size())
-        return fail(file.errorString());
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
     d->path = path;
     d->modified = false;
     d->unread = false;

@@ -11,7 +11,8 @@
 // Sections and keys match without regard to case and the first occurrence wins. Values are trimmed and one pair
 // of surrounding double quotes is stripped. A save rewrites only the lines whose values changed, appends a missing
 // key at the end of its section (a missing section at the end of the file), and keeps comments, unknown keys, order,
-// line endings and the file's encoding (UTF-16 LE with BOM, UTF-8, else Windows-1252). Saving is atomic.
+// line endings and the file's encoding (UTF-16 LE with BOM, UTF-8, else Windows-1252). Saving is atomic
+// and refuses a file that is a symbolic link (see ReplaceFile.h).
 class IniFile
 {
 public:

@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <unistd.h>
+
 #include <curl/curl.h>
 
 #include <cstring>
@@ -83,11 +85,10 @@ bool SmtpClient::setLogFile(const QString &path, QString *error)
     logFile_.clear();
     if (path.isEmpty())
         return true;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        *error = QStringLiteral("Cannot empty the mail log %1: %2").arg(path, file.errorString());
+    const int fd = open_log_file(path, true, error);
+    if (fd < 0)
         return false;
-    }
+    ::close(fd);
     logFile_ = path;
     return true;
 }

@@ -4,6 +4,10 @@
 #include <QFile>
 #include <QString>
 
+// Opens the log file for writing without following a symbolic link; emptied first when `truncate`. Answers the
+// file descriptor, or -1 with `error` (when given) saying why.
+int open_log_file(const QString &path, bool truncate, QString *error);
+
 // The protocol log of one SMTP send: server lines as "S: ", client commands as "C: ", the message data as sent.
 // From the client's AUTH command to the server's last reply to it, nothing is written but one stand-in line:
 // the exchange carries the user name and password (in base64, which is no protection).

@@ -62,6 +62,19 @@ bool verifyArgon2id(const QString &password, const QString &stored)
     return crypto_pwhash_str_verify(str, bytes.constData(), static_cast<unsigned long long>(bytes.size())) == 0;
 }
 
+void spendCheckTime(const QString &password)
+{
+    // Salt and digest are arbitrary (base64 of 16 and 32 bytes); the limits are those every new hash gets, so the
+    // work is the same as for a real check.
+    static const QString dummy =
+        QStringLiteral("%1v=19$m=%2,t=%3,p=1$VGFybndpY2tEdW1teVNhbHQ$"
+                       "bm8gcGFzc3dvcmQgaGFzaGVzIHRvIHRoZXNlIDMyIGJ5dGVz")
+            .arg(QLatin1String(crypto_pwhash_argon2id_STRPREFIX))
+            .arg(qulonglong(crypto_pwhash_MEMLIMIT_INTERACTIVE / 1024))
+            .arg(qulonglong(crypto_pwhash_OPSLIMIT_INTERACTIVE));
+    verifyArgon2id(password, dummy);
+}
+
 bool equalsConstantTime(const QByteArray &a, const QByteArray &b)
 {
     if (a.size() != b.size())

@@ -20,6 +20,11 @@ QString hashPassword(const QString &password);
 // Checks a password against an Argon2id string in constant time.
 bool verifyArgon2id(const QString &password, const QString &stored);
 
+// Spends the time of one Argon2id check of `password`, against a fixed string with the limits of hashPassword that no
+// password matches. A login that finds no user, or a stored text that needs no Argon2id check, runs this so that
+// its answer takes as long as a wrong password for a known user: user names cannot be probed by timing.
+void spendCheckTime(const QString &password);
+
 // Compares two texts without leaking where they first differ; texts of different length never match.
 bool equalsConstantTime(const QByteArray &a, const QByteArray &b);
 

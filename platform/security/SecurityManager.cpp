@@ -143,8 +143,13 @@ SecurityManager::LoginResult SecurityManager::login(const QString &loginName, co
 {
     StoredUser user;
     bool upgrade = false;
-    if (!findUser(loginName, &user) || !passwordMatches(password, user.password, &upgrade))
+    const bool found = findUser(loginName, &user);
+    if (!found || !passwordMatches(password, user.password, &upgrade)) {
+        // A refusal takes the time of an Argon2id check whatever the reason, so it tells nothing of the user name.
+        if (!found || security::storedForm(user.password) != security::StoredForm::Argon2id)
+            security::spendCheckTime(password);
         return LoginResult::WrongPassword;
+    }
     return finishLogin(user, upgrade ? storedPassword(password) : QString());
 }
 
@@ -166,10 +171,13 @@ SecurityManager::LoginResult SecurityManager::finishLogin(const StoredUser &user
     }
     const QDateTime now = QDateTime::currentDateTime();
     const QString users = table("users");
-    d->connection->exec(QStringLiteral("UPDATE %1 SET accesscount = COALESCE(accesscount, 0) + 1, lastaccess = ?, "
-                                       "lastacctime = ? WHERE loginname = ?").arg(users),
-                        {dateValue(now, false), dateValue(now, true), user.loginName});
-    if (!newStored.isEmpty()) {
+    // A read-only database still lets its users in to look; the access stamp and an upgrade wait for a writable one.
+    const bool writable = !d->connection->isReadOnly();
+    if (writable)
+        d->connection->exec(QStringLiteral("UPDATE %1 SET accesscount = COALESCE(accesscount, 0) + 1, lastaccess = ?, "
+                                           "lastacctime = ? WHERE loginname = ?").arg(users),
+                            {dateValue(now, false), dateValue(now, true), user.loginName});
+    if (writable && !newStored.isEmpty()) {
         d->connection->exec(QStringLiteral("UPDATE %1 SET password = ? WHERE loginname = ? AND password = ?").arg(users),
                             {newStored, user.loginName, user.password});
     }

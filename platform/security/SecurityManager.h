@@ -56,7 +56,8 @@ public:
 
     // Checks the password and, on success, makes the user current: the access count goes up by one, the last access
     // date and time are stamped, a stored text of the old encoding is replaced by Argon2id, and the merged permissions
-    // are loaded. A wrong password and an unknown user give the same result; a disabled user is reported as such
+    // are loaded (the two writes are left out on a read-only database, which users may still look at). A wrong
+    // password and an unknown user give the same result, in the same time; a disabled user is reported as such
     // only when the password was right. A failed attempt leaves the current user as it was.
     LoginResult login(const QString &loginName, const QString &password);
     // Logs in the account the operating system vouches for (the option to log in with the system's user name):

@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include <sodium.h>
+#include <sqlite3.h>
 
 using namespace TarnwickTypes;
 
@@ -89,6 +90,17 @@ private slots:
         QTest::newRow("Jet file")
             << QByteArray("[Tarnwick]\nDatabase=old.mdb\n") << "old.mdb=jet" << int(seam::Question::AppMessage)
             << "Database Not Found" << QStringList{"{UDP}old.mdb", "~Convert it to an SQLite database"};
+        QTest::newRow("folder named like the database")
+            << QByteArray("[Tarnwick]\nDatabase=gages.mdb\n") << "gages.mdb=folder" << int(seam::Question::AppMessage)
+            << "Database Not Found" << QStringList{"{UDP}gages.mdb", "{UDP}gages.mdb is a folder, not a database file."};
+        QTest::newRow("not a database file")
+            << QByteArray("[Tarnwick]\nDatabase=gages.mdb\n") << "gages.mdb=text" << int(seam::Question::AppMessage)
+            << "Database Not Found" << QStringList{"{UDP}gages.mdb", "{UDP}gages.mdb is not a database file."};
+        QTest::newRow("locked by another program")
+            << QByteArray("[Tarnwick]\nDatabase=gages.mdb\n") << "gages.mdb=locked" << int(seam::Question::AppMessage)
+            << "Database Not Found"
+            << QStringList{"{UDP}gages.mdb", "The database file {UDP}gages.mdb is locked by another program. Try again "
+                                             "when that program has finished with it."};
         QTest::newRow("DSN file missing")
             << QByteArray("[Tarnwick]\nDatabaseType=1\n") << "" << int(seam::Question::AppMessage)
             << "File DSN Not Found" << QStringList{"{UDP}gages.dsn"};
@@ -115,9 +127,22 @@ private slots:
             write(udp_ + file.section(QLatin1Char('='), 0, 0), jet);
         } else if (file.endsWith(QLatin1String("=baddsn"))) {
             write(udp_ + file.section(QLatin1Char('='), 0, 0), "[ODBC]\r\nDRIVER=No Such Driver\r\nUID=gage\r\nPWD=hunter2\r\n");
+        } else if (file.endsWith(QLatin1String("=folder"))) {
+            QVERIFY(QDir().mkpath(udp_ + file.section(QLatin1Char('='), 0, 0)));
+        } else if (file.endsWith(QLatin1String("=text"))) {
+            write(udp_ + file.section(QLatin1Char('='), 0, 0), QByteArray("gage list, not a database\n").repeated(40));
+        }
+        // Another program holds the database locked for as long as the data module waits (5 s).
+        sqlite3 *other = nullptr;
+        if (file.endsWith(QLatin1String("=locked"))) {
+            testdb::makeSqliteFile(udp_ + file.section(QLatin1Char('='), 0, 0));
+            QCOMPARE(sqlite3_open((udp_ + file.section(QLatin1Char('='), 0, 0)).toUtf8().constData(), &other), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
         }
         testdb::SeamLog log;
         auto dm = create(ini);
+        sqlite3_close(other);
+        QDir(udp_ + QStringLiteral("gages.mdb")).removeRecursively();
         QCOMPARE(log.questions.size(), 1);
         const seam::Question q = log.questions.first();
         QCOMPARE(int(q.kind), questionKind);

@@ -10,6 +10,7 @@
 #include "platform/grid/GridView.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ribbon/RibbonBar.h"
+#include "tests/app/layouts/LayoutFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,10 +57,7 @@ class TestLayouts : public QObject
 private slots:
     void init()
     {
-        dir_ = std::make_unique<QTemporaryDir>();
-        ProductCodes::UserDataPath = dir_->filePath(QStringLiteral("userdata")) + QLatin1Char('/');
-        QDir().mkpath(ProductCodes::UserDataPath);
-        TarnwickTypes::layout_ready = false;
+        dir_ = layoutfixture::freshUserData();
     }
 
     void userNameStaysInsideTheFolder_data()

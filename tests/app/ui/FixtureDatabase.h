@@ -51,13 +51,12 @@ public:
                    error);
     }
 
-    // A user with no password holding every permission.
-    bool addUser(const QString &login, QString *error)
+    // A user with no password holding every permission, or none.
+    bool addUser(const QString &login, QString *error, bool everyPermission = true)
     {
-        return run(QStringLiteral("INSERT INTO users (loginname, fullname, password, enabled) VALUES ('%1', '%1', '', -1);"
-                                  "INSERT INTO useraccess (username, permission) SELECT '%1', permission FROM permissions;")
-                       .arg(login).toUtf8(),
-                   error);
+        const QString user = QStringLiteral("INSERT INTO users (loginname, fullname, password, enabled) VALUES ('%1', '%1', '', -1);");
+        const QString rights = QStringLiteral("INSERT INTO useraccess (username, permission) SELECT '%1', permission FROM permissions;");
+        return run((everyPermission ? user + rights : user).arg(login).toUtf8(), error);
     }
 
 private:

@@ -24,6 +24,8 @@
 #include "platform/security/LoginDialog.h"
 #include "platform/system/MessageSeam.h"
 #include "tests/app/ui/FixtureDatabase.h"
+#include "tests/support/ReadOnlyFile.h"
+#include "tests/support/SeamTitles.h"
 #include "tests/support/UrlCatcher.h"
 
 #include <QDesktopServices>
@@ -85,6 +87,7 @@ private slots:
     void closingPostsPendingEdits();
     void closingWithFailedPostMayStay();
     void usesOptionWithoutFields();
+    void readOnlyDatabaseLogsIn();
 
 private:
     QString folder() const { return dir_->path() + QStringLiteral("/Orvane/Tarnwick/"); }
@@ -179,8 +182,7 @@ void StartupTest::makeDatabase()
     QString error;
     QVERIFY2(db.create(folder() + QStringLiteral("gages.mdb"), &error), qPrintable(error));
     QVERIFY2(db.addUser(QStringLiteral("tester"), &error), qPrintable(error));
-    QVERIFY(db.run("INSERT INTO users (loginname, fullname, password, enabled) VALUES ('viewer', 'viewer', '', -1)",
-                   &error));
+    QVERIFY2(db.addUser(QStringLiteral("viewer"), &error, false), qPrintable(error));
     // Two overdue with one day, one due tomorrow, one inactive, one with frequency 0; two checked out.
     QVERIFY(db.addGage(QStringLiteral("A-1"), -3, true, 12, 0, 0, 0, &error));
     QVERIFY(db.addGage(QStringLiteral("A-2"), 0, true, 12, 0, 0, 1, &error));
@@ -211,10 +213,7 @@ StartResult StartupTest::startLoggedIn()
 
 QStringList StartupTest::titles() const
 {
-    QStringList list;
-    for (const seam::Question &question : questions_)
-        list << question.title;
-    return list;
+    return testseam::titles(questions_);
 }
 
 void StartupTest::noSettingsNoDatabase()
@@ -453,7 +452,8 @@ void StartupTest::navigation_data()
     QTest::newRow("code overdue to edit gage") << 0 << 2 << true << "Gages" << "";
     QTest::newRow("tab overdue to calibration") << 0 << 3 << false << "Overdue" << "1 Calibrations";
     QTest::newRow("code overdue to calibration") << 0 << 3 << true << "Gages" << "1 Calibrations";
-    QTest::newRow("tab check-in to calibration") << 4 << 3 << false << "Check-In" << "1 Calibrations";
+    // From Check-In the page shows the first checked-out gage, A-2, which has no calibration.
+    QTest::newRow("tab check-in to calibration") << 4 << 3 << false << "Check-In" << "0 Calibrations";
     QTest::newRow("tab find gage to edit gage") << 1 << 2 << false << "Gages" << "";
     QTest::newRow("tab overdue to find gage") << 0 << 1 << false << "" << "5 Gages";
     QTest::newRow("code edit gage to check-in") << 2 << 4 << true << "" << "2 Gages Checked Out";
@@ -805,6 +805,39 @@ void StartupTest::usesOptionWithoutFields()
     QCOMPARE(titles(), QStringList({"Field UsesSinceCalibration, MaxUses not found"}));
     QCOMPARE(questions_.at(0).body, QStringLiteral("Turn off \"Overdue by Number of Uses\""));
     QCOMPARE(MainForm->status_text(1), QStringLiteral("2 Overdue Gages"));
+}
+
+// A database file that may only be read: the login works (once, writing no access count), and the first edit,
+// posted by the move to another row, says the file is read-only.
+void StartupTest::readOnlyDatabaseLogsIn()
+{
+    writeSettings();
+    makeDatabase();
+    const QString path = folder() + QStringLiteral("gages.mdb");
+    testfiles::ReadOnlyFile readOnly(path);
+    const StartResult result = start();
+    QVERIFY(!result.quit);
+    QCOMPARE(loginCalls_, 1);
+    QCOMPARE(uilSecurityManager1->currentUser(), QStringLiteral("tester"));
+    QCOMPARE(titles(), QStringList());
+    QCOMPARE(DataModule1->ADOConnection1.scalar(QStringLiteral("SELECT COALESCE(accesscount, 0) FROM users "
+                                                               "WHERE loginname = 'tester'")).toInt(), 0);
+
+    QTabBar *tabs = MainForm->AdvToolBarPager1->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(mpFindGage).center());
+    Dataset &master = DataModule1->MasterTable;
+    GridView *grid = MainForm->cxFindGageGridDBTableView1;
+    grid->setFocusedSourceRow(0, true);
+    master.edit();
+    master.fieldByName(QStringLiteral("GageLocation")).setAsString(QStringLiteral("Shelf"));
+    grid->setFocusedSourceRow(1, true);
+    QCOMPARE(titles(), QStringList({"Changes could not be saved"}));
+    QCOMPARE(questions_.at(0).body,
+             QStringLiteral("The database file %1 is read-only: changes cannot be saved.")
+                 .arg(DataModule1->ADOConnection1.connectionText()));
+    QVERIFY(DataModule1->ADOConnection1.connectionText().endsWith(QStringLiteral("gages.mdb"), Qt::CaseInsensitive));
+    QVERIFY(master.isEditing());   // nothing lost: the edit stays until the user lets it go
+    master.cancel();
 }
 
 QTEST_MAIN(StartupTest)

@@ -3,11 +3,14 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/OdbcDsn.h"
+#include "tests/support/ReadOnlyFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -37,6 +40,9 @@ private slots:
         QByteArray jet(2048, '\0');
         jet.replace(4, 15, "Standard Jet DB");
         QTest::newRow("Jet file") << jet << "Convert it";
+        QTest::newRow("folder of that name") << QByteArray("<folder>") << "is a folder, not a database file";
+        // Another program holds the file locked past the busy time-out (5 s).
+        QTest::newRow("locked by another program") << QByteArray("<locked>") << "is locked by another program. Try again";
     }
 
     void sqliteFileRefused()
@@ -45,17 +51,64 @@ private slots:
         QFETCH(QString, errorPart);
         const QString path = dir_.filePath(QStringLiteral("refused.mdb"));
         QFile::remove(path);
-        if (content != "-")
+        QDir(path).removeRecursively();
+        sqlite3 *other = nullptr;
+        if (content == "<folder>") {
+            QVERIFY(QDir().mkpath(path));
+        } else if (content == "<locked>") {
+            testdb::makeSqliteFile(path);
+            QCOMPARE(sqlite3_open(path.toUtf8().constData(), &other), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        } else if (content != "-") {
             write(path, content);
+        }
+        const qint64 size = QFileInfo(path).size();
         Connection c;
         QString error;
-        QVERIFY(!c.openSqliteFile(path, &error));
+        const bool opened = c.openSqliteFile(path, &error);
+        sqlite3_close(other);
+        QVERIFY(!opened);
         QVERIFY(!c.isOpen());
         QVERIFY2(error.contains(errorPart), qPrintable(error));
         QVERIFY(error.contains(path));
-        QCOMPARE(QFile::exists(path), content != "-");   // never created
-        if (content != "-")
-            QCOMPARE(QFileInfo(path).size(), content.size());   // never changed
+        QCOMPARE(QFileInfo::exists(path), content != "-");   // never created
+        QCOMPARE(QFileInfo(path).size(), size);               // never changed
+    }
+
+    // A file that may only be read opens, says so, and every write names the file and why it failed.
+    void readOnlyFileOpensForReading()
+    {
+        const QString path = dir_.filePath(QStringLiteral("readonly.mdb"));
+        testdb::makeSqliteFile(path);
+        const auto contents = [&] {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray before = contents();
+        {
+            testfiles::ReadOnlyFile readOnly(path);
+            Connection c;
+            QString error;
+            QVERIFY2(c.openSqliteFile(path, &error), qPrintable(error));
+            QVERIFY(c.isReadOnly());
+            QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM permissions")).toInt(), 10);
+            const QString expected =
+                QStringLiteral("The database file %1 is read-only: changes cannot be saved.").arg(path);
+            for (const QString &sql : {QStringLiteral("UPDATE permissions SET items = 'x'"),
+                                       QStringLiteral("INSERT INTO users (loginname) VALUES ('x')")}) {
+                try {
+                    c.exec(sql);
+                    QFAIL("the write went through");
+                } catch (const DbError &e) {
+                    QCOMPARE(e.message(), expected);
+                }
+            }
+        }
+        QCOMPARE(contents(), before);
+        Connection writable;   // the same file once it may be written again
+        QVERIFY(writable.openSqliteFile(path));
+        QVERIFY(!writable.isReadOnly());
+        QCOMPARE(writable.exec(QStringLiteral("UPDATE permissions SET items = 'x'")), 10);
     }
 
     void sqliteFileFoundWithoutCase()

@@ -31,6 +31,10 @@ void GridFilterTest::conditionMatches_data()
     QTest::newRow("text contains") << serials << "*ab*" << QList<int>{0, 1, 2, 4};
     QTest::newRow("text percent contains") << serials << "%-1%" << QList<int>{0, 2};
     QTest::newRow("text wildcard inside") << serials << "a*0" << QList<int>{0, 1};
+    const QVariantList ranges{QString("O'Brien-1 20/100 Nm"), QString("o'brien 5 nm"), QString("OBrien 5 Nm")};
+    QTest::newRow("text wildcard across slash, any case") << ranges << "O'Brien*Nm" << QList<int>{0, 1};
+    QTest::newRow("text question mark is a slash") << ranges << "*20?100*nm" << QList<int>{0};
+    QTest::newRow("text contains with question mark") << ranges << "*20?100*" << QList<int>{0};
     QTest::newRow("text equals whole value") << serials << "=ab-100" << QList<int>{0};
     QTest::newRow("text not equal") << serials << "<>ab-100" << QList<int>{1, 2, 3, 4};
     QTest::newRow("text regex characters are literal") << QVariantList{QString("a.c"), QString("abc")} << "a." << QList<int>{0};

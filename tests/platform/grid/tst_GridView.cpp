@@ -51,6 +51,8 @@ private slots:
     void headerClickSorts();
     void clearSortingKeepsGrouping();
     void groupRowsShowCounts();
+    void groupCaptionKeepsPercentSigns_data();
+    void groupCaptionKeepsPercentSigns();
     void clearGroupingLeavesGroupByBox();
     void groupByBoxButtonsReverseAndUngroup();
     void columnEditorsFollowSettings();
@@ -269,6 +271,33 @@ void GridViewTest::groupRowsShowCounts()
     QCOMPARE(shown->index(0, 0).data().toString(), QString("CHECKEDOUT : 0 (1)"));
     QCOMPARE(shown->index(0, 0, shown->index(0, 0)).data().toString(), QString("FREQUENCY : 12 (1)"));
     QCOMPARE(toList(m_grid->visibleSourceRows()), (QList<int>{0, 1, 3}));
+}
+
+void GridViewTest::groupCaptionKeepsPercentSigns_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("value %1") << "DESCRIPTION" << "50%1 off" << "DESCRIPTION : 50%1 off (1)";
+    QTest::newRow("value %2") << "DESCRIPTION" << "Ring %2" << "DESCRIPTION : Ring %2 (1)";
+    QTest::newRow("value %1 %2 %3") << "DESCRIPTION" << "%1%2%3" << "DESCRIPTION : %1%2%3 (1)";
+    QTest::newRow("caption %2") << "Rate %2" << "Caliper" << "Rate %2 : Caliper (1)";
+}
+
+void GridViewTest::groupCaptionKeepsPercentSigns()
+{
+    QFETCH(QString, caption);
+    QFETCH(QString, value);
+    QFETCH(QString, shown);
+    m_model->setHeaderData(1, Qt::Horizontal, caption, Qt::DisplayRole);
+    m_model->setData(m_model->index(0, 1), value, Qt::EditRole);
+    m_grid->setModel(m_model.get());
+    m_grid->groupByColumn(1);
+    QAbstractItemModel *groups = m_grid->treeView()->model();
+    QStringList captions;
+    for (int row = 0; row < groups->rowCount(); ++row)
+        captions << groups->index(row, 0).data().toString();
+    QVERIFY2(captions.contains(shown), qPrintable(captions.join(QStringLiteral(" | "))));
 }
 
 void GridViewTest::clearGroupingLeavesGroupByBox()

@@ -1,11 +1,13 @@
 #include "platform/ini/IniFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
 #include <sys/resource.h>
+#include <unistd.h>
 
 class TestIniFile : public QObject
 {
@@ -57,6 +59,8 @@ private slots:
     void unreadablePathFails();
     void failedSaveKeepsOldFile();
     void ownerOnlyMode_data();
+    void linksAreNeverWrittenThrough_data();
+    void linksAreNeverWrittenThrough();
     void ownerOnlyMode();
 };
 
@@ -422,6 +426,48 @@ void TestIniFile::ownerOnlyMode()
     QVERIFY(p & QFile::WriteOwner);
     QCOMPARE(bool(p & QFile::ReadOther), othersMayRead);
     QCOMPARE(bool(p & QFile::ReadGroup), othersMayRead);
+}
+
+// Whatever the name in the folder is linked to keeps its contents: a symbolic link (also one to a file not there
+// yet) is refused with a message naming it; a hard link is replaced by the new file, not written through.
+void TestIniFile::linksAreNeverWrittenThrough_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("symbolic link") << "symbolic" << false;
+    QTest::newRow("symbolic link to nothing") << "dangling" << false;
+    QTest::newRow("hard link") << "hard" << true;
+}
+
+void TestIniFile::linksAreNeverWrittenThrough()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, saved);
+    QTemporaryDir dir;
+    const QString target = dir.filePath("elsewhere.txt");
+    const QString path = dir.filePath("Tarnwick.ini");
+    if (kind != QLatin1String("dangling"))
+        toFile(target, "not an ini file\n");
+    if (kind == QLatin1String("hard"))
+        QCOMPARE(::link(QFile::encodeName(target).constData(), QFile::encodeName(path).constData()), 0);
+    else
+        QVERIFY(QFile::link(target, path));
+
+    IniFile ini(path);
+    ini.writeString("S", "K", "new");
+    QString error;
+    QCOMPARE(ini.save(&error), saved);
+    QCOMPARE(fromFile(target), QByteArray(kind == QLatin1String("dangling") ? "" : "not an ini file\n"));
+    QCOMPARE(QFile::exists(target), kind != QLatin1String("dangling"));
+    if (saved) {
+        QVERIFY(!QFileInfo(path).isSymLink());
+        QCOMPARE(IniFile(path).readString("S", "K"), QStringLiteral("new"));
+    } else {
+        QCOMPARE(error, QStringLiteral("%1 is a symbolic link. It is not written, so that no file elsewhere is "
+                                       "changed through it.").arg(path));
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(),
+             kind == QLatin1String("dangling") ? 1 : 2);   // no temporary left
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)

@@ -1,5 +1,6 @@
 // The SMTP client against the fixture's real servers: what arrives, what is refused before AUTH, what the log holds.
 #include "platform/mail/SmtpClient.h"
+#include "platform/mail/SmtpLog.h"
 #include "tests/support/SmtpFixture.h"
 #include "tests/support/TestFiles.h"
 
@@ -23,6 +24,7 @@ private slots:
     void timeouts();
     void protocolLog();
     void logThatCannotBeEmptied();
+    void logThatIsASymbolicLink();
 };
 
 namespace {
@@ -227,6 +229,25 @@ void SmtpClientTest::logThatCannotBeEmptied()
     QVERIFY(!client.setLogFile(QStringLiteral("/nonexistent-folder/mail.txt"), &error));
     QVERIFY(error.contains(QStringLiteral("/nonexistent-folder/mail.txt")));
     QVERIFY(client.setLogFile(QString(), &error));   // no log at all is always fine
+}
+
+void SmtpClientTest::logThatIsASymbolicLink()
+{
+    // A link planted under the log's name in the shared folder: the file it points at is neither emptied nor written.
+    QTemporaryDir dir;
+    const QString victim = dir.filePath(QStringLiteral("victim.txt"));
+    testfiles::writeFile(victim, "keep me\n");
+    const QString path = dir.filePath(QStringLiteral("mail.txt"));
+    QVERIFY(QFile::link(victim, path));
+    SmtpClient client(SmtpSettings{});
+    QString error;
+    QVERIFY(!client.setLogFile(path, &error));
+    QVERIFY2(error.contains(QStringLiteral("symbolic link")) && error.contains(path), qPrintable(error));
+    SmtpLog log(path);
+    log.note(QStringLiteral("written through the link"));
+    QFile file(victim);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("keep me\n"));
 }
 
 QTEST_GUILESS_MAIN(SmtpClientTest)

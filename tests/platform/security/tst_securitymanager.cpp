@@ -24,6 +24,7 @@ private slots:
     void login_data();
     void login();
     void failedLoginChangesNothing();
+    void refusalsTakeTheSameTime();
     void accessCountAndLastAccess();
     void oldEncodingIsUpgraded();
     void oldEncodingFailsWithoutItsKey();
@@ -97,6 +98,31 @@ void TestSecurityManager::failedLoginChangesNothing()
     QCOMPARE(manager_->login(QStringLiteral("nopass"), QStringLiteral("wrong")), Result::WrongPassword);
     QCOMPARE(manager_->currentUser(), QStringLiteral("alice"));
     QCOMPARE(db_->connection.scalar(QStringLiteral("SELECT accesscount FROM users WHERE loginname = 'nopass'")).toInt(), 0);
+}
+
+// An unknown user is refused as slowly as a known one with a wrong password: 10 tries each, interleaved so that a
+// busy machine slows both alike; the totals must lie within a factor of 2 (without the dummy check they differ
+// by a factor of several thousand).
+void TestSecurityManager::refusalsTakeTheSameTime()
+{
+    const QString legacy(32, u'0');   // a stored text that needs no Argon2id check
+    db_->insertUser(QStringLiteral("olduser"), legacy);
+    const QStringList users{QStringLiteral("alice"), QStringLiteral("mallory"), QStringLiteral("olduser")};
+    QList<qint64> totals(users.size(), 0);
+    for (int round = 0; round < 10; ++round) {
+        for (int i = 0; i < users.size(); ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            QCOMPARE(manager_->login(users[i], QStringLiteral("wrong")), Result::WrongPassword);
+            totals[i] += timer.nsecsElapsed();
+        }
+    }
+    for (int i = 1; i < users.size(); ++i) {
+        const double ratio = double(totals[i]) / double(totals[0]);
+        QVERIFY2(ratio > 0.5 && ratio < 2.0,
+                 qPrintable(QStringLiteral("%1 / alice: %2 (%3 ms / %4 ms)").arg(users[i]).arg(ratio)
+                                .arg(totals[i] / 1e6).arg(totals[0] / 1e6)));
+    }
 }
 
 void TestSecurityManager::accessCountAndLastAccess()

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "platform/grid/EditorRow.h"
+
+#include <QDate>
+#include <QList>
+#include <QScrollArea>
+#include <QStringList>
+
+class QGridLayout;
+class QLabel;
+
+// An editor of named values, one row per item: a caption on the left, an editor of the row's kind on the right
+// (text with validation, a date that may be empty, a check box, a drop-down list, a memo with a button, an image
+// drop-down). It is bound to no dataset: it holds each row's value as text — what the user typed or chose — and,
+// for date rows, a date value that survives clearing the texts. The owner reads the texts and writes them where
+// they belong.
+class InspectorBar : public QScrollArea
+{
+    Q_OBJECT
+    // The permissions switch editing by this property.
+    Q_PROPERTY(bool readOnly READ isReadOnly WRITE setReadOnly)
+    // The window's layout stores and restores the caption column's width by this property.
+    Q_PROPERTY(int CaptionWidth READ captionWidth WRITE setCaptionWidth)
+
+public:
+    explicit InspectorBar(QWidget *parent = nullptr);
+
+    // Replaces every row; texts start empty, date values invalid.
+    void setRows(const EditorRows &rows);
+    const EditorRows &rows() const { return m_rows; }
+    int rowCount() const { return int(m_rows.size()); }
+    // The first row whose field name equals `fieldName` without regard to case, or -1.
+    int rowOfField(const QString &fieldName) const;
+
+    QString text(int row) const;
+    void setText(int row, const QString &text);
+    // Date rows: the date value (the row's text when that is a date). Setting it also shows it as the text.
+    QDate dateValue(int row) const;
+    void setDateValue(int row, const QDate &date);
+    void clearTexts();   // date values stay
+
+    bool isReadOnly() const { return m_readOnly; }
+    void setReadOnly(bool readOnly);
+    void setItemHeight(int height);
+    void setCaptionWidth(int width);
+    int captionWidth() const { return m_captionWidth; }
+
+    QWidget *editor(int row) const;
+    QLabel *captionLabel(int row) const;
+
+signals:
+    void editStarted(int row);          // the user began changing the row's value
+    void editButtonClicked(int row);    // a memo row's button
+    void itemDoubleClicked(int row);
+    void itemRightClicked(int row);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *makeEditor(int row);
+    void showText(int row);
+    void userChanged(int row, const QString &text);
+    void applyReadOnly();
+
+    EditorRows m_rows;
+    QStringList m_texts;
+    QList<QDate> m_dates;
+    QList<QWidget *> m_editors;
+    QList<QLabel *> m_captions;
+    QWidget *m_panel = nullptr;
+    QGridLayout *m_layout = nullptr;
+    bool m_readOnly = false;
+    int m_itemHeight = 26;
+    int m_captionWidth = 60;
+};

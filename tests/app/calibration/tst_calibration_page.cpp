@@ -1,0 +1,610 @@
+// The Calibration page in the running program (started in-process on a fixture database, the message seam and the
+// login answering): the road of "Save New Calibration" and its variants, the scripts that follow a save, the
+// history row's click and deletion, Back and Forward, the permissions, and a screenshot of the page.
+#include "app/data/DataUnit1.h"
+#include "app/data/ScriptAfterCalibration.h"
+#include "app/data/TarnwickTypes.h"
+#include "app/ui/BuiltinScriptEngine.h"
+#include "app/ui/CalibrationPage.h"
+#include "app/ui/MainUnit.h"
+#include "app/ui/StartupHooks.h"
+#include "app/ui/StatusListSource.h"
+#include "app/ui/TestPointGridUnit.h"
+#include "app/ui/Startup.h"
+#include "platform/db/Field.h"
+#include "platform/grid/GridView.h"
+#include "platform/grid/InspectorBar.h"
+#include "platform/ribbon/RibbonBar.h"
+#include "platform/security/LoginDialog.h"
+#include "platform/system/MessageSeam.h"
+#include "tests/app/ui/FixtureDatabase.h"
+#include "tests/support/SeamTitles.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace TarnwickTypes;
+
+namespace {
+
+// Gage 1 "CAL-1" is overdue (due 10 days ago, 12 months, 5 uses) with test points "Zero" and "Span" and one past
+// calibration holding one result; gage 2 "CAL-2" is inactive; gage 3 "CAL-3" has frequency 0 and a gage script.
+const char *fixtureRows = R"(
+ALTER TABLE calibrationheader ADD Technician VARCHAR(10);
+ALTER TABLE calibrationheader ADD Passed BOOLEAN;
+ALTER TABLE calibrationheader ADD Remarks MEMO;
+ALTER TABLE calibrationheader ADD Standard VARCHAR(20);
+ALTER TABLE calibrationheader ADD CertHyperlink VARCHAR(200);
+DELETE FROM calibrationcolumns;
+INSERT INTO calibrationcolumns ("order", fieldname, heading, listitems) VALUES
+  (1, 'calibrationdate', 'Calibration Date', NULL),
+  (2, 'Technician', 'Technician', NULL),
+  (3, 'Passed', 'Passed', NULL),
+  (4, 'Remarks', 'Remarks', NULL),
+  (5, 'Standard', 'Standard', 'Block A' || char(13) || char(10) || 'Block B'),
+  (6, 'Missing', 'Not There', NULL),
+  (7, 'CertHyperlink', 'Certificate', NULL);
+UPDATE gagemaster SET GageDescription = 'Outside micrometer', GageLocation = 'Bench 3' WHERE gage_id = 1;
+INSERT INTO testpoints (gage_id, test_point) VALUES (1, 'Zero'), (1, 'Span');
+INSERT INTO calibrationheader (gage_id, calibrationdate, Technician) VALUES (1, '2024-05-02 00:00:00', 'Ann');
+INSERT INTO testpointresults (calibration_id, testpoint_id, result) VALUES (1, 2, '25.001');
+UPDATE gagemaster SET calscriptmemo = 'print 1' WHERE gage_id = 3;
+)";
+
+}  // namespace
+
+class CalibrationPageTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void editorFromSettings();
+    void saveRoad();
+    void saveVariants_data();
+    void saveVariants();
+    void scripts_data();
+    void scripts();
+    void historyClick();
+    void deleteHistoryRow();
+    void backAndForward();
+    void withoutCalibratePermission();
+    void testPointGrid();
+    void memoAndFileItems();
+    void recalibrateFromOverdue();
+    void builtinScriptEngine();
+    void screenshot();
+
+private:
+    QString folder() const { return dir_->path() + QStringLiteral("/Orvane/Tarnwick/"); }
+    void startOn(int gageId, int fromPage = mpFindGage);
+    void type(const QString &field, const QString &text);
+    void setResult(int row, const QString &text);
+    void clickSave();
+    QVariant sql(const QString &statement, const QVariantList &values = {});
+    QStringList titles() const;
+    TCalibrationPage *page() const { return CalibrationPage; }
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    QList<seam::Question> questions_;
+    int activeAnswer_ = 6;   // the inactive-gage question
+    QString loginUser_;
+    QStringList scriptCalls_;
+    bool started_ = false;
+};
+
+void CalibrationPageTest::init()
+{
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(QDir().mkpath(folder()));
+    qputenv("TARNWICK_COMMON_DOCUMENTS", dir_->path().toLocal8Bit());
+    pages_enabled = startup_done = layout_ready = false;
+    current_page = new_page = previous_page = mpOverdue;
+    calibration_edited = recompile_default_script = auto_save = false;
+    questions_.clear();
+    scriptCalls_.clear();
+    activeAnswer_ = 6;
+    loginUser_ = QStringLiteral("tester");
+    seam::setAnswerer([this](const seam::Question &question, QString *input) {
+        questions_ << question;
+        if (question.kind == seam::Question::InputBox) {
+            *input += QStringLiteral("\nchecked");
+            return 1;
+        }
+        return question.title == QLatin1String("Active Gage") ? activeAnswer_ : 6;
+    });
+    LoginDialog::setAnswerer([this](QString *user, QString *password) {
+        *user = loginUser_;
+        password->clear();
+        return true;
+    });
+    // The engine is replaced by a recorder: which script was compiled, and each run.
+    ScriptAfterCalibration::compile_script = [this](const QString &source) {
+        scriptCalls_ << QStringLiteral("compile ") + source;
+        return source.contains(QLatin1String("syntax error")) ? -1 : 0;
+    };
+    ScriptAfterCalibration::run_script = [this] { scriptCalls_ << QStringLiteral("run"); };
+    startup_hooks::compile_default_script = [] {};
+    ScriptAfterCalibration::default_script = QStringLiteral("print 0");
+
+    QFile ini(folder() + QStringLiteral("Tarnwick.ini"));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[Tarnwick]\r\nDatabase=gages.mdb\r\nDatabaseType=0\r\nOverDueTime=1\r\nUseColorLabels=1\r\n"
+              "StartYearColor=2020\r\nYear1Color=255\r\nYear2Color=65280\r\nYear3Color=16711680\r\n"
+              "Year4Color=65535\r\nYear5Color=16776960\r\n");
+    ini.close();
+    fixture::Database db;
+    QString error;
+    QVERIFY2(db.create(folder() + QStringLiteral("gages.mdb"), &error), qPrintable(error));
+    QVERIFY2(db.addUser(QStringLiteral("tester"), &error), qPrintable(error));
+    QVERIFY2(db.addUser(QStringLiteral("viewer"), &error, false), qPrintable(error));
+    QVERIFY(db.addGage(QStringLiteral("CAL-1"), -10, true, 12, 5, 0, 0, &error));
+    QVERIFY(db.addGage(QStringLiteral("CAL-2"), -10, false, 12, 0, 0, 0, &error));
+    QVERIFY(db.addGage(QStringLiteral("CAL-3"), -10, true, 0, 0, 0, 0, &error));
+    QVERIFY2(db.run(fixtureRows, &error), qPrintable(error));
+}
+
+void CalibrationPageTest::cleanup()
+{
+    if (started_)
+        finish_application();
+    started_ = false;
+    ScriptAfterCalibration::compile_script = {};
+    ScriptAfterCalibration::run_script = {};
+    ScriptAfterCalibration::default_script.clear();
+    startup_hooks::compile_default_script = {};
+    startup_hooks::show_calibration = {};
+    startup_hooks::setup_grids = {};
+    seam::setAnswerer({});
+    LoginDialog::setAnswerer({});
+    dir_.reset();
+}
+
+// Starts the program, stands on the gage in the page the user comes from, and opens the Calibration page.
+void CalibrationPageTest::startOn(int gageId, int fromPage)
+{
+    started_ = true;
+    const StartResult result = start_application({QStringLiteral("tarnwick")});
+    QVERIFY(!result.quit);
+    MainForm->resize(1000, 760);
+    MainForm->show();
+    QVERIFY(DataModule1->MasterTable.locate(QStringLiteral("gage_id"), {gageId}));
+    if (fromPage == mpOverdue)
+        QVERIFY(DataModule1->OverDueTable.locate(QStringLiteral("gage_id"), {gageId}));
+    MainForm->AdvToolBarPager1->setCurrentIndex(fromPage);
+    MainForm->AdvToolBarPager1->setCurrentIndex(mpCalibration);
+    QCOMPARE(current_page, int(mpCalibration));
+    QCOMPARE(previous_page, fromPage);
+    questions_.clear();   // the start's own messages (the missing settings field) are checked elsewhere
+}
+
+void CalibrationPageTest::type(const QString &field, const QString &text)
+{
+    InspectorBar *bar = page()->CalibrationInspectorBar;
+    const int row = bar->rowOfField(field);
+    QVERIFY2(row >= 0, qPrintable(field));
+    QWidget *editor = bar->editor(row);
+    auto *edit = qobject_cast<QLineEdit *>(editor) ? qobject_cast<QLineEdit *>(editor) : editor->findChild<QLineEdit *>();
+    QVERIFY(edit);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Tab);
+}
+
+void CalibrationPageTest::setResult(int row, const QString &text)
+{
+    QTableWidgetItem *item = page()->CalibrationTestPointGrid->item(row, 1);
+    QVERIFY(item);
+    QVERIFY(item->flags() & Qt::ItemIsEditable);
+    item->setText(text);
+}
+
+void CalibrationPageTest::clickSave()
+{
+    QToolButton *save = MainForm->findChild<QToolButton *>(QStringLiteral("SaveNewCalibrationButton"));
+    QVERIFY(save && save->isEnabled());
+    QTest::mouseClick(save, Qt::LeftButton);
+}
+
+QVariant CalibrationPageTest::sql(const QString &statement, const QVariantList &values)
+{
+    return DataModule1->ADOConnection1.scalar(statement, values);
+}
+
+QStringList CalibrationPageTest::titles() const
+{
+    return testseam::titles(questions_);
+}
+
+void CalibrationPageTest::editorFromSettings()
+{
+    StatusListSource::captions = [] { return QStringList{"0, In, in.bmp", "1, Out, out.bmp", "unused"}; };
+    started_ = true;
+    QVERIFY(!start_application({QStringLiteral("tarnwick")}).quit);
+    // The settings row naming a field the header lacks was reported when the editor was built, and got no item.
+    QVERIFY(titles().contains(QStringLiteral("Field \"Missing\" not found")));
+    InspectorBar *bar = page()->CalibrationInspectorBar;
+    QCOMPARE(bar->rowCount(), 6);
+    const QList<std::pair<QString, EditorRow::Kind>> expected{{"calibrationdate", EditorRow::Date},
+                                                              {"Technician", EditorRow::Text},
+                                                              {"Passed", EditorRow::Boolean},
+                                                              {"Remarks", EditorRow::Memo},
+                                                              {"Standard", EditorRow::Values}};
+    for (int row = 0; row < expected.size(); ++row) {
+        QCOMPARE(bar->rows().at(row).fieldName, expected.at(row).first);
+        QCOMPARE(bar->rows().at(row).kind, expected.at(row).second);
+    }
+    QCOMPARE(bar->rows().at(4).values, (QStringList{"Block A", "Block B"}));
+    QVERIFY(qobject_cast<QCheckBox *>(bar->editor(2)));
+    QCOMPARE(qobject_cast<QComboBox *>(bar->editor(4))->count(), 3);   // an empty choice, then the list
+    QCOMPARE(qobject_cast<QLineEdit *>(bar->editor(1))->maxLength(), 10);
+    // The history columns take the settings' captions.
+    GridView *history = MainForm->cxCalibrationHistoryGridDBTableView1;
+    QCOMPARE(history->columnCaption(history->columnOfField(QStringLiteral("Technician"))), QStringLiteral("Technician"));
+    QCOMPARE(history->columnCaption(history->columnOfField(QStringLiteral("calibrationdate"))),
+             QStringLiteral("Calibration Date"));
+    // The Find Gage grid has its label column first.
+    GridView *findGage = MainForm->cxFindGageGridDBTableView1;
+    const int label = findGage->columnOfField(QStringLiteral("FindGageLabelColor"));
+    QVERIFY(label >= 0);
+    QCOMPARE(findGage->columnPosition(label), 0);
+    QCOMPARE(findGage->columnCaption(label), QStringLiteral("Label"));
+    QCOMPARE(findGage->cellText(0, label), QStringLiteral("N/A"));   // gage 1 is overdue
+    // Status columns of the gage grids get the status icons: an empty item, then one per status in use.
+    const QList<GridImageItem> &items = findGage->gridColumn(findGage->columnOfField(QStringLiteral("checkedout"))).imageItems;
+    QCOMPARE(items.size(), 3);
+    QVERIFY(items.at(0).value.isNull());
+    QCOMPARE(items.at(2).value, QVariant(1));
+    QCOMPARE(items.at(2).description, QStringLiteral("Out"));
+    // The gage grids take their captions from gagecolumns.
+    QCOMPARE(findGage->columnCaption(findGage->columnOfField(QStringLiteral("gagesn"))), QStringLiteral("Serial Number"));
+    QCOMPARE(findGage->gridColumn(findGage->columnOfField(QStringLiteral("gagememo"))).memoEditor, true);
+    StatusListSource::captions = {};
+}
+
+// The whole road: from the Overdue page, a calibration with a typed date and results; the history gains the row,
+// the gage is due one frequency later with no uses, the results are stored by test point, the Overdue list drops
+// the gage, and the editor is empty again.
+void CalibrationPageTest::saveRoad()
+{
+    startOn(1, mpOverdue);
+    const int overdueBefore = DataModule1->OverDueTable.recordCount();
+    QCOMPARE(DataModule1->CalibrationHeaderQuery.recordCount(), 1);
+    QCOMPARE(page()->CalibrationTestPointGrid->rowCount(), 2);
+    QCOMPARE(page()->CalibrationTestPointGrid->item(0, 0)->text(), QStringLiteral("Span"));   // name order
+    DataModule1->ADOConnection1.exec(QStringLiteral("UPDATE gagemaster SET frequency = 1 WHERE gage_id = 1"));
+
+    const QDate calibrated(QDate::currentDate().year() + 1, 1, 31);
+    type(QStringLiteral("calibrationdate"), calibrated.toString(Qt::ISODate));
+    type(QStringLiteral("Technician"), QStringLiteral("Bob"));
+    QVERIFY(calibration_edited);
+    setResult(0, QStringLiteral("25.000"));
+    setResult(1, QStringLiteral("0.000"));
+    clickSave();
+
+    QCOMPARE(titles(), QStringList());
+    QCOMPARE(sql(QStringLiteral("SELECT COUNT(*) FROM calibrationheader WHERE gage_id = 1")).toInt(), 2);
+    const QVariant id = sql(QStringLiteral("SELECT MAX(calibration_id) FROM calibrationheader"));
+    QCOMPARE(sql(QStringLiteral("SELECT Technician FROM calibrationheader WHERE calibration_id = ?"), {id}).toString(),
+             QStringLiteral("Bob"));
+    QCOMPARE(Field::toDateTime(sql(QStringLiteral("SELECT calibrationdate FROM calibrationheader WHERE calibration_id = ?"),
+                                   {id})).date(),
+             calibrated);
+    QCOMPARE(sql(QStringLiteral("SELECT NumUses FROM calibrationheader WHERE calibration_id = ?"), {id}).toInt(), 5);
+    const QDate due(calibrated.year(), 2, QDate::isLeapYear(calibrated.year()) ? 29 : 28);
+    QCOMPARE(Field::toDateTime(sql(QStringLiteral("SELECT duedate FROM gagemaster WHERE gage_id = 1"))).date(), due);
+    QCOMPARE(sql(QStringLiteral("SELECT UsesSinceCalibration FROM gagemaster WHERE gage_id = 1")).toInt(), 0);
+    QCOMPARE(sql(QStringLiteral("SELECT result FROM testpointresults r JOIN testpoints p ON p.testpoint_id = r.testpoint_id"
+                                " WHERE r.calibration_id = ? AND p.test_point = 'Span'"), {id}).toString(),
+             QStringLiteral("25.000"));
+    QCOMPARE(sql(QStringLiteral("SELECT COUNT(*) FROM testpointresults WHERE calibration_id = ?"), {id}).toInt(), 2);
+
+    QCOMPARE(DataModule1->CalibrationHeaderQuery.recordCount(), 2);   // the history shows it, newest first
+    QCOMPARE(DataModule1->CalibrationHeaderQuery.fieldByName(QStringLiteral("calibration_id")).value().toInt(), id.toInt());
+    QCOMPARE(DataModule1->OverDueTable.recordCount(), overdueBefore - 1);
+    QVERIFY(!DataModule1->OverDueTable.locate(QStringLiteral("gage_id"), {1}));
+    QCOMPARE(page()->GageDueDateLabel->text(), Field::displayText(Field::DateTime, QDateTime(due, QTime(0, 0))));
+    QCOMPARE(page()->CalibrationInspectorBar->text(1), QString());
+    QVERIFY(!calibration_edited);
+}
+
+void CalibrationPageTest::saveVariants_data()
+{
+    QTest::addColumn<int>("gage");
+    QTest::addColumn<int>("activeAnswer");
+    QTest::addColumn<QString>("technician");
+    QTest::addColumn<int>("stored");            // new calibrations
+    QTest::addColumn<QStringList>("questions");
+    QTest::addColumn<bool>("activeAfter");
+    QTest::addColumn<QString>("editorAfter");   // the technician item's text after the click
+    QTest::addColumn<int>("dueInMonths");       // -1: unchanged
+
+    QTest::newRow("inactive, No") << 2 << 7 << "Eve" << 0 << QStringList{"Active Gage"} << false << "" << -1;
+    QTest::newRow("inactive, Yes") << 2 << 6 << "Eve" << 1 << QStringList{"Active Gage"} << false << "" << 12;
+    QTest::newRow("inactive, closed") << 2 << 2 << "Eve" << 1 << QStringList{"Active Gage"} << false << "" << 12;
+    QTest::newRow("inactive, Activate and Save") << 2 << 12 << "Eve" << 1 << QStringList{"Active Gage"} << true << ""
+                                                 << 12;
+    QTest::newRow("text longer than its field") << 1 << 6 << "Bartholomew" << 0
+                                                << QStringList{"Error: String to big for field"} << true
+                                                << "Bartholomew" << -1;
+    QTest::newRow("nothing entered") << 1 << 6 << "" << 0 << QStringList{"No data entered"} << true << "" << -1;
+    QTest::newRow("frequency 0") << 3 << 6 << "Eve" << 1 << QStringList() << true << "" << 0;
+}
+
+void CalibrationPageTest::saveVariants()
+{
+    QFETCH(int, gage);
+    QFETCH(int, activeAnswer);
+    QFETCH(QString, technician);
+    QFETCH(int, stored);
+    QFETCH(QStringList, questions);
+    QFETCH(bool, activeAfter);
+    QFETCH(QString, editorAfter);
+    QFETCH(int, dueInMonths);
+    activeAnswer_ = activeAnswer;
+    startOn(gage);
+    const int before = sql(QStringLiteral("SELECT COUNT(*) FROM calibrationheader")).toInt();
+    const QVariant dueBefore = sql(QStringLiteral("SELECT duedate FROM gagemaster WHERE gage_id = ?"), {gage});
+    if (!technician.isEmpty()) {
+        // The editor takes at most the field's length; a longer text set from elsewhere (a paste, the memo) is refused.
+        const int row = page()->CalibrationInspectorBar->rowOfField(QStringLiteral("Technician"));
+        qobject_cast<QLineEdit *>(page()->CalibrationInspectorBar->editor(row))->setMaxLength(32767);
+        type(QStringLiteral("Technician"), technician);
+    }
+    clickSave();
+    QCOMPARE(titles(), questions);
+    QCOMPARE(sql(QStringLiteral("SELECT COUNT(*) FROM calibrationheader")).toInt() - before, stored);
+    QCOMPARE(Field::toBoolean(sql(QStringLiteral("SELECT active FROM gagemaster WHERE gage_id = ?"), {gage})),
+             activeAfter);
+    QCOMPARE(page()->CalibrationInspectorBar->text(page()->CalibrationInspectorBar->rowOfField(QStringLiteral("Technician"))),
+             editorAfter);
+    const QVariant dueAfter = sql(QStringLiteral("SELECT duedate FROM gagemaster WHERE gage_id = ?"), {gage});
+    if (dueInMonths < 0)
+        QCOMPARE(dueAfter, dueBefore);
+    else
+        QCOMPARE(Field::toDateTime(dueAfter).date(), QDate::currentDate().addMonths(dueInMonths));
+}
+
+void CalibrationPageTest::scripts_data()
+{
+    QTest::addColumn<int>("gage");
+    QTest::addColumn<QString>("memo");           // calscriptmemo of the gage
+    QTest::addColumn<QString>("script");         // calscript of the gage
+    QTest::addColumn<bool>("recompileBefore");
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<bool>("recompileAfter");
+
+    QTest::newRow("default, loaded") << 1 << "" << "" << false << QStringList{"run"} << false;
+    QTest::newRow("default after another script") << 1 << "" << "" << true
+                                                  << QStringList{"compile print 0", "run"} << false;
+    QTest::newRow("gage memo script") << 1 << "print 2" << "print 3" << false
+                                      << QStringList{"compile print 2", "run"} << true;
+    QTest::newRow("gage calscript") << 1 << "" << "print 3" << false << QStringList{"compile print 3", "run"} << true;
+    QTest::newRow("gage script does not compile") << 1 << "syntax error" << "" << false
+                                                  << QStringList{"compile syntax error"} << true;
+}
+
+void CalibrationPageTest::scripts()
+{
+    QFETCH(int, gage);
+    QFETCH(QString, memo);
+    QFETCH(QString, script);
+    QFETCH(bool, recompileBefore);
+    QFETCH(QStringList, calls);
+    QFETCH(bool, recompileAfter);
+    startOn(gage);
+    DataModule1->ADOConnection1.exec(QStringLiteral("UPDATE gagemaster SET calscriptmemo = ?, calscript = ? WHERE gage_id = ?"),
+                                     {memo.isEmpty() ? QVariant() : memo, script.isEmpty() ? QVariant() : script, gage});
+    DataModule1->MasterTable.refresh();
+    recompile_default_script = recompileBefore;
+    scriptCalls_.clear();
+    type(QStringLiteral("Technician"), QStringLiteral("Kim"));
+    clickSave();
+    QCOMPARE(scriptCalls_, calls);
+    QCOMPARE(recompile_default_script, recompileAfter);
+    // The calibration is stored whatever the script does.
+    QCOMPARE(sql(QStringLiteral("SELECT COUNT(*) FROM calibrationheader WHERE Technician = 'Kim'")).toInt(), 1);
+}
+
+// With Ctrl the row's values and results show; without, the editor and the results are emptied.
+void CalibrationPageTest::historyClick()
+{
+    startOn(1);
+    auto *history = MainForm->cxCalibrationHistoryGridDBTableView1;
+    page()->history_cell_clicked(0, 0, Qt::LeftButton, Qt::ControlModifier);
+    InspectorBar *bar = page()->CalibrationInspectorBar;
+    QCOMPARE(bar->text(bar->rowOfField(QStringLiteral("Technician"))), QStringLiteral("Ann"));
+    QCOMPARE(page()->CalibrationTestPointGrid->item(0, 1)->text(), QStringLiteral("25.001"));   // Span, by key
+    QCOMPARE(page()->CalibrationTestPointGrid->item(1, 1)->text(), QString());                  // Zero had none
+    page()->history_cell_clicked(0, 0, Qt::LeftButton, Qt::NoModifier);
+    QCOMPARE(bar->text(bar->rowOfField(QStringLiteral("Technician"))), QString());
+    QCOMPARE(page()->CalibrationTestPointGrid->item(0, 1)->text(), QString());
+    Q_UNUSED(history);
+}
+
+void CalibrationPageTest::deleteHistoryRow()
+{
+    startOn(1);
+    QCOMPARE(sql(QStringLiteral("SELECT COUNT(*) FROM testpointresults WHERE calibration_id = 1")).toInt(), 1);
+    page()->DeleteRowCalibrationHistoryPopup->trigger();
+    QCOMPARE(titles(), QStringList{"Do You Want to Delete This Record?"});
+    QCOMPARE(sql(QStringLiteral("SELECT COUNT(*) FROM calibrationheader")).toInt(), 0);
+    QCOMPARE(sql(QStringLiteral("SELECT COUNT(*) FROM testpointresults")).toInt(), 0);
+    QCOMPARE(DataModule1->CalibrationHeaderQuery.recordCount(), 0);
+}
+
+// Forward steps the Find Gage list; with unsaved changes the first click saves (Yes) and stays on the gage.
+void CalibrationPageTest::backAndForward()
+{
+    startOn(1);
+    QCOMPARE(page()->Label2->text(), QStringLiteral("CAL-1"));
+    QTest::mouseClick(MainForm->findChild<QToolButton *>(QStringLiteral("CalibrationForwardButton")), Qt::LeftButton);
+    QCOMPARE(page()->Label2->text(), QStringLiteral("CAL-2"));
+    QCOMPARE(DataModule1->CalibrationHeaderQuery.recordCount(), 0);
+    QTest::mouseClick(MainForm->findChild<QToolButton *>(QStringLiteral("CalibrationBackButton")), Qt::LeftButton);
+    QCOMPARE(page()->Label2->text(), QStringLiteral("CAL-1"));
+
+    type(QStringLiteral("Technician"), QStringLiteral("Lee"));
+    QTest::mouseClick(MainForm->findChild<QToolButton *>(QStringLiteral("CalibrationForwardButton")), Qt::LeftButton);
+    QCOMPARE(titles(), QStringList{"Calibration changes have not been saved"});
+    QCOMPARE(page()->Label2->text(), QStringLiteral("CAL-1"));
+    QCOMPARE(sql(QStringLiteral("SELECT COUNT(*) FROM calibrationheader WHERE Technician = 'Lee'")).toInt(), 1);
+    QTest::mouseClick(MainForm->findChild<QToolButton *>(QStringLiteral("CalibrationForwardButton")), Qt::LeftButton);
+    QCOMPARE(page()->Label2->text(), QStringLiteral("CAL-2"));
+}
+
+// Without "Calibrate" the editor and the results are read-only, and the save refuses when called anyway.
+void CalibrationPageTest::withoutCalibratePermission()
+{
+    loginUser_ = QStringLiteral("viewer");
+    startOn(1);
+    QVERIFY(page()->CalibrationInspectorBar->isReadOnly());
+    QVERIFY(!MainForm->findChild<QToolButton *>(QStringLiteral("SaveNewCalibrationButton"))->isEnabled());
+    QVERIFY(!(page()->CalibrationTestPointGrid->item(0, 1)->flags() & Qt::ItemIsEditable));
+    page()->CalibrationInspectorBar->setText(1, QStringLiteral("Sly"));
+    QCOMPARE(page()->save_new_calibration(), TCalibrationPage::SaveResult::NotAllowed);
+    QCOMPARE(sql(QStringLiteral("SELECT COUNT(*) FROM calibrationheader")).toInt(), 1);
+}
+
+// The gage's own list of test points: one visible column; Delete Row removes the point with its results, Add Row a
+// new point of the current gage.
+void CalibrationPageTest::testPointGrid()
+{
+    startOn(1);
+    auto *commands = MainForm->findChild<TTestPointGrid *>(QStringLiteral("TestPointGridCommands"));
+    QVERIFY(commands);
+    GridView *grid = commands->TestPointGrid;
+    QCOMPARE(grid->visibleRowCount(), 2);
+    const int name = grid->columnOfField(QStringLiteral("test_point"));
+    QCOMPARE(grid->columnCaption(name), QStringLiteral("Test Point"));
+    for (int column = 0; column < grid->columnCount(); ++column)
+        QCOMPARE(grid->isColumnVisible(column), column == name);
+
+    Dataset &points = DataModule1->TestPointsTable;
+    QVERIFY(points.locate(QStringLiteral("test_point"), {QStringLiteral("Span")}));
+    commands->TestPointDeleteRowPopup->trigger();
+    QCOMPARE(titles(), QStringList{"Do You Want to Delete This Test Point?"});
+    QCOMPARE(sql(QStringLiteral("SELECT COUNT(*) FROM testpoints WHERE test_point = 'Span'")).toInt(), 0);
+    QCOMPARE(sql(QStringLiteral("SELECT COUNT(*) FROM testpointresults")).toInt(), 0);
+    QCOMPARE(points.recordCount(), 1);
+
+    commands->TestPointAddRowPopup->trigger();
+    QCOMPARE(titles(), QStringList{"Do You Want to Delete This Test Point?"});
+    QCOMPARE(points.recordCount(), 2);
+    // The grid's binding may already have posted the new row (its focus follows the rows); the name is typed next.
+    if (!points.isEditing())
+        points.edit();
+    QVERIFY(points.fieldByName(QStringLiteral("test_point")).asString().isEmpty());
+    points.fieldByName(QStringLiteral("test_point")).setAsString(QStringLiteral("Mid"));
+    points.post();
+    QCOMPARE(sql(QStringLiteral("SELECT gage_id FROM testpoints WHERE test_point = 'Mid'")).toInt(), 1);
+}
+
+// A memo item is edited in the memo dialog; a hyperlink item takes a chosen file on a double click. Neither counts
+// as an edit of the calibration.
+void CalibrationPageTest::memoAndFileItems()
+{
+    startOn(1);
+    InspectorBar *bar = page()->CalibrationInspectorBar;
+    const int remarks = bar->rowOfField(QStringLiteral("Remarks"));
+    bar->setText(remarks, QStringLiteral("worn anvil"));
+    QTest::mouseClick(bar->editor(remarks)->findChild<QToolButton *>(), Qt::LeftButton);
+    QCOMPARE(questions_.size(), 1);
+    QCOMPARE(questions_.at(0).title, QStringLiteral("Memo Remarks"));
+    QCOMPARE(bar->text(remarks), QStringLiteral("worn anvil\nchecked"));
+
+    QList<bool> asked;
+    page()->choose_file = [&asked](bool picture) {
+        asked << picture;
+        return QStringLiteral("/srv/certs/c-1.pdf");
+    };
+    const int link = bar->rowOfField(QStringLiteral("CertHyperlink"));
+    QTest::mouseDClick(bar->editor(link), Qt::LeftButton);
+    QCOMPARE(asked, QList<bool>{false});
+    QCOMPARE(bar->text(link), QStringLiteral("/srv/certs/c-1.pdf"));
+    QTest::mouseDClick(bar->editor(bar->rowOfField(QStringLiteral("Technician"))), Qt::LeftButton);
+    QCOMPARE(asked.size(), 1);   // other items choose no file
+    QVERIFY(!calibration_edited);
+    clickSave();
+    QCOMPARE(sql(QStringLiteral("SELECT CertHyperlink FROM calibrationheader WHERE Remarks = ?"),
+                 {QStringLiteral("worn anvil\nchecked")}).toString(),
+             QStringLiteral("/srv/certs/c-1.pdf"));
+}
+
+void CalibrationPageTest::recalibrateFromOverdue()
+{
+    startOn(3);
+    MainForm->AdvToolBarPager1->setCurrentIndex(mpOverdue);
+    QVERIFY(DataModule1->OverDueTable.locate(QStringLiteral("gage_id"), {1}));
+    QTest::mouseClick(MainForm->findChild<QToolButton *>(QStringLiteral("RecalibrateButton")), Qt::LeftButton);
+    QCOMPARE(current_page, int(mpCalibration));
+    QCOMPARE(page()->Label2->text(), QStringLiteral("CAL-1"));
+    QCOMPARE(DataModule1->CalibrationHeaderQuery.recordCount(), 1);
+    QCOMPARE(previous_page, int(mpOverdue));   // Back and Forward step the Overdue list
+}
+
+// The engine behind the hooks until the host library takes over: its own built-ins, a compile error reported by
+// its result, and hooks already set left alone.
+void CalibrationPageTest::builtinScriptEngine()
+{
+    ScriptAfterCalibration::compile_script = {};
+    ScriptAfterCalibration::run_script = {};
+    startup_hooks::free_script_engine = {};
+    install_builtin_script_engine();
+    QVERIFY(ScriptAfterCalibration::compile_script && ScriptAfterCalibration::run_script);
+    QCOMPARE(ScriptAfterCalibration::compile_script(QStringLiteral("x = len(\"abc\")\nprint x")), 0);
+    ScriptAfterCalibration::run_script();
+    QVERIFY(ScriptAfterCalibration::compile_script(QStringLiteral("if x then\nprint 1")) != 0);
+    const auto mine = [](const QString &) { return 7; };
+    ScriptAfterCalibration::compile_script = mine;
+    install_builtin_script_engine();
+    QCOMPARE(ScriptAfterCalibration::compile_script(QString()), 7);
+    startup_hooks::free_script_engine();
+    startup_hooks::free_script_engine = {};
+}
+
+void CalibrationPageTest::screenshot()
+{
+    startOn(1);
+    page()->history_cell_clicked(0, 0, Qt::LeftButton, Qt::ControlModifier);
+    QWidget *calibration = MainForm->Notebook1->currentWidget();
+    QVERIFY(calibration->isVisible());
+    QCoreApplication::processEvents();
+    const QString file = QStringLiteral(TARNWICK_BINARY_DIR "/calibration-page.png");
+    QVERIFY(MainForm->grab().save(file));
+    // What the picture must show, checked as widgets and texts.
+    QCOMPARE(page()->Label2->text(), QStringLiteral("CAL-1"));
+    QVERIFY(page()->Label2->isVisible());
+    QCOMPARE(page()->GageDescriptionLabel->text(), QStringLiteral("Outside micrometer"));
+    QCOMPARE(page()->GageLocationLabel->text(), QStringLiteral("Bench 3"));
+    QCOMPARE(page()->GageFrequencyLabel->text(), QStringLiteral("12"));
+    QCOMPARE(page()->MonthLabel->text(), QStringLiteral("--"));   // overdue: no year colour
+    QVERIFY(page()->LabelShape->isVisible());
+    QVERIFY(page()->CalibrationInspectorBar->isVisible());
+    QCOMPARE(page()->CalibrationInspectorBar->captionLabel(1)->text(), QStringLiteral("Technician"));
+    QVERIFY(page()->CalibrationInspectorBar->editor(4)->isVisible());
+    QVERIFY(page()->CalibrationTestPointGrid->isVisible());
+    QCOMPARE(page()->CalibrationTestPointGrid->item(0, 0)->text(), QStringLiteral("Span"));
+    GridView *history = MainForm->cxCalibrationHistoryGridDBTableView1;
+    QVERIFY(history->isVisible());
+    QCOMPARE(history->visibleRowCount(), 1);
+    QCOMPARE(history->cellText(0, history->columnOfField(QStringLiteral("Technician"))), QStringLiteral("Ann"));
+    for (const char *box : {"GageDataGroupbox", "CalibrationInfoGroupbox", "TestPointResultGroupbox",
+                            "CalibrationHistoryGroupbox"})
+        QVERIFY2(MainForm->findChild<QGroupBox *>(QLatin1String(box))->isVisible(), box);
+    QCOMPARE(MainForm->CalNav->text(), QStringLiteral("Gages"));
+}
+
+QTEST_MAIN(CalibrationPageTest)
+#include "tst_calibration_page.moc"
