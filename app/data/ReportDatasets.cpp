@@ -1,9 +1,14 @@
 #include "app/data/ReportDatasets.h"
 
+#include "app/data/LabelColours.h"
 #include "app/data/TarnwickTypes.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Dataset.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
 
 DatasetReportSource::DatasetReportSource(const QString &userName, Dataset *dataset) : name_(userName), dataset_(dataset) {}
 
@@ -97,27 +102,66 @@ QVariant LinkedReportSource::value(const QString &field) const
     return DatasetReportSource::value(field);
 }
 
-void fill_report_test_points(Connection &connection, Dataset &compiled, qint64 calibrationId)
+GageLabelReportSource::GageLabelReportSource(Dataset *master, SerialFields serialFields)
+    : master_(master), serialFields_(std::move(serialFields))
 {
-    const QString sql = QStringLiteral(
-        "SELECT t.test_point, r.result FROM testpoints t "
-        "LEFT JOIN testpointresults r ON r.testpoint_id = t.testpoint_id AND r.calibration_id = ? "
-        "WHERE t.gage_id = (SELECT gage_id FROM calibrationheader WHERE calibration_id = ?) "
-        "ORDER BY t.test_point, t.testpoint_id");
-    Dataset points;
-    points.setConnection(&connection);
-    points.setSql(sql, {calibrationId, calibrationId});
-    points.open();
-    // An in-memory dataset opens empty.
-    compiled.close();
-    compiled.open();
-    Dataset::UpdateGuard pause(&compiled);
-    for (points.first(); !points.eof(); points.next()) {
-        compiled.append();
-        compiled.fieldByName(QStringLiteral("testpoint")).setValue(points.currentValue(0));
-        compiled.fieldByName(QStringLiteral("result")).setValue(points.currentValue(1).isNull() ? QString() : points.currentValue(1));
-        compiled.fieldByName(QStringLiteral("calibration_id")).setValue(calibrationId);
-        compiled.post();
+}
+
+QStringList GageLabelReportSource::fieldNames() const
+{
+    return {QStringLiteral("SerialText"), QStringLiteral("LabelText"), QStringLiteral("LabelColor"),
+            QStringLiteral("LabelSwatch")};
+}
+
+QString GageLabelReportSource::masterText(const QString &field) const
+{
+    if (field.isEmpty() || !master_->isActive() || master_->isEmpty())
+        return {};
+    const Field f = master_->findField(field);
+    return f.isValid() ? f.asString() : QString();
+}
+
+QVariant GageLabelReportSource::value(const QString &field) const
+{
+    if (eof() || !master_->isActive() || master_->isEmpty())
+        return {};
+    if (field.compare(QLatin1String("SerialText"), Qt::CaseInsensitive) == 0) {
+        const QStringList chosen = serialFields_ ? serialFields_() : QStringList();
+        return LabelColours::serial_label_text(masterText(QStringLiteral("gagesn")), masterText(chosen.value(0)),
+                                               masterText(chosen.value(1)));
     }
-    compiled.first();
+    const QDate due = LabelColours::due_date_of(master_->findField(QStringLiteral("duedate")).value());
+    const QVariant frequency = master_->findField(QStringLiteral("frequency")).value();
+    const QDate today = QDate::currentDate();
+    const LabelColours::Style style =
+        LabelColours::label_style(due, frequency, today, TarnwickTypes::start_year, TarnwickTypes::color_cycle_length);
+    // A due year before the cycle has no colour: the label shows its year without one.
+    const QString text = style == LabelColours::NoStyle ? QString::number(due.year())
+                                                        : LabelColours::page_label_text(due, frequency, today);
+    const QColor colour = LabelColours::style_colour(style, TarnwickTypes::year_colors);
+    if (field.compare(QLatin1String("LabelText"), Qt::CaseInsensitive) == 0)
+        return text;
+    if (field.compare(QLatin1String("LabelColor"), Qt::CaseInsensitive) == 0)
+        return colour.isValid() ? colour.name() : QString();
+    if (field.compare(QLatin1String("LabelSwatch"), Qt::CaseInsensitive) != 0)
+        return {};
+    // The colour label as the Calibration page draws it: the colour with its text centred, in a dark frame.
+    QImage swatch(240, 120, QImage::Format_RGB32);
+    swatch.fill(colour.isValid() ? colour : QColor(Qt::white));
+    QPainter painter(&swatch);
+    painter.setPen(QPen(Qt::black, 4));
+    painter.drawRect(swatch.rect().adjusted(2, 2, -2, -2));
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(64);
+    font.setBold(true);
+    painter.setFont(font);
+    const bool dark = colour.isValid() && 0.299 * colour.red() + 0.587 * colour.green() + 0.114 * colour.blue() < 140;
+    painter.setPen(dark ? Qt::white : Qt::black);
+    painter.drawText(swatch.rect(), Qt::AlignCenter, text);
+    painter.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    swatch.save(&buffer, "PNG");
+    return png;
 }

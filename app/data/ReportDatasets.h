@@ -75,7 +75,28 @@ private:
     mutable std::pair<const Dataset *, int> followed_{nullptr, -1};
 };
 
-// Fills the in-memory dataset `compiled` (testpoint, result, calibration_id) with every test point of the
-// calibration's gage, each with its result in that calibration (empty when none); test points in name order.
-// Raises DbError.
-void fill_report_test_points(Connection &connection, Dataset &compiled, qint64 calibrationId);
+// "Gage Label": one row about the current gage of the master dataset, as the Calibration page labels it: the
+// serial label (SerialText), the colour label's text (LabelText), its colour (LabelColor, "#rrggbb", empty for none)
+// and a picture of the colour label (LabelSwatch, PNG) for a template's picture object.
+class GageLabelReportSource : public ReportDataSource
+{
+public:
+    // The fields the serial label takes its two parts from (SNItem1Field, SNItem2Field).
+    using SerialFields = std::function<QStringList()>;
+
+    GageLabelReportSource(Dataset *master, SerialFields serialFields);
+
+    QString userName() const override { return QStringLiteral("Gage Label"); }
+    QStringList fieldNames() const override;
+    void first() override { row_ = 0; }
+    void next() override { ++row_; }
+    bool eof() const override { return row_ > 0; }
+    QVariant value(const QString &field) const override;
+
+private:
+    QString masterText(const QString &field) const;
+
+    Dataset *master_;
+    SerialFields serialFields_;
+    int row_ = 0;
+};

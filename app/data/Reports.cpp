@@ -7,6 +7,7 @@
 #include "app/data/PageOperations.h"
 #include "app/data/ReportDatasets.h"
 #include "app/data/TarnwickTypes.h"
+#include "app/data/TestPoints.h"
 #include "platform/db/DbError.h"
 #include "platform/report/Report.h"
 
@@ -51,8 +52,18 @@ ReportComponents::ReportComponents(TDataModule1 &m) : module(m), frxReport1(std:
     Test_Points_Results = std::make_unique<DatasetReportSource>(QStringLiteral("Test Points Results"), &m.CompiledTestPoints);
     Icon_Dataset = std::make_unique<LinkedReportSource>(QStringLiteral("Status Table"), &m.IconDataset,
                                                         QStringLiteral("CheckedOut"), QStringLiteral("StatusNumber"));
+    Gage_Label = std::make_unique<GageLabelReportSource>(&m.MasterTable, [] {
+        return report_views.serialLabelFields ? report_views.serialLabelFields() : QStringList();
+    });
     build_compiled_test_points = [this](qint64 calibrationId) {
-        fill_report_test_points(module.ADOConnection1, module.CompiledTestPoints, calibrationId);
+        Dataset &compiled = module.CompiledTestPoints;
+        if (!compiled.isActive())
+            compiled.open();
+        {
+            Dataset::UpdateGuard pause(&compiled);
+            TestPoints::build_compiled_test_points(module.ADOConnection1, compiled, calibrationId);
+        }
+        compiled.first();
     };
 
     // History: each calibration the walk reaches gets its test points for the detail band.
@@ -143,7 +154,8 @@ bool load_report(const QString &name, const QString &missingTitle)
                         .arg(path, report.unsupported().join(QLatin1Char('\n'))),
                     mkInformation);
     report.setDataSources({rc.OverDue_Table.get(), rc.Master_Table.get(), rc.Calibration_Header.get(),
-                           rc.Gage_Log_Table.get(), rc.Test_Points_Results.get(), rc.Icon_Dataset.get()});
+                           rc.Gage_Log_Table.get(), rc.Test_Points_Results.get(), rc.Icon_Dataset.get(),
+                           rc.Gage_Label.get()});
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QStringList>
 #include <QString>
 
 #include <functional>
@@ -8,6 +9,7 @@
 #include <vector>
 
 class DatasetReportSource;
+class GageLabelReportSource;
 class GridWalkReportSource;
 class Report;
 class TDataModule1;
@@ -25,6 +27,7 @@ struct ReportViews
 {
     std::function<std::vector<int>()> overdueRows, findGageRows, historyRows, checkInRows;
     std::function<QList<int>()> historySelectedRows;
+    std::function<QStringList()> serialLabelFields;   // the serial label's two chosen fields
 };
 // Set by the main window when it is built; unset functions walk every row of the dataset.
 inline ReportViews report_views;
@@ -38,6 +41,7 @@ struct ReportComponents
     std::unique_ptr<Report> frxReport1;
     std::unique_ptr<GridWalkReportSource> OverDue_Table, Master_Table, Calibration_Header, Gage_Log_Table;
     std::unique_ptr<DatasetReportSource> Test_Points_Results, Icon_Dataset;
+    std::unique_ptr<GageLabelReportSource> Gage_Label;   // the colour label of the current gage
     // Fills CompiledTestPoints for one calibration (the calibration page's routine once it is there).
     std::function<void(qint64 calibrationId)> build_compiled_test_points;
     // The calibration of the first selected history row, taken when a ReportScope begins: moving the page's

@@ -52,6 +52,9 @@ ReportViews views_of(TMainForm &form)
     views.checkInRows = rows(form.cxCheckinGridDBTableView1);
     QPointer<GridView> history = form.cxCalibrationHistoryGridDBTableView1;
     views.historySelectedRows = [history] { return history ? history->selectedSourceRows() : QList<int>(); };
+    views.serialLabelFields = [window = QPointer<TMainForm>(&form)] {
+        return window ? QStringList{window->Settings.SNItem1Field, window->Settings.SNItem2Field} : QStringList();
+    };
     return views;
 }
 

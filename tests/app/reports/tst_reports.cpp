@@ -5,6 +5,7 @@
 
 #include "app/common/ProductCodes.h"
 #include "app/data/DataUnit1.h"
+#include "app/data/ReportDatasets.h"
 #include "app/data/Reports.h"
 #include "app/data/TarnwickTypes.h"
 #include "app/ui/GridBinding.h"
@@ -13,6 +14,7 @@
 #include "app/ui/StartupHooks.h"
 #include "platform/grid/GridView.h"
 #include "platform/report/Report.h"
+#include "platform/report/ReportDataSource.h"
 #include "platform/report/ReportExport.h"
 #include "platform/report/ReportPreview.h"
 #include "tests/support/PdfText.h"
@@ -20,6 +22,9 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
 #include <QMenu>
 #include <QItemSelectionModel>
 #include <QRadioButton>
@@ -259,12 +264,12 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("single, none selected") << false << -1 << QStringList{} << "No calibration history row selected";
         QTest::newRow("single, the older one") << false << 1
-                                               << QStringList{"Calibration 1 of G-02", "span 25 mm;25.003", "zero;0.001"} << "";
+                                               << QStringList{"Calibration 1 of G-02", "zero;0.001", "span 25 mm;25.003"} << "";
         QTest::newRow("single, the newer one") << false << 0
-                                               << QStringList{"Calibration 2 of G-02", "span 25 mm;", "zero;0.000"} << "";
+                                               << QStringList{"Calibration 2 of G-02", "zero;0.000", "span 25 mm;"} << "";
         QTest::newRow("history, none selected")
             << true << -1
-            << QStringList{"2;2026-03-01 00:00:00", "span 25 mm;", "zero;0.000", "1;2025-03-01 00:00:00", "span 25 mm;25.003", "zero;0.001"} << "";
+            << QStringList{"2;2026-03-01 00:00:00", "zero;0.000", "span 25 mm;", "1;2025-03-01 00:00:00", "zero;0.001", "span 25 mm;25.003"} << "";
     }
     void calibrationReports()
     {
@@ -422,6 +427,64 @@ private slots:
         QCOMPARE(dialogs, asked);
         QCOMPARE(QFile::exists(pdf_), printed);
         QVERIFY(messages().isEmpty());   // a cancel is no failure to report
+    }
+
+    // Print Label: the shipped label template for the selected calibration, on the label printer, the colour label
+    // of the gage's due year; the printer and the flag come back afterwards.
+    void printLabelWithTheColourOfTheDueYear_data()
+    {
+        QTest::addColumn<QString>("due");
+        QTest::addColumn<int>("frequency");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("colour");
+        // Start year 2020, five colours: 2027 is year 3 of the cycle (2027 - 2020 = 7, 7 mod 5 = 2).
+        QTest::newRow("due in 2027") << "2027-06-30 00:00:00" << 12 << "2027" << "#0000ff";
+        QTest::newRow("never due again") << "2027-06-30 00:00:00" << 0 << "0" << "#ff0000";
+        QTest::newRow("overdue") << "2020-01-01 00:00:00" << 12 << "--" << "#c0c0c0";
+    }
+    void printLabelWithTheColourOfTheDueYear()
+    {
+        QFETCH(QString, due);
+        QFETCH(int, frequency);
+        QFETCH(QString, text);
+        QFETCH(QString, colour);
+        QVERIFY(QFile::copy(QStringLiteral(TARNWICK_SOURCE_DIR "/data/GageLabel.fr3"), userFile(QStringLiteral("GageLabel.fr3"))));
+        dm_->ADOConnection1.exec(QStringLiteral("UPDATE gagemaster SET duedate = ?, frequency = ?, GageLocation = 'B7' WHERE gage_id = 2"),
+                                 {due, frequency});
+        dm_->MasterTable.refresh();
+        QVERIFY(dm_->MasterTable.locate(QStringLiteral("gage_id"), {2}));
+        form_->Settings.LabelReport = QStringLiteral("GageLabel.fr3");
+        form_->Settings.LabelPrinter = QStringLiteral("Zebra Label Printer");
+        form_->Settings.SNItem2Field = QStringLiteral("GageLocation");
+        TarnwickTypes::start_year = 2020;
+        TarnwickTypes::color_cycle_length = 5;
+        TarnwickTypes::year_colors = {QColor(Qt::yellow), QColor(Qt::green), QColor(Qt::blue), QColor(Qt::white), QColor(Qt::magenta)};
+        report_components().frxReport1->setPrinterName(QStringLiteral("Office"));
+        TarnwickTypes::current_page = mpCalibration;
+        selectHistoryRow(1);   // calibration 1, 2025-03-01
+
+        const ReportDataSource &label = *report_components().Gage_Label;
+        QCOMPARE(label.value(QStringLiteral("LabelText")).toString(), text);
+        QCOMPARE(label.value(QStringLiteral("LabelColor")).toString(), colour);
+        QCOMPARE(label.value(QStringLiteral("SerialText")).toString(), QStringLiteral("G-02-B7"));
+        QImage swatch;
+        QVERIFY(swatch.loadFromData(label.value(QStringLiteral("LabelSwatch")).toByteArray()));
+        QCOMPARE(swatch.pixelColor(swatch.width() / 8, swatch.height() / 2).name(), colour);
+
+        Report::setPrintDialogRunner([&](QPrinter &, QWidget *) { return true; });
+        form_->Settings.UsePrintDialog = false;
+        click(QStringLiteral("PrintLabelButton"));
+        QVERIFY2(messages().isEmpty(), qPrintable(messages().join(", ")));
+        const QStringList lines = pdfLines(pdf_);
+        const QString all = lines.join(QLatin1Char(' '));
+        QVERIFY2(all.contains(QStringLiteral("G-02-B7")) && all.contains(QStringLiteral("01.03.2025")), qPrintable(all));
+        QCOMPARE(report_components().frxReport1->printerName(), QStringLiteral("Office"));
+        if (QTest::currentDataTag() == QLatin1String("due in 2027")) {
+            const QString png = QStringLiteral(TARNWICK_BINARY_DIR "/screenshots/label-printed");
+            QDir().mkpath(QFileInfo(png).absolutePath());
+            QCOMPARE(QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("200"),
+                                                                     QStringLiteral("-singlefile"), pdf_, png}), 0);
+        }
     }
 };
 

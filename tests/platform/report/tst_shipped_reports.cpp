@@ -5,7 +5,9 @@
 
 #include "platform/report/Report.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -45,7 +47,7 @@ private slots:
         QTest::newRow("check-out") << "CheckOut.fr3" << QStringList{"Gages Checked Out", "J. Doe", "01 Dec 2026 08:30"};
         QTest::newRow("calibration") << "Calibration.fr3" << QStringList{"Calibration Certificate", "CAL-7", "0.000 mm", "passed"};
         QTest::newRow("history") << "CalibrationHistory.fr3" << QStringList{"Calibration History", "Calibration CAL-7", "Calibration CAL-8"};
-        QTest::newRow("label") << "GageLabel.fr3" << QStringList{"CALIBRATED", "TW-1001", "01.01.2027"};
+        QTest::newRow("label") << "GageLabel.fr3" << QStringList{"CALIBRATED", "TW-1001-A", "01.01.2027"};
     }
     void templatePrintsItsData()
     {
@@ -69,10 +71,20 @@ private slots:
         points.addRow({1, QStringLiteral("Zero check"), QStringLiteral("0.000 mm"), 7});
         points.addRow({2, QStringLiteral("Gauge block 25 mm"), QStringLiteral("25.002 mm"), 7});
         points.addRow({3, QStringLiteral("Visual inspection of jaws"), QStringLiteral("passed"), 7});
+        // The colour label of the gage, as the program's "Gage Label" gives it.
+        ReportTable label(QStringLiteral("Gage Label"), {QStringLiteral("SerialText"), QStringLiteral("LabelText"),
+                                                         QStringLiteral("LabelColor"), QStringLiteral("LabelSwatch")});
+        QImage swatch(240, 120, QImage::Format_RGB32);
+        swatch.fill(QColor(0x33, 0x99, 0x33));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        swatch.save(&buffer, "PNG");
+        label.addRow({QStringLiteral("TW-1001-A"), QStringLiteral("2027"), QStringLiteral("#339933"), png});
         // In a single calibration the header is the current record; the master table's current gage is the first.
         master.first();
         headers.first();
-        report.setDataSources({&overdue, &master, &log, &headers, &points});
+        report.setDataSources({&overdue, &master, &log, &headers, &points, &label});
         report.setNow(QDateTime(QDate(2026, 12, 13), QTime(9, 15)));
         QVERIFY(report.prepare());
         QVERIFY2(report.problems().isEmpty(), qPrintable(report.problems().join(", ")));
