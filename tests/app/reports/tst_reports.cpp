@@ -486,6 +486,26 @@ private slots:
                                                                      QStringLiteral("-singlefile"), pdf_, png}), 0);
         }
     }
+
+    // The shipped gage register previewed from the Find Gage page, grouped by location.
+    void previewOfTheShippedGageRegister()
+    {
+        QVERIFY(QFile::copy(QStringLiteral(TARNWICK_SOURCE_DIR "/data/GageList.fr3"), userFile(QStringLiteral("GageList.fr3"))));
+        form_->Settings.GageReport = QStringLiteral("GageList.fr3");
+        GridView *view = form_->cxFindGageGridDBTableView1;
+        view->sortByColumn(view->columnOfField(QStringLiteral("GageLocation")), Qt::AscendingOrder);
+        click(QStringLiteral("PreviewGageButton"));
+        QVERIFY2(messages().isEmpty(), qPrintable(messages().join(", ")));
+        ReportPreview *preview = report_components().frxReport1->preview();
+        QVERIFY(QTest::qWaitForWindowExposed(preview));
+        const QStringList lines = preparedLines();
+        QCOMPARE(lines.filter(QStringLiteral("Location:")), (QStringList{"Location: Lab", "Location: Shop"}));
+        QVERIFY(lines.contains(QStringLiteral("G-09;;;;12;09 Jan 2027")));
+        preview->setZoom(0.75);
+        const QString shot = QStringLiteral(TARNWICK_BINARY_DIR "/screenshots/app-preview-gage-register.png");
+        QVERIFY(preview->grab().save(shot));
+        preview->close();
+    }
 };
 
 QTEST_MAIN(TestReports)
