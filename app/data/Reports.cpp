@@ -3,9 +3,11 @@
 #include "app/common/MymessageVCL.h"
 #include "app/common/ProductCodes.h"
 #include "app/common/ShellOpen.h"
+#include "app/common/SubstitutePath.h"
 #include "app/data/DataUnit1.h"
 #include "app/data/PageOperations.h"
 #include "app/data/ReportDatasets.h"
+#include "app/data/SettingsFile.h"
 #include "app/data/TarnwickTypes.h"
 #include "app/data/TestPoints.h"
 #include "platform/db/DbError.h"
@@ -116,6 +118,13 @@ QString relative_report_path(const QString &path)
     return path.mid(cut + 1);
 }
 
+void shorten_report_paths(TarnwickSettings &settings)
+{
+    for (QString *name : {&settings.OverDueReport, &settings.GageReport, &settings.CheckOutReport, &settings.CalibrationReport,
+                          &settings.CalibrationHistoryReport, &settings.LabelReport})
+        *name = relative_report_path(*name);
+}
+
 void set_print_dialog()
 {
     report_components().frxReport1->setShowPrintDialog(print_dialog_wanted && print_dialog_wanted());
@@ -123,11 +132,22 @@ void set_print_dialog()
 
 namespace {
 
+// Where a report file is read: a stored Windows path rewritten by path substitution with "\" read as "/", and a
+// name in another letter case found when the exact one is missing.
+QString report_open_path(const QString &path)
+{
+    QString local = SubstitutePathPrefix(path);
+    if (local.contains(QLatin1Char('\\')) && !QFileInfo::exists(local))
+        local.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return Connection::findFileWithoutCase(local);
+}
+
 // Steps 1 to 4 of print and preview: the file, the page's dataset on its first record, the template.
 bool load_report(const QString &name, const QString &missingTitle)
 {
     const QString path = report_file_path(name);
-    if (!QFileInfo(path).isFile()) {
+    const QString file = report_open_path(path);
+    if (!QFileInfo(file).isFile()) {
         message_box(missingTitle, path, mkInformation);
         return false;
     }
@@ -144,7 +164,7 @@ bool load_report(const QString &name, const QString &missingTitle)
     if (pageDataset && pageDataset->isActive())
         pageDataset->first();
     Report &report = *rc.frxReport1;
-    if (!report.loadFromFile(path)) {
+    if (!report.loadFromFile(file)) {
         message_box(QStringLiteral("Report File not readable"), report.errorString(), mkInformation);
         return false;
     }
@@ -208,7 +228,7 @@ void preview_report(const QString &name)
 // desktop's editor for the file. A missing file leaves an empty report, as a designer would open on it.
 void design_report(const QString &name)
 {
-    const QString path = report_file_path(name);
+    const QString path = report_open_path(report_file_path(name));
     Report &report = *report_components().frxReport1;
     if (!report.loadFromFile(path))
         return;

@@ -13,6 +13,7 @@ class GageLabelReportSource;
 class GridWalkReportSource;
 class Report;
 class TDataModule1;
+struct TarnwickSettings;
 
 // The report side of the data module: the report component `frxReport1`, the six report datasets by their user
 // names, the file-name rules, and the print, preview and design operations. The views the report datasets walk
@@ -58,6 +59,8 @@ QString report_file_path(const QString &name);
 // The bare file name when the path's folder (up to and including its last separator) is exactly UserDataPath;
 // else the path unchanged. Linux file names are case-sensitive: the folders are compared exactly.
 QString relative_report_path(const QString &path);
+// The six report settings as the start shows them: a path into the user data folder becomes the bare file name.
+void shorten_report_paths(TarnwickSettings &settings);
 
 // Print, preview and design a report by file name (failures are reported to the user). The settings say whether
 // the print dialog shows (set_print_dialog reads them).

@@ -4,6 +4,9 @@
 
 #include <QByteArray>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 QString attr(const XmlNode *node, const char *name, const QString &fallback = QString())
@@ -11,19 +14,16 @@ QString attr(const XmlNode *node, const char *name, const QString &fallback = QS
     return node->attribute(QLatin1String(name), fallback);
 }
 
+constexpr double Far = 1e5;   // pixels: some 26 metres, beyond any page
+
 double number(const XmlNode *node, const char *name, double fallback)
 {
-    bool ok = false;
-    const double value = attr(node, name).toDouble(&ok);
-    return ok ? value : fallback;
+    return report_number(node, name, fallback, -Far, Far);
 }
 
 bool flag(const XmlNode *node, const char *name, bool fallback)
 {
-    const QString value = attr(node, name);
-    if (value.isEmpty())
-        return fallback;
-    return value.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || value == QLatin1String("1");
+    return report_flag(node, name, fallback);
 }
 
 // "Memo.UTF8" holds the text's UTF-8 bytes, one character per byte; "Memo.UTF8W" and "Text" hold the text itself.
@@ -55,7 +55,7 @@ void readFont(const XmlNode *node, ReportObject *o)
 {
     o->font = QFont(attr(node, "Font.Name", QStringLiteral("Arial")));
     // The file gives the height in pixels at 96 dpi, negative for the character height.
-    const double pixels = std::abs(number(node, "Font.Height", -13));
+    const double pixels = std::clamp(std::abs(number(node, "Font.Height", -13)), 1.0, 500.0);
     o->font.setPointSizeF(pixels * 72.0 / 96.0);
     const int style = fontStyleBits(attr(node, "Font.Style"));
     o->font.setBold(style & 1);
@@ -82,7 +82,7 @@ int frameSides(const QString &value)
 void readFrameAndFill(const XmlNode *node, ReportObject *o)
 {
     o->frame.sides = frameSides(attr(node, "Frame.Typ"));
-    o->frame.width = number(node, "Frame.Width", 1);
+    o->frame.width = report_number(node, "Frame.Width", 1, 0, 50);
     o->frame.color = report_color(attr(node, "Frame.Color"), Qt::black);
     const QString style = attr(node, "Frame.Style");
     o->frame.style = style == QLatin1String("fsDash")  ? Qt::DashLine
@@ -150,6 +150,21 @@ void readMemo(const XmlNode *node, ReportObject *o)
 
 }  // namespace
 
+double report_number(const XmlNode *node, const char *name, double fallback, double low, double high)
+{
+    bool ok = false;
+    const double value = node->attribute(QLatin1String(name)).toDouble(&ok);
+    return ok && std::isfinite(value) ? std::clamp(value, low, high) : fallback;
+}
+
+bool report_flag(const XmlNode *node, const char *name, bool fallback)
+{
+    const QString value = node->attribute(QLatin1String(name));
+    if (value.isEmpty())
+        return fallback;
+    return value.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || value == QLatin1String("1");
+}
+
 bool read_report_object(XmlNode *node, ReportObject *o)
 {
     const QString &type = node->name;
@@ -170,7 +185,8 @@ bool read_report_object(XmlNode *node, ReportObject *o)
 
     o->node = node;
     o->name = attr(node, "Name");
-    o->rect = QRectF(number(node, "Left", 0), number(node, "Top", 0), number(node, "Width", 0), number(node, "Height", 0));
+    o->rect = QRectF(number(node, "Left", 0), number(node, "Top", 0), report_number(node, "Width", 0, 0, Far),
+                     report_number(node, "Height", 0, 0, Far));
     o->visible = flag(node, "Visible", true);
     o->dataSet = attr(node, "DataSetName");
     o->dataField = attr(node, "DataField");

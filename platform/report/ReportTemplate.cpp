@@ -27,19 +27,6 @@ const BandName BandNames[] = {
     {"TfrxReportSummary", BandKind::Summary},   {"TfrxChild", BandKind::Child},
 };
 
-bool isTrue(const QString &value, bool fallback)
-{
-    if (value.isEmpty())
-        return fallback;
-    return value.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || value == QLatin1String("1");
-}
-
-double number(const XmlNode *node, const char *name, double fallback)
-{
-    bool ok = false;
-    const double value = node->attribute(QLatin1String(name)).toDouble(&ok);
-    return ok ? value : fallback;
-}
 
 // A script that does more than the designer's empty "begin end." is not run by this engine.
 bool hasScript(const XmlNode *root)
@@ -128,12 +115,14 @@ void ReportTemplate::readPage(XmlNode *node)
     ReportPage page;
     page.node = node;
     page.name = node->attribute(QStringLiteral("Name"));
-    page.paper = QSizeF(number(node, "PaperWidth", 210), number(node, "PaperHeight", 297));
-    page.leftMargin = number(node, "LeftMargin", 10);
-    page.topMargin = number(node, "TopMargin", 10);
-    page.rightMargin = number(node, "RightMargin", 10);
-    page.bottomMargin = number(node, "BottomMargin", 10);
-    page.titleBeforeHeader = isTrue(node->attribute(QStringLiteral("TitleBeforeHeader")), true);
+    // Paper from 1 cm to 3 m; margins leave at least a third of it.
+    page.paper = QSizeF(report_number(node, "PaperWidth", 210, 10, 3000), report_number(node, "PaperHeight", 297, 10, 3000));
+    const double side = page.paper.width() / 3, end = page.paper.height() / 3;
+    page.leftMargin = report_number(node, "LeftMargin", 10, 0, side);
+    page.topMargin = report_number(node, "TopMargin", 10, 0, end);
+    page.rightMargin = report_number(node, "RightMargin", 10, 0, side);
+    page.bottomMargin = report_number(node, "BottomMargin", 10, 0, end);
+    page.titleBeforeHeader = report_flag(node, "TitleBeforeHeader", true);
     for (XmlNode *child : node->elements()) {
         const auto *known = std::find_if(std::begin(BandNames), std::end(BandNames),
                                          [child](const BandName &b) { return child->name == QLatin1String(b.element); });
@@ -153,18 +142,18 @@ ReportBand ReportTemplate::readBand(XmlNode *node, BandKind kind)
     band.kind = kind;
     band.node = node;
     band.name = node->attribute(QStringLiteral("Name"));
-    band.top = number(node, "Top", 0);
-    band.height = number(node, "Height", 0);
-    band.visible = isTrue(node->attribute(QStringLiteral("Visible")), true);
+    band.top = report_number(node, "Top", 0, -1e5, 1e5);
+    band.height = report_number(node, "Height", 0, 0, 1e5);
+    band.visible = report_flag(node, "Visible", true);
     band.dataSet = node->attribute(QStringLiteral("DataSetName"));
-    band.rowCount = int(number(node, "RowCount", 0));
+    band.rowCount = int(report_number(node, "RowCount", 0, 0, 1000));
     band.condition = node->attribute(QStringLiteral("Condition"));
     band.child = node->attribute(QStringLiteral("Child"));
-    band.startNewPage = isTrue(node->attribute(QStringLiteral("StartNewPage")), false);
-    band.keepTogether = isTrue(node->attribute(QStringLiteral("KeepTogether")), false);
-    band.stretched = isTrue(node->attribute(QStringLiteral("Stretched")), false);
-    band.printOnFirstPage = isTrue(node->attribute(QStringLiteral("PrintOnFirstPage")), true);
-    band.printOnLastPage = isTrue(node->attribute(QStringLiteral("PrintOnLastPage")), true);
+    band.startNewPage = report_flag(node, "StartNewPage", false);
+    band.keepTogether = report_flag(node, "KeepTogether", false);
+    band.stretched = report_flag(node, "Stretched", false);
+    band.printOnFirstPage = report_flag(node, "PrintOnFirstPage", true);
+    band.printOnLastPage = report_flag(node, "PrintOnLastPage", true);
     if (kind == BandKind::GroupHeader) {
         QString condition = band.condition.trimmed();
         if (condition.startsWith(QLatin1Char('[')) && condition.endsWith(QLatin1Char(']')))
