@@ -12,6 +12,7 @@
 #include "app/data/Reports.h"
 #include "app/data/TarnwickTypes.h"
 #include "app/ui/CalibrationPage.h"
+#include "app/ui/CheckOutCommands.h"
 #include "app/ui/GridBinding.h"
 #include "app/ui/GridCommands.h"
 #include "app/ui/MainLayouts.h"
@@ -46,6 +47,7 @@ TMainForm::TMainForm(QWidget *parent)
     install_layouts(*this);
     install_grid_commands(*this);
     install_calibration_page(*this);
+    install_check_out_commands(*this);
     install_report_buttons(*this);
 }
 
