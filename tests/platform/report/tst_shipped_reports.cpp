@@ -44,7 +44,7 @@ private slots:
         QTest::addColumn<QStringList>("expected");   // texts the PDF must hold
         QTest::newRow("overdue") << "Overdue.fr3" << QStringList{"Overdue Gages", "TW-1001", "Page 1 of 1"};
         QTest::newRow("gage list") << "GageList.fr3" << QStringList{"Gage Register", "Location: Assembly", "TW-1012"};
-        QTest::newRow("check-out") << "CheckOut.fr3" << QStringList{"Gages Checked Out", "J. Doe", "01 Dec 2026 08:30"};
+        QTest::newRow("check-out") << "CheckOut.fr3" << QStringList{"Gages Checked Out", "J. Doe", "Out for repair", "01 Dec 2026 08:30"};
         QTest::newRow("calibration") << "Calibration.fr3" << QStringList{"Calibration Certificate", "CAL-7", "0.000 mm", "passed"};
         QTest::newRow("history") << "CalibrationHistory.fr3" << QStringList{"Calibration History", "Calibration CAL-7", "Calibration CAL-8"};
         QTest::newRow("label") << "GageLabel.fr3" << QStringList{"CALIBRATED", "TW-1001-A", "01.01.2027"};
@@ -84,7 +84,10 @@ private slots:
         // In a single calibration the header is the current record; the master table's current gage is the first.
         master.first();
         headers.first();
-        report.setDataSources({&overdue, &master, &log, &headers, &points, &label});
+        ReportTable status(QStringLiteral("Status Table"), {QStringLiteral("StatusNumber"), QStringLiteral("Description")});
+        status.addRow({1, QStringLiteral("Out for repair")});
+        status.first();
+        report.setDataSources({&overdue, &master, &log, &headers, &points, &label, &status});
         report.setNow(QDateTime(QDate(2026, 12, 13), QTime(9, 15)));
         QVERIFY(report.prepare());
         QVERIFY2(report.problems().isEmpty(), qPrintable(report.problems().join(", ")));
