@@ -12,7 +12,6 @@
 #include "app/data/TarnwickTypes.h"
 #include "app/ui/ActiveUnit.h"
 #include "app/ui/BlankMemoUnit.h"
-#include "app/ui/BuiltinScriptEngine.h"
 #include "app/ui/GridColumnSetup.h"
 #include "app/ui/MainUnit.h"
 #include "app/ui/SecurityFormUnit.h"
@@ -250,7 +249,8 @@ void TCalibrationPage::DeleteRowCalibrationHistoryPopupClick()
     Dataset &query = DataModule1->CalibrationHeaderQuery;
     if (!query.isActive() || query.isEmpty())
         return;
-    if (message_box(QStringLiteral("Do You Want to Delete This Record?"), QString(), mkYesNoCancel) != 6)
+    // No is the default: Enter never deletes.
+    if (message_box(QStringLiteral("Do You Want to Delete This Record?"), QString(), mkYesNoCancel, 7) != 6)
         return;
     if (query.isEditing())
         query.cancel();
@@ -277,7 +277,6 @@ void TCalibrationPage::CalibrationHistoryEditGridPopupClick()
 TCalibrationPage *install_calibration_page(TMainForm &form)
 {
     auto *page = new TCalibrationPage(form);
-    install_builtin_script_engine();
     auto *testPoints = new TTestPointGrid(form);
     CalibrationPage = page;
     QObject::connect(page, &QObject::destroyed, [page] {
