@@ -54,9 +54,28 @@ bool TScanForm::not_found(const QString &code)
     return false;
 }
 
+namespace {
+
+// The visible row whose serial number is the code, whole, without regard to case; -1 when none is.
+int row_of_code(Dataset &dataset, const QString &code)
+{
+    const int column = dataset.isActive() ? dataset.fieldIndex(QStringLiteral("gagesn")) : -1;
+    if (column < 0)
+        return -1;
+    for (int row = 0, rows = dataset.recordCount(); row < rows; ++row) {
+        const QVariant serial = dataset.valueAt(row, column);
+        if (!serial.isNull() && serial.toString().compare(code, Qt::CaseInsensitive) == 0)
+            return row;
+    }
+    return -1;
+}
+
+}  // namespace
+
 bool TScanForm::locate_code(Dataset &dataset, const QString &code)
 {
-    return dataset.isActive() && dataset.locate(QStringLiteral("gagesn"), {code}, Dataset::CaseInsensitive);
+    const int row = row_of_code(dataset, code);
+    return row >= 0 && (row == dataset.recNo() || dataset.moveTo(row));
 }
 
 // The master moves to the scanned gage; unsaved Edit Gage changes are settled first, so what was typed for one
@@ -64,11 +83,12 @@ bool TScanForm::locate_code(Dataset &dataset, const QString &code)
 bool TScanForm::locate_master(const QString &code)
 {
     Dataset &master = DataModule1->MasterTable;
-    const bool there = master.isActive() && !master.isEmpty()
-                       && master.fieldByName(QStringLiteral("gagesn")).asString().compare(code, Qt::CaseInsensitive) == 0;
-    if (!there && gage_edited)
+    const int row = row_of_code(master, code);
+    if (row < 0)
+        return false;
+    if (row != master.recNo() && gage_edited)
         MainForm->save_or_discard_gage_edits(QStringLiteral("Changes have not been saved"), QStringLiteral("Save?"));
-    return there || locate_code(master, code);
+    return locate_code(master, code);
 }
 
 void TScanForm::switch_to_page(int page)

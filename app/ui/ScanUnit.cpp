@@ -156,8 +156,10 @@ void TScanForm::do_scan(int x)
 
 void TScanForm::show_scan()
 {
+    const bool shown = isVisible();
     show();
-    raise();
+    if (shown)
+        raise();   // already open behind another window
     activateWindow();
 }
 
