@@ -45,9 +45,13 @@ TScanForm::TScanForm(QWidget *parent)
     setObjectName(QStringLiteral("ScanForm"));
     beep = [] { QApplication::beep(); };
     build();
+    install_scanned_code();
 }
 
-TScanForm::~TScanForm() = default;
+TScanForm::~TScanForm()
+{
+    remove_scanned_code();
+}
 
 void TScanForm::build()
 {

@@ -74,6 +74,9 @@ private:
 
     // ScanScripts.cpp: true when the mode's script file exists (it was compiled and, on success, run).
     bool run_scan_script(int mode);
+    // The scripts' scan$ reads the edit box of this window while it exists.
+    void install_scanned_code();
+    void remove_scanned_code();
 
     // ScanActions.cpp: the built-in actions; each answers true when the gage was found and its steps done.
     bool run_builtin_action(int mode, const QString &code);

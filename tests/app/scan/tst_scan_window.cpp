@@ -142,6 +142,11 @@ class TestScanWindow : public QObject
         }
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : focus, Qt::Key_Return);
     }
+    static QByteArray contents(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(no file)");
+    }
     void writeScript(const QString &name, const QByteArray &text)
     {
         testfiles::writeFile(folder() + name, text);
@@ -475,34 +480,30 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), ScanForm->Edit1);
     }
 
-    // A scan script replaces the built-in action: it runs at every scan, read again each time, while the built-in
-    // action does not run and nothing beeps; the default calibration script is marked to be compiled again.
+    // A scan script replaces the built-in action: it runs at every scan, read again each time, reads the code with
+    // scan$, while the built-in action does not run and nothing beeps; other modes keep their action.
     void scanScriptReplacesBuiltin()
     {
         start();
         const QString mark = folder() + QStringLiteral("ran.txt");
         writeScript(QStringLiteral("scancheckout.bas"),
-                    QStringLiteral("a$ = savetext$(\"%1\", \"first\")\r\n").arg(mark).toUtf8());
+                    QStringLiteral("a$ = savetext$(\"%1\", \"first \" + scan$())\r\n").arg(mark).toUtf8());
         ScanForm->ScanCheckout->setChecked(true);
         scan(QStringLiteral("ab12"));
         QCOMPARE(said(), QStringList());
         QCOMPARE(ScanForm->Label2->text(), QString());
         QCOMPARE(status(QStringLiteral("AB12")), 0);
         QCOMPARE(beeps_, 0);
-        QVERIFY(recompile_default_script);
-        QFile ran(mark);
-        QVERIFY(ran.open(QIODevice::ReadOnly));
-        QCOMPARE(ran.readAll().trimmed(), QByteArray("first"));
-        ran.close();
+        QCOMPARE(contents(mark).trimmed(), QByteArray("first ab12"));
         QVERIFY(ScanForm->ScriptMemo->toPlainText().contains(QStringLiteral("savetext$")));
         QCOMPARE(ScanForm->Edit1->text(), QString());
 
-        // Read again at the next scan; found without regard to the case of its name; other modes keep their action.
+        // Read again at the next scan; found without regard to the case of its name.
         QFile::remove(folder() + QStringLiteral("scancheckout.bas"));
-        writeScript(QStringLiteral("ScanCheckOut.BAS"), QStringLiteral("a$ = savetext$(\"%1\", \"second\")\r\n").arg(mark).toUtf8());
-        scan(QStringLiteral("ab12"));
-        QVERIFY(ran.open(QIODevice::ReadOnly));
-        QCOMPARE(ran.readAll().trimmed(), QByteArray("second"));
+        writeScript(QStringLiteral("ScanCheckOut.BAS"),
+                    QStringLiteral("a$ = savetext$(\"%1\", \"second \" + scan$())\r\n").arg(mark).toUtf8());
+        scan(QStringLiteral("OUT-7"));
+        QCOMPARE(contents(mark).trimmed(), QByteArray("second OUT-7"));
         QCOMPARE(status(QStringLiteral("AB12")), 0);
         ScanForm->ScanFind->setChecked(true);
         MainForm->go_to_page(mpFindGage);
@@ -511,8 +512,29 @@ private slots:
         QCOMPARE(beeps_, 1);
     }
 
-    // A scan script that does not compile: the red line names it, the built-in action does not run in its place
-    // (not once, nor twice), and the next calibration compiles the default script again.
+    // The scan script takes the one engine: the next calibration of a gage without a script of its own compiles
+    // the default calibration script again and runs it, not the scan script.
+    void defaultScriptAfterScanScript()
+    {
+        const QString mark = folder() + QStringLiteral("ran.txt");
+        writeScript(QStringLiteral("calscript.bas"),
+                    QStringLiteral("a$ = savetext$(\"%1\", \"default\")\r\n").arg(mark).toUtf8());
+        writeScript(QStringLiteral("scanedit.bas"), QStringLiteral("a$ = savetext$(\"%1\", \"scan\")\r\n").arg(mark).toUtf8());
+        start();
+        QVERIFY(!recompile_default_script);
+        ScanForm->ScanEdit->setChecked(true);
+        scan(QStringLiteral("ab12"));
+        QCOMPARE(contents(mark).trimmed(), QByteArray("scan"));
+        QVERIFY(recompile_default_script);
+        QCOMPARE(ScriptAfterCalibration::run_after_calibration(QString(), QString()),
+                 ScriptAfterCalibration::Ran::DefaultScript);
+        QCOMPARE(contents(mark).trimmed(), QByteArray("default"));
+        QVERIFY(!recompile_default_script);
+        QCOMPARE(said(), QStringList());
+    }
+
+    // A scan script that does not compile: the engine says why, the red line names the script, and nothing runs in
+    // its place: not the built-in action (neither once nor twice), not the program the engine held before.
     void scanScriptDoesNotCompile_data()
     {
         QTest::addColumn<int>("mode");
@@ -523,6 +545,7 @@ private slots:
         QTest::newRow("check-out") << int(smCheckOut) << "scancheckout.bas" << "ab12" << "AB12" << 0;
         QTest::newRow("check-in") << int(smCheckIn) << "scancheckin.bas" << "out-7" << "OUT-7" << 1;
         QTest::newRow("find") << int(smFind) << "scanfind.bas" << "ab12" << "AB12" << 0;
+        QTest::newRow("calibrate") << int(smCalibrate) << "scancalibration.bas" << "ab12" << "AB12" << 0;
     }
     void scanScriptDoesNotCompile()
     {
@@ -532,26 +555,22 @@ private slots:
         QFETCH(QString, gage);
         QFETCH(int, status);
         start();
-        QStringList engine;   // what the one engine was asked to do
-        const auto compile = ScriptAfterCalibration::compile_script;
-        const auto run = ScriptAfterCalibration::run_script;
-        ScriptAfterCalibration::compile_script = [&engine, compile](const QString &text) {
-            engine << QStringLiteral("compile");
-            return compile(text);
-        };
-        ScriptAfterCalibration::run_script = [&engine, run] {
-            engine << QStringLiteral("run");
-            run();
-        };
+        // The engine holds a program that leaves a mark when it runs.
+        const QString mark = folder() + QStringLiteral("ran.txt");
+        writeScript(file, QStringLiteral("a$ = savetext$(\"%1\", \"ran\")\r\n").arg(mark).toUtf8());
+        radio(mode)->setChecked(true);
+        scan(QStringLiteral("first"));
+        QVERIFY(QFile::remove(mark));
+
         writeScript(file, "if then else\r\nfor\r\n");
         MainForm->go_to_page(mpFindGage);
         QVERIFY(DataModule1->MasterTable.locate(QStringLiteral("gagesn"), {QStringLiteral("ZZ-0")}));
-        radio(mode)->setChecked(true);
+        recompile_default_script = false;
         scan(code);
-        ScriptAfterCalibration::compile_script = compile;
-        ScriptAfterCalibration::run_script = run;
-        QCOMPARE(engine, QStringList{QStringLiteral("compile")});
+        QCOMPARE(questions_.size(), 1);
+        QVERIFY2(questions_.at(0).body.startsWith(QStringLiteral("ERROR Line 1")), qPrintable(questions_.at(0).body));
         QCOMPARE(ScanForm->Label2->text(), QStringLiteral("Could not compile script \n") + folder() + file);
+        QVERIFY(!QFile::exists(mark));
         QCOMPARE(this->status(gage), status);
         QCOMPARE(serial_of(DataModule1->MasterTable), QStringLiteral("ZZ-0"));
         QCOMPARE(MainForm->AdvToolBarPager1->currentIndex(), int(mpFindGage));
