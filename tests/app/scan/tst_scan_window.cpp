@@ -111,24 +111,11 @@ class TestScanWindow : public QObject
         ScanForm->show_scan();
         QVERIFY(QTest::qWaitForWindowActive(ScanForm));
     }
-    static QString radio_name(int mode)
-    {
-        switch (mode) {
-        case smCheckIn:
-            return QStringLiteral("ScanCheckin");
-        case smCheckOut:
-            return QStringLiteral("ScanCheckout");
-        case smCalibrate:
-            return QStringLiteral("ScanCalibrate");
-        case smEdit:
-            return QStringLiteral("ScanEdit");
-        default:
-            return QStringLiteral("ScanFind");
-        }
-    }
     static QRadioButton *radio(int mode, TScanForm *form = ScanForm)
     {
-        return form->findChild<QRadioButton *>(radio_name(mode));
+        const QHash<int, const char *> names{{smCheckIn, "ScanCheckin"}, {smCheckOut, "ScanCheckout"},
+                                             {smCalibrate, "ScanCalibrate"}, {smEdit, "ScanEdit"}, {smFind, "ScanFind"}};
+        return form->findChild<QRadioButton *>(QLatin1String(names.value(mode)));
     }
     // What a scanner does: the characters, then Enter, each to the control that has the focus.
     void scan(const QString &code, QWidget *focus = nullptr)
