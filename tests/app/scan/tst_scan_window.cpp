@@ -199,6 +199,10 @@ private slots:
         QCOMPARE(ScanForm->Edit1->cursorPosition(), 4);
         ScanForm->BitBtn1->click();   // Clear
         QCOMPARE(ScanForm->Edit1->text(), QString());
+        // Ctrl+F anywhere in the main window shows it too.
+        ScanForm->hide();
+        MainForm->FormKeyDown(Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(ScanForm->isVisible());
     }
 
     // The radio buttons give their modes, tested in the order Find, Check-In, Check-Out, Edit, Calibrate; none
