@@ -7,6 +7,7 @@
 #include "app/data/CheckOutOperations.h"
 #include "app/data/DataUnit1.h"
 #include "app/data/DataUnit1Security.h"
+#include "app/data/ScanLookup.h"
 #include "app/data/TarnwickTypes.h"
 #include "app/ui/CheckOutCommands.h"
 #include "app/ui/MainUnit.h"
@@ -15,17 +16,13 @@
 #include "platform/ribbon/RibbonBar.h"
 
 #include <QLabel>
-#include <QSqlQuery>
 
 using namespace TarnwickTypes;
 
 bool TScanForm::gage_exists_where(const QString &code, const QString &condition)
 {
-    if (!DataModule1 || !DataModule1->database_connected())
-        return false;
-    QSqlQuery query = DataModule1->ADOConnection1.select(
-        QStringLiteral("select gage_id from gagemaster where UPPER(gagesn)=UPPER(?) and ") + condition, {code});
-    return query.next();
+    return DataModule1 && DataModule1->database_connected()
+           && ::gage_exists_where(DataModule1->ADOConnection1, code, condition);
 }
 
 bool TScanForm::run_builtin_action(int mode, const QString &code)
