@@ -5,12 +5,14 @@
 #include "app/data/ScriptAfterCalibration.h"
 #include "app/data/TarnwickTypes.h"
 #include "app/ui/CalibrationPage.h"
+#include "app/ui/EditGagePage.h"
 #include "app/ui/MainUnit.h"
 #include "app/ui/ScanUnit.h"
 #include "app/ui/Startup.h"
 #include "app/ui/StartupHooks.h"
 #include "platform/db/Connection.h"
 #include "platform/grid/GridView.h"
+#include "platform/grid/InspectorBar.h"
 #include "platform/ribbon/RibbonBar.h"
 #include "platform/security/LoginDialog.h"
 #include "platform/system/MessageSeam.h"
@@ -315,6 +317,10 @@ private slots:
         if (pageAfter == mpCalibration && history >= 0) {
             QCOMPARE(DataModule1->CalibrationHeaderQuery.recordCount(), history);
             QVERIFY2(CalibrationPage->Label2->text().contains(current), qPrintable(CalibrationPage->Label2->text()));
+        }
+        if (pageAfter == mpEditGage) {   // the editor shows the gage
+            InspectorBar *editor = EditGagePage->cxDBVerticalGrid1;
+            QCOMPARE(editor->text(editor->rowOfField(QStringLiteral("gagesn"))), current);
         }
         // The grid of the list shows the record found, selected.
         if (!result.isEmpty() || mode != smFind || pageAfter == mpEditGage || pageAfter == mpCalibration)
