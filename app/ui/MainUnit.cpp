@@ -448,7 +448,7 @@ void TMainForm::CheckinRefreshButtonClick()
 void TMainForm::ScanButtonClick()
 {
     if (ScanForm)
-        ScanForm->show();   // modeless: the window stays usable
+        ScanForm->show_scan();   // modeless: the window stays usable
 }
 
 void TMainForm::cxOverdueGridDBTableView1CellDblClick()
