@@ -3,6 +3,7 @@
 #include "TestBackends.h"
 
 #include "platform/db/Dataset.h"
+#include "platform/db/OdbcDsn.h"
 #include "platform/db/RowCursor.h"
 
 #include <QSqlRecord>
@@ -108,6 +109,24 @@ private slots:
         QVERIFY(q.isNull(0));
         QCOMPARE(q.value(1).toString(), QStringLiteral("Ø–µü"));
         QVERIFY(q.value(2).isNull());
+    }
+
+    // A MariaDB connection set to another character set gets its texts in that set, not as UTF-8: they are then
+    // read as before, through Qt's driver.
+    void otherCharacterSetReadAsBefore()
+    {
+        if (!c_.isMySql())
+            QSKIP("MariaDB only");
+        const qint64 id = insert(QStringLiteral("GageDescription"), QStringLiteral("Prüfmittel µm"));
+        QString why, error;
+        Connection latin1;
+        QVERIFY2(latin1.openOdbc(OdbcDsn::connectionString(testdb::mariadbDsn(&why)) + QStringLiteral(";CHARSET=latin1"),
+                                 &error),
+                 qPrintable(error));
+        QCOMPARE(latin1.scalar(QStringLiteral("SELECT @@character_set_results")).toString(), QStringLiteral("latin1"));
+        QCOMPARE(latin1.scalar(QStringLiteral("SELECT GageDescription FROM gagemaster WHERE gage_id = ?"), {id})
+                     .toString(),
+                 QStringLiteral("Prüfmittel µm"));
     }
 };
 
