@@ -120,9 +120,8 @@ private slots:
         const qint64 id = insert(QStringLiteral("GageDescription"), QStringLiteral("Prüfmittel µm"));
         QString why, error;
         Connection latin1;
-        QVERIFY2(latin1.openOdbc(OdbcDsn::connectionString(testdb::mariadbDsn(&why)) + QStringLiteral(";CHARSET=latin1"),
-                                 &error),
-                 qPrintable(error));
+        const QString options = OdbcDsn::connectionString(testdb::mariadbDsn(&why)) + QStringLiteral(";CHARSET=latin1");
+        QVERIFY2(latin1.openOdbc(options, &error), qPrintable(error));
         QCOMPARE(latin1.scalar(QStringLiteral("SELECT @@character_set_results")).toString(), QStringLiteral("latin1"));
         QCOMPARE(latin1.scalar(QStringLiteral("SELECT GageDescription FROM gagemaster WHERE gage_id = ?"), {id})
                      .toString(),
