@@ -245,7 +245,7 @@ void Dataset::refresh()
 }
 
 // Values as loadRows leaves them: booleans -1/0, and the unsigned that some ODBC drivers report for signed columns.
-static QVariant normalisedValue(const QVariant &value, Field::Type type, bool signedBack)
+QVariant dataset_detail::normalisedValue(const QVariant &value, Field::Type type, bool signedBack)
 {
     if (value.isNull())
         return value;
@@ -283,7 +283,7 @@ void Dataset::reloadRecords(const QVariantList &keys)
     QStringList columns;
     for (const Column &col : std::as_const(d->columns))
         columns << c->quoteIdentifier(col.name);
-    const bool signedBack = c->kind() == Connection::Odbc && (c->isSqlite() || c->isMySql());
+    const bool signedBack = dataset_detail::readsSignedAsUnsigned(*c);
     std::vector<bool> seen(d->rows.size(), false), asked(d->rows.size(), false);
     constexpr int chunk = 400;   // bound values per statement, well under every back end's limit
     for (int from = 0; from < keys.size(); from += chunk) {
@@ -302,7 +302,7 @@ void Dataset::reloadRecords(const QVariantList &keys)
                 continue;
             QVector<QVariant> values(d->columns.size());
             for (int i = 0; i < d->columns.size(); ++i)
-                values[i] = normalisedValue(q.value(i), d->columns[i].type, signedBack);
+                values[i] = dataset_detail::normalisedValue(q.value(i), d->columns[i].type, signedBack);
             d->rows[found.value()].values.assign(values);
             seen[found.value()] = true;
         }

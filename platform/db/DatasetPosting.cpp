@@ -126,8 +126,9 @@ void Dataset::postInsert()
                                    .arg(columns.join(QStringLiteral(", ")), table, c->quoteIdentifier(d->keyField)),
                                {newKey});
     if (back.next()) {
+        const bool signedBack = dataset_detail::readsSignedAsUnsigned(*c);
         for (int i = 0; i < d->columns.size(); ++i)
-            now[i] = back.value(i);
+            now[i] = dataset_detail::normalisedValue(back.value(i), d->columns[i].type, signedBack);
         row.values.assign(now);
     }
 }

@@ -136,6 +136,48 @@ private slots:
         QCOMPARE(scalarInt(QStringLiteral("SELECT count(*) FROM gagemaster")), 4);
     }
 
+    // A record posted through the dataset holds what a new read of it shows, value and type alike, so that the
+    // next edit of it finds the row (its original values are what the database holds).
+    void postedRecordReadsAsOpened_data()
+    {
+        QTest::addColumn<bool>("inserting");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("new record, defaults") << true << "gagesn" << QVariant("D-4");
+        QTest::newRow("new record, inactive") << true << "active" << QVariant(false);
+        QTest::newRow("new record, active") << true << "active" << QVariant(true);
+        QTest::newRow("new record, due date") << true << "duedate" << QVariant(QDateTime(QDate(2026, 7, 8), QTime(9, 10, 11)));
+    }
+
+    void postedRecordReadsAsOpened()
+    {
+        QFETCH(bool, inserting);
+        QFETCH(QString, column);
+        QFETCH(QVariant, value);
+        Dataset ds;
+        openMaster(ds);
+        inserting ? ds.append() : ds.edit();
+        if (value.typeId() == QMetaType::Bool)
+            ds.fieldByName(column).setAsBoolean(value.toBool());
+        else
+            ds.fieldByName(column).setValue(value);
+        ds.post();
+        Dataset again;
+        openMaster(again);
+        QVERIFY(again.locate(QStringLiteral("gage_id"), {ds.fieldByName(QStringLiteral("gage_id")).value()}));
+        for (int i = 0; i < ds.fieldCount(); ++i) {
+            const QVariant posted = ds.currentValue(i), read = again.currentValue(i);
+            QVERIFY2(posted == read && posted.isNull() == read.isNull(),
+                     qPrintable(ds.fieldName(i) + QStringLiteral(": ") + posted.toString() + QStringLiteral(" / ")
+                                + read.toString() + QStringLiteral(" ") + QString::fromLatin1(posted.typeName())
+                                + QStringLiteral("/") + QString::fromLatin1(read.typeName())));
+        }
+        // The next edit of the column goes through.
+        ds.edit();
+        ds.fieldByName(column).setValue(QVariant());
+        ds.post();
+    }
+
     void failedPostKeepsTheEdit()
     {
         c_.exec(QStringLiteral("INSERT INTO users (loginname) VALUES ('taken')"));
