@@ -234,7 +234,15 @@ void Dataset::refresh()
     if (!d->active)
         return;
     ensureBrowse();
-    const Bookmark mark = bookmark();
+    Bookmark mark = bookmark();
+    // A record added here has a mark of its own until it is read again; read again, its whole-number key is its mark.
+    const int key = d->keyColumn();
+    if (mark.id >= firstOwnId && key >= 0) {
+        bool whole = false;
+        const qint64 k = d->currentRow().values.value(key).toLongLong(&whole);
+        if (whole && k >= 0 && k < firstOwnId)
+            mark.id = k;
+    }
     const int position = d->current;
     loadRows();
     applyView(-1);

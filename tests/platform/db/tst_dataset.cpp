@@ -252,6 +252,20 @@ private slots:
         ds.remove();
         QVERIFY(!ds.bookmarkValid(mark));
         QVERIFY(!ds.gotoBookmark(mark));
+
+        // A record added here stays the current one when the table is read again, wherever its order puts it.
+        Dataset points;
+        points.setConnection(&c_);
+        points.setTableName(QStringLiteral("testpoints"));
+        points.setIndexFieldNames(QStringLiteral("gage_id;test_point"));
+        points.open();
+        points.append();
+        points.fieldByName(QStringLiteral("gage_id")).setValue(ids_[0]);
+        points.fieldByName(QStringLiteral("test_point")).setAsString(QStringLiteral("Added"));
+        points.post();
+        points.refresh();
+        QCOMPARE(points.fieldByName(QStringLiteral("test_point")).asString(), QStringLiteral("Added"));
+        QCOMPARE(points.recNo(), 0);
     }
 
     void filter_data()
