@@ -244,7 +244,18 @@ void Dataset::refresh()
             mark.id = k;
     }
     const int position = d->current;
-    loadRows();
+    // A read that fails (the table gone, the connection lost) keeps the rows and columns shown, still usable.
+    QVector<Column> columns = d->columns;
+    QHash<QString, int> columnIndex = d->columnIndex;
+    std::vector<Row> rows = std::move(d->rows);
+    try {
+        loadRows();
+    } catch (...) {
+        d->columns = std::move(columns);
+        d->columnIndex = std::move(columnIndex);
+        d->rows = std::move(rows);
+        throw;
+    }
     applyView(-1);
     if (!gotoBookmark(mark)) {
         d->current = d->visible.isEmpty() ? -1 : qBound(0, position, int(d->visible.size()) - 1);

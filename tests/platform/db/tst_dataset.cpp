@@ -196,6 +196,30 @@ private slots:
         QCOMPARE(scalarInt(QStringLiteral("SELECT count(*) FROM users")), 2);
     }
 
+    // A read again that fails (the table gone, the connection lost) leaves the rows that were shown, usable.
+    void failedRefreshKeepsTheRows()
+    {
+        c_.exec(QStringLiteral("DROP TABLE IF EXISTS gone_later"));
+        c_.exec(QStringLiteral("CREATE TABLE gone_later (id INTEGER, name VARCHAR(20))"));
+        c_.exec(QStringLiteral("INSERT INTO gone_later (id, name) VALUES (1, 'one')"));
+        c_.exec(QStringLiteral("INSERT INTO gone_later (id, name) VALUES (2, 'two')"));
+        Dataset ds;
+        ds.setConnection(&c_);
+        ds.setTableName(QStringLiteral("gone_later"));
+        ds.open();
+        ds.next();
+        c_.exec(QStringLiteral("DROP TABLE gone_later"));
+        QVERIFY_THROWS_EXCEPTION(DbError, ds.refresh());
+        QCOMPARE(ds.recordCount(), 2);
+        QCOMPARE(ds.fieldCount(), 2);
+        QCOMPARE(ds.fieldByName(QStringLiteral("name")).asString(), QStringLiteral("two"));
+        const Dataset::Bookmark mark = ds.bookmark();
+        ds.first();
+        QCOMPARE(ds.fieldByName(QStringLiteral("name")).asString(), QStringLiteral("one"));
+        QVERIFY(ds.gotoBookmark(mark));
+        QCOMPARE(ds.fieldByName(QStringLiteral("id")).asInteger(), 2);
+    }
+
     void remove()
     {
         Dataset ds;
