@@ -179,12 +179,17 @@ private slots:
         QTest::newRow("decimal") << "DECIMAL(18,6)" << QVariant(1234.5678) << QVariant(0.1);
         QTest::newRow("decimal, whole") << "DECIMAL(18,6)" << QVariant(2.0) << QVariant(3.25);
         QTest::newRow("decimal, all digits") << "DECIMAL(18,6)" << QVariant(123456789012.123456) << QVariant(1.0);
+        QTest::newRow("decimal, more places than stored") << "DECIMAL(18,6)" << QVariant(1.5)
+                                                          << QVariant(1.23456789);
+        QTest::newRow("single precision") << "FLOAT" << QVariant(0.5) << QVariant(0.1);
         QTest::newRow("double") << "DOUBLE" << QVariant(0.1) << QVariant(1e-300);
         QTest::newRow("double, third") << "DOUBLE" << QVariant(1.0 / 3.0) << QVariant(2.0 / 3.0);
         QTest::newRow("64-bit integer") << "BIGINT" << QVariant(qint64(9007199254740993)) << QVariant(qint64(-5));
         QTest::newRow("largest integer") << "BIGINT" << QVariant(std::numeric_limits<qint64>::max())
                                           << QVariant(qint64(1));
         QTest::newRow("date") << "DATE" << QVariant(QDate(2026, 2, 28)) << QVariant(QDate(2027, 3, 1));
+        QTest::newRow("date, typed with a time") << "DATE" << QVariant(QDate(2026, 2, 28))
+                                                 << QVariant(QDateTime(QDate(2027, 3, 1), QTime(10, 11, 12)));
         QTest::newRow("date and time") << "DATETIME" << QVariant(QDateTime(QDate(2026, 2, 28), QTime(23, 59, 59)))
                                         << QVariant(QDateTime(QDate(2027, 3, 1), QTime(0, 0, 1)));
         QTest::newRow("boolean true") << "BOOLEAN" << QVariant(-1) << QVariant(0);
@@ -205,7 +210,8 @@ private slots:
             first_.exec(QStringLiteral("ALTER TABLE gagemaster ADD %1 %2").arg(column, type));
         first_.exec(QStringLiteral("UPDATE gagemaster SET %1 = ? WHERE gage_id = ?").arg(column), {before, gage_});
         Dataset mine;
-        openGage(mine, second_);
+        openGage(mine, first_);   // the connection that added the column (the SQLite ODBC driver's other one may
+                                  // not see it yet)
         const QVariant read = mine.fieldByName(column).value();
         change(mine, column, after);
         mine.post();
