@@ -10,7 +10,9 @@
 #include "app/data/OverdueSelection.h"
 #include "app/data/PageOperations.h"
 #include "app/data/TarnwickTypes.h"
+#include "app/ui/ApplyTranslations.h"
 #include "app/ui/CalibrationPage.h"
+#include "app/ui/FrameUnit.h"
 #include "app/ui/GridBinding.h"
 #include "app/ui/GridCommands.h"
 #include "app/ui/MainLayouts.h"
@@ -44,6 +46,7 @@ TMainForm::TMainForm(QWidget *parent)
     install_layouts(*this);
     install_grid_commands(*this);
     install_calibration_page(*this);
+    install_languages(*this);
 }
 
 TMainForm::~TMainForm() = default;
@@ -69,6 +72,7 @@ TMainForm::StartOutcome TMainForm::FormCreate(const QStringList &arguments)
         try {
             bind_grids();
             prepare_after_connection();
+            Frame11->show_connection();
             if (startup_hooks::setup_grids)
                 startup_hooks::setup_grids();
         } catch (const DbError &error) {
@@ -106,6 +110,7 @@ void TMainForm::read_settings_at_start()
         Settings.Database = resolve_database_path(Settings.Database);
     }
     database_type_at_start = database_type;
+    Frame11->show_settings(Settings);   // from here on the frame's controls are the live copy of Settings
     SubstitutePath::SubstitutePathsOn = Settings.SubstitutePaths;   // the pairs stay empty while it is off
     SubstitutePath::PathFromPrefixes = Settings.SubstitutePathFrom;
     SubstitutePath::PathToPrefixes = Settings.SubstitutePathTo;

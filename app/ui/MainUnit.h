@@ -13,6 +13,7 @@ class QLabel;
 class QStackedWidget;
 class QToolButton;
 class RibbonBar;
+class TFrame1;
 
 // The application's one window: the ribbon with its five pages, the notebook that shows the page's content, and the
 // status bar. Its creation is where the program really starts (FormCreate). It owns no data: every grid is bound to
@@ -54,7 +55,7 @@ public:
     // --- components
     RibbonBar *AdvToolBarPager1 = nullptr;
     QStackedWidget *Notebook1 = nullptr;
-    QWidget *Frame11 = nullptr;   // the settings frame shown by the File button
+    TFrame1 *Frame11 = nullptr;   // the settings frame shown by the File button
     GridView *cxOverdueGridDBTableView1 = nullptr;
     GridView *cxFindGageGridDBTableView1 = nullptr;
     QWidget *cxDBVerticalGrid1 = nullptr;   // the Edit Gage editor
