@@ -41,6 +41,8 @@ private slots:
     void listCommands();
     void securityPage();
     void withoutSettingsPermission();
+    void screenshots_data();
+    void screenshots();
 
 private:
     void edit_some_controls();
@@ -472,6 +474,70 @@ void SettingsFrameTest::withoutSettingsPermission()
     QVERIFY(!f->CalibrationSaveButton->isEnabled());
     QVERIFY(!f->LabelsSaveButton->isEnabled());
     QVERIFY(!f->AutoLogonCheckbox->isEnabled());
+}
+
+void SettingsFrameTest::screenshots_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QStringList>("shown");   // controls that must be visible on the page
+    QTest::newRow("database") << "SettingsDatabase"
+                              << QStringList{"cxGageFieldsGrid1DBTableView1", "AddGageFieldButton", "AccessRadio",
+                                             "ODBCRadio", "AccessDatabaseFile", "AeroSpeedButton1", "DSNFile",
+                                             "Label22", "Prefix", "SNDigitsSpin", "SuffixDigitsSpin",
+                                             "IncrementWhenCopy", "SettingsDatabaseSaveButton"};
+    QTest::newRow("calibration") << "SettingsCalibration"
+                                 << QStringList{"cxCalibrationFieldsDBTableView1", "OneDayBeforeRadio",
+                                                "OneMonthBeforeRadio", "SNCombo", "SN2Combo", "OverdueByUses",
+                                                "SMTPEdit", "SMTPPassEdit", "AddressesEdit", "SendEmailButton",
+                                                "CalibrationSaveButton"};
+    QTest::newRow("reports") << "SettingsReports"
+                             << QStringList{"OverdueReportEdit", "GetOverdueReportButton", "EditOverdueReportButton",
+                                            "CheckOutReportEdit", "EditCheckoutButton", "ReportsSaveButton"};
+    QTest::newRow("tables") << "SettingsTables"
+                            << QStringList{"CleanDatabaseButton", "GageDataTableRadio", "GageDataFieldName",
+                                           "AddDatabaseFieldButton", "BooleanFieldRadio", "DeleteDatabaseFieldButton"};
+    QTest::newRow("status") << "SettingsStatus" << QStringList{"AdvSmoothListBox1", "BitBtn1", "AeroButton1", "AeroBitBtn9"};
+    QTest::newRow("labels") << "SettingsLabels"
+                            << QStringList{"ColorLabelCheckbox", "MaskEdit1", "AdvColorSelector1", "AdvColorSelector5",
+                                           "ComboBox2", "LabelReportEdit", "EditLabelReportButton", "LabelsSaveButton"};
+    QTest::newRow("other") << "SettingsOther"
+                           << QStringList{"ScriptMemo", "LanguageCombobox", "Label10", "AutoSave", "ThemeCombobox",
+                                          "AutoLogonCheckbox", "UseCheckOutCheckBox", "PrintDialogCheckBox",
+                                          "AeroBitBtn11"};
+    QTest::newRow("security") << "SecurityButton"
+                              << QStringList{"UserNameLabel", "CheckInCheckbox", "EditReportsCheckbox", "LoginButton",
+                                             "LogoutButton", "ChangePasswordButton", "AdministrationButton"};
+}
+
+// Each page shown in the open settings view, saved as a picture to look at; what it must show is checked here.
+void SettingsFrameTest::screenshots()
+{
+    QFETCH(QString, item);
+    QFETCH(QStringList, shown);
+    QVERIFY(fx.prepare("[Tarnwick]\r\nPrefixString=GX\r\nOverDueTime=2\r\nSMTPServer=mail.example.com\r\n"
+                       "SMTPPass=secret\r\nOverDueReport=overdue.fr3\r\nUseColorLabels=1\r\nYear1Color=255\r\n"
+                       "Year2Color=65280\r\nYear3Color=16711680\r\nYear4Color=65535\r\nYear5Color=16776960\r\n"
+                       "[Icons]\r\nICON_4=4, Repair, repair.png\r\n"));
+    testfiles::writeFile(fx.folder() + QStringLiteral("calscript.bas"), "' default calibration script\nprint 1\n");
+    QVERIFY(fx.start());
+    MainForm->resize(1000, 760);
+    fx.openView();
+    TFrame1 *f = fx.frame();
+    f->findChild<QToolButton *>(item)->click();
+    QCoreApplication::processEvents();
+    QVERIFY(f->isVisible());
+    for (const QString &name : shown) {
+        auto *control = f->findChild<QWidget *>(name);
+        QVERIFY2(control && control->isVisible(), qPrintable(name));
+        // Nothing lies outside the page: the whole control is within the frame's visible area.
+        const QRect area(control->mapTo(f, QPoint(0, 0)), control->size());
+        QVERIFY2(f->rect().contains(area), qPrintable(name));
+    }
+    QVERIFY(f->findChild<QToolButton *>(item)->isChecked());
+    QCOMPARE(f->SMTPPassEdit->displayText().size(), 6);   // shown masked
+    QVERIFY(!f->SMTPPassEdit->displayText().contains(QLatin1Char('s')));
+    const QString file = QStringLiteral(TARNWICK_BINARY_DIR "/settings-") + item + QStringLiteral(".png");
+    QVERIFY(MainForm->grab().save(file));
 }
 
 QTEST_MAIN(SettingsFrameTest)
