@@ -26,8 +26,4 @@ inline std::function<void(int kind, const QString &name)> edit_report;
 // A stored report path as the edit shows it (a file of the user data folder by its name only).
 inline std::function<QString(const QString &path)> relative_report_path;
 
-// The status list: a double click on entry `n` (the icon dialog), and "Remove" on entry `n`.
-inline std::function<void(int n)> change_status_entry;
-inline std::function<void(int n)> remove_status_entry;
-
 }  // namespace frame_hooks

@@ -10,7 +10,6 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QListWidget>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
@@ -70,24 +69,15 @@ QWidget *TFrame1::build_reports_page()
 QWidget *TFrame1::build_status_page()
 {
     auto *page = new QWidget;
-    AdvSmoothListBox1 = named(new QListWidget, "AdvSmoothListBox1");
-    AdvSmoothListBox1->setIconSize(QSize(16, 16));
-    for (int n = 0; n < 10; ++n)
-        AdvSmoothListBox1->addItem(QStringLiteral("#") + QString::number(n));
-    BitBtn1 = button("BitBtn1", "Remove");
     AeroButton1 = button("AeroButton1", "Help");
     AeroBitBtn9 = save_button("AeroBitBtn9");
-    // The status unit may put its own list here in place of AdvSmoothListBox1.
     StatusListHolder = new QVBoxLayout;
-    StatusListHolder->addWidget(AdvSmoothListBox1, 1);
-    StatusListHolder->addWidget(BitBtn1, 0, Qt::AlignLeft);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(AeroButton1);
     buttons->addStretch(1);
     buttons->addWidget(AeroBitBtn9);
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(label("Label42", "Status Settings for field <checkedout>"));
-    layout->addWidget(label("Label43", "Double-Click on item to change icon"));
     layout->addLayout(StatusListHolder, 1);
     layout->addLayout(buttons);
     return page;

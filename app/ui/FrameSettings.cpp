@@ -10,6 +10,7 @@
 #include "app/data/OverdueSelection.h"
 #include "app/data/PageOperations.h"
 #include "app/data/ScriptAfterCalibration.h"
+#include "app/data/StatusList.h"
 #include "app/data/TarnwickTypes.h"
 #include "app/ui/ApplyTranslations.h"
 #include "app/ui/FrameHooks.h"
@@ -25,7 +26,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QListWidget>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPrinterInfo>
@@ -116,11 +116,6 @@ void TFrame1::show_settings(const TarnwickSettings &s)
     AddressesEdit->setText(s.EmailAddresses);
     PortEdit->setText(s.EmailPort);
     Label10->setText(ProductCodes::UserDataPath);
-    // Until the status unit fills the list, it shows the stored entries as they are.
-    for (int n = 0; n < AdvSmoothListBox1->count() && n < int(s.Icons.size()); ++n)
-        AdvSmoothListBox1->item(n)->setText(s.Icons[std::size_t(n)].contains(QLatin1Char(','))
-                                                ? s.Icons[std::size_t(n)]
-                                                : QStringLiteral("#") + QString::number(n));
     load_script_memo();
     loading_ = false;
 }
@@ -269,12 +264,8 @@ TarnwickSettings TFrame1::settings_from_controls(const TarnwickSettings &base) c
     s.StartYearColor = MaskEdit1->text();
     s.AutoSave = AutoSave->isChecked();
     s.LanguageFile = LanguageCombobox->count() > 0 ? LanguageCombobox->currentText() : base.LanguageFile;
-    // The status unit may have put its own list in the frame: the list by that name holds the entries.
-    if (const auto *list = findChild<QListWidget *>(QStringLiteral("AdvSmoothListBox1")))
-        for (int n = 0; n < list->count() && n < int(s.Icons.size()); ++n) {
-            const QString caption = list->item(n)->text();
-            s.Icons[std::size_t(n)] = caption.contains(QLatin1Char(',')) ? caption : QString();
-        }
+    if (status_list)
+        s.Icons = status_list->icons_section();
     s.SMTPServer = SMTPEdit->text();
     s.SMTPUser = SMTPUserEdit->text();
     s.SMTPPass = SMTPPassEdit->text();

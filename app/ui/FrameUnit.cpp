@@ -20,7 +20,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QListWidget>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QRadioButton>
@@ -269,20 +268,6 @@ void TFrame1::TeButton1Click()
     form_.show_help();
 }
 
-void TFrame1::BitBtn1Click()
-{
-    const int n = AdvSmoothListBox1->currentRow();
-    if (n < 0)
-        return;
-    if (frame_hooks::remove_status_entry) {
-        frame_hooks::remove_status_entry(n);
-        return;
-    }
-    // Without the status unit: the entry goes out of use, and the next save writes it empty.
-    AdvSmoothListBox1->item(n)->setText(QStringLiteral("#") + QString::number(n));
-    TarnwickTypes::status_list_changed = true;
-}
-
 void TFrame1::Label11MouseUp(Qt::KeyboardModifiers modifiers)
 {
     if (!(modifiers & Qt::ControlModifier))
@@ -306,11 +291,6 @@ void TFrame1::connect_buttons()
     for (QRadioButton *radio : {OneDayBeforeRadio, oneWeekBeforeRadio, OneMonthBeforeRadio})
         connect(radio, &QRadioButton::clicked, this, [this] { OneDayBeforeRadioClick(); });
     connect(AeroButton1, &QPushButton::clicked, this, [this] { TeButton1Click(); });
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
-    connect(AdvSmoothListBox1, &QListWidget::itemDoubleClicked, this, [this] {
-        if (frame_hooks::change_status_entry && AdvSmoothListBox1->currentRow() >= 0)
-            frame_hooks::change_status_entry(AdvSmoothListBox1->currentRow());
-    });
     connect(SendEmailButton, &QPushButton::clicked, this, [] { send_overdue_email(); });
     connect(LoginButton, &QPushButton::clicked, this, [] { LoginButtonClick(); });
     connect(LogoutButton, &QPushButton::clicked, this, [] { LogoutButtonClick(); });

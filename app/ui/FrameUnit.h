@@ -15,7 +15,6 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
@@ -67,7 +66,6 @@ public:
     void ReportHelpItemClick();
     void AboutItemClick();
     void TeButton1Click();   // "Help" on the status page
-    void BitBtn1Click();     // "Remove" on the status page
     void Label11MouseUp(Qt::KeyboardModifiers modifiers);
     void ExitItemClick();
     // Shows the page of a list item (its index in the list); command items run their command instead.
@@ -141,10 +139,10 @@ public:
     QRadioButton *IntegerFieldRadio, *TextFieldRadio, *TextField255Radio, *MemoFieldRadio, *DateFieldRadio,
         *DecimalFieldRadio, *BooleanFieldRadio;
 
-    // Settings - Status (the status list is the status unit's; it fills AdvSmoothListBox1)
+    // Settings - Status: the status list's own page (the list AdvSmoothListBox1 and its Remove button) goes into
+    // StatusListHolder; the frame adds the Help and Save buttons.
     QVBoxLayout *StatusListHolder;
-    QListWidget *AdvSmoothListBox1;
-    QPushButton *BitBtn1, *AeroButton1, *AeroBitBtn9;
+    QPushButton *AeroButton1, *AeroBitBtn9;
 
     // Settings - Labels
     QGroupBox *AdvGroupBox1;

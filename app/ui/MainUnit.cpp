@@ -12,6 +12,7 @@
 #include "app/data/TarnwickTypes.h"
 #include "app/ui/ApplyTranslations.h"
 #include "app/ui/CalibrationPage.h"
+#include "app/ui/CheckOutCommands.h"
 #include "app/ui/FrameUnit.h"
 #include "app/ui/GridBinding.h"
 #include "app/ui/GridCommands.h"
@@ -46,6 +47,7 @@ TMainForm::TMainForm(QWidget *parent)
     install_layouts(*this);
     install_grid_commands(*this);
     install_calibration_page(*this);
+    install_check_out_commands(*this);
     install_languages(*this);
 }
 

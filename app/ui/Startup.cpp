@@ -6,6 +6,7 @@
 #include "app/data/DataBaseInit.h"
 #include "app/data/DataUnit1.h"
 #include "app/data/DataUnit1Security.h"
+#include "app/data/StatusList.h"
 #include "app/ui/AboutUnit.h"
 #include "app/ui/ActiveUnit.h"
 #include "app/ui/BlankMemoUnit.h"
@@ -16,6 +17,8 @@
 #include "app/ui/ScanUnit.h"
 #include "app/ui/SecurityFormUnit.h"
 #include "app/ui/SingleImageUnit.h"
+#include "app/ui/StatusListPage.h"
+#include "app/ui/StatusListSource.h"
 #include "platform/system/MessageSeam.h"
 
 #include <QApplication>
@@ -63,6 +66,14 @@ StartResult start_application(const QStringList &arguments)
     DataModule1->DataModuleCreate();
     create_security_components(DataModule1);
 
+    status_list = new TStatusList;   // before the window: its status menu and the grids' status editors follow it
+    StatusListSource::captions = [] {
+        QStringList captions;
+        for (int n = 0; n < 10; ++n)
+            captions << status_list->caption(n);
+        return captions;
+    };
+    StatusListSource::icon = [](int n) { return n >= 0 && n < 10 ? QIcon(status_list->image(n)) : QIcon(); };
     MainForm = new TMainForm;
     const TMainForm::StartOutcome outcome = MainForm->FormCreate(arguments);
 
@@ -71,6 +82,7 @@ StartResult start_application(const QStringList &arguments)
     BlankMemoForm = new TBlankMemoForm(MainForm);
     SingleImage = new TSingleImage(MainForm);
     IconForm = new TIconForm(MainForm);
+    install_status_page(*MainForm, *status_list);
     ActiveForm = new TActiveForm(MainForm);
     ScanForm = new TScanForm(MainForm);
     AboutBox = new TAboutBox(MainForm);
@@ -93,6 +105,9 @@ void finish_application()
     destroy(MainForm);
     free_security_components();
     destroy(DataModule1);
+    StatusListSource::captions = nullptr;
+    StatusListSource::icon = nullptr;
+    destroy(status_list);
 }
 
 namespace {

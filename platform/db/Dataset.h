@@ -74,6 +74,11 @@ public:
     void open();       // raises DbError; the connection must be open (not for Memory)
     void close();
     void refresh();    // reads again and keeps the current record where it still exists
+    // Reads the records with these key values again from the table (or update table), in a few statements, and
+    // applies the filter and master link once; a key whose row is gone from the database leaves the dataset, keys
+    // the dataset does not hold are not added. The current record stays where it still is. For commands that change
+    // many records by SQL: far cheaper than refresh() on a large table.
+    void reloadRecords(const QVariantList &keys);
     bool isActive() const;
     State state() const;
     bool isEditing() const;   // Edit or Insert

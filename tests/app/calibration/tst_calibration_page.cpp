@@ -8,7 +8,6 @@
 #include "app/ui/CalibrationPage.h"
 #include "app/ui/MainUnit.h"
 #include "app/ui/StartupHooks.h"
-#include "app/ui/StatusListSource.h"
 #include "app/ui/TestPointGridUnit.h"
 #include "app/ui/Startup.h"
 #include "platform/db/Field.h"
@@ -229,7 +228,6 @@ QStringList CalibrationPageTest::titles() const
 
 void CalibrationPageTest::editorFromSettings()
 {
-    StatusListSource::captions = [] { return QStringList{"0, In, in.bmp", "1, Out, out.bmp", "unused"}; };
     started_ = true;
     QVERIFY(!start_application({QStringLiteral("tarnwick")}).quit);
     // The settings row naming a field the header lacks was reported when the editor was built, and got no item.
@@ -261,16 +259,16 @@ void CalibrationPageTest::editorFromSettings()
     QCOMPARE(findGage->columnPosition(label), 0);
     QCOMPARE(findGage->columnCaption(label), QStringLiteral("Label"));
     QCOMPARE(findGage->cellText(0, label), QStringLiteral("N/A"));   // gage 1 is overdue
-    // Status columns of the gage grids get the status icons: an empty item, then one per status in use.
+    // Status columns of the gage grids get the status icons: an empty item, then one per status in use (the
+    // built-in 0 to 3: the settings name no icons).
     const QList<GridImageItem> &items = findGage->gridColumn(findGage->columnOfField(QStringLiteral("checkedout"))).imageItems;
-    QCOMPARE(items.size(), 3);
+    QCOMPARE(items.size(), 5);
     QVERIFY(items.at(0).value.isNull());
     QCOMPARE(items.at(2).value, QVariant(1));
     QCOMPARE(items.at(2).description, QStringLiteral("Out"));
     // The gage grids take their captions from gagecolumns.
     QCOMPARE(findGage->columnCaption(findGage->columnOfField(QStringLiteral("gagesn"))), QStringLiteral("Serial Number"));
     QCOMPARE(findGage->gridColumn(findGage->columnOfField(QStringLiteral("gagememo"))).memoEditor, true);
-    StatusListSource::captions = {};
 }
 
 // The whole road: from the Overdue page, a calibration with a typed date and results; the history gains the row,

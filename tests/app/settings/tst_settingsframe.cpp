@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QListWidget>
+#include <QStackedWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -364,24 +365,31 @@ void SettingsFrameTest::defaultScript()
     QCOMPARE(current_overdue_horizon(), QDate::currentDate().addMonths(1));
 }
 
-// "Remove" takes the selected status entry out of use; the save writes section Icons only after such a change.
+// Section Icons is written by a save only after the status list changed: then every entry, unused ones empty.
 void SettingsFrameTest::statusRemove()
 {
     QVERIFY(fx.prepare("[Icons]\r\nICON_4=4, Repair, repair.png\r\nICON_5=5, Lost, lost.png\r\n"));
+    QImage picture(16, 16, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    QVERIFY(QDir().mkpath(fx.folder() + QStringLiteral("icons")));
+    for (const char *name : {"icons/repair.png", "icons/lost.png"})
+        QVERIFY(picture.save(fx.folder() + QLatin1String(name)));
     QVERIFY(fx.start());
-    QListWidget *list = fx.frame()->AdvSmoothListBox1;
+    auto *list = fx.frame()->findChild<QListWidget *>(QStringLiteral("AdvSmoothListBox1"));
+    auto *remove = fx.frame()->findChild<QPushButton *>(QStringLiteral("BitBtn1"));
+    QVERIFY(list && remove);
+    QVERIFY(list->isVisibleTo(fx.frame()->AdvPolyPagerPages->widget(4)));   // on the Status page
+    QCOMPARE(list->item(4)->text(), QStringLiteral("4, Repair, repair.png"));
     fx.frame()->AeroBitBtn9->click();
     QVERIFY(!fx.iniBytes().contains("ICON_0"));   // nothing changed: Icons not written
-    fx.frame()->BitBtn1Click();                    // no entry selected: nothing
-    QVERIFY(!status_list_changed);
     list->setCurrentRow(4);
-    fx.frame()->BitBtn1->click();
-    QCOMPARE(list->item(4)->text(), QStringLiteral("#4"));
+    remove->click();
     QVERIFY(status_list_changed);
     fx.frame()->AeroBitBtn9->click();
     QVERIFY(!status_list_changed);
     const QByteArray ini = fx.iniBytes();
-    QVERIFY2(ini.contains("ICON_4=\r\n") && ini.contains("ICON_5=5, Lost, lost.png\r\n") && ini.contains("ICON_9=\r\n"),
+    QVERIFY2(ini.contains("ICON_4=\r\n") && ini.contains("ICON_5=5, Lost, lost.png\r\n")
+                 && ini.contains("ICON_0=0, In\r\n") && ini.contains("ICON_9=\r\n"),
              ini.constData());
 }
 

@@ -1,0 +1,34 @@
+#include "app/data/CheckOutLog.h"
+
+#include "app/common/ProductCodes.h"
+#include "app/common/SubstitutePath.h"
+#include "platform/db/Field.h"
+
+QString check_out_log_path(const QString &accessDatabaseFile)
+{
+    QString path = SubstitutePathPrefix(accessDatabaseFile);
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash >= 0 ? path.left(slash + 1) : ProductCodes::UserDataPath;
+    return folder + QStringLiteral("CheckedOut.mdb");
+}
+
+bool CheckOutLog::open(const QString &path)
+{
+    return connection_.openSqliteFile(path);
+}
+
+bool CheckOutLog::isOpen() const
+{
+    return connection_.isOpen();
+}
+
+void CheckOutLog::log_check_in_out(TLogKind kind, qint64 gageId, const QString &serialNumber, const QString &gageUser,
+                                   const QString &loginName, const QDateTime &when)
+{
+    const QString user = kind == lkCheckIn || gageUser.isEmpty() ? loginName : gageUser;
+    const QString sql = kind == lkCheckIn
+        ? QStringLiteral("INSERT INTO GageCheckOut (GageUser, GageID, CheckInTime, SerialNumber) VALUES (?, ?, ?, ?)")
+        : QStringLiteral("INSERT INTO GageCheckOut (GageUser, GageID, CheckOutTime, SerialNumber) VALUES (?, ?, ?, ?)");
+    connection_.exec(sql, {user, gageId, Field::dateTimeText(when), serialNumber});
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QVariantList>
+
+#include <functional>
+
+class CheckOutLog;
+class Connection;
+class Dataset;
+
+// What the check-out, check-in and status commands do to the gages they are given, in SQL on the gage database.
+//
+// Each gage is one transaction together with its log row: its status, dates, use count, kit and user change in
+// the database by statements that name the expected state in their WHERE (a permanent machine keeps its status)
+// and count in SQL (`UsesSinceCalibration = UsesSinceCalibration + 1`), never by writing back a value read
+// earlier, so two users checking out one gage at the same time count two uses. The datasets the views show are
+// brought up to date afterwards by `reload_gages`, once for all gages.
+
+// Gage statuses (`checkedout`, shared type TGageStatus); 3 to 9 are named in the status list.
+enum TGageStatus { gsIn = 0, gsOut = 1, gsCalibration = 2, gsPermanentMachine = 28 };
+
+enum class TStatusCommand {
+    CheckOut,            // status 1 and the check-out date (not for a permanent machine), one use more, log row
+    CheckIn,             // log row; status 0, kit 0 and no user (not for a permanent machine)
+    OutForCalibration,   // status 2, a permanent machine too
+    SetStatus,           // the status given (not for a permanent machine); nothing else
+    PermanentMachine     // status 28
+};
+
+struct StatusCommandRun
+{
+    TStatusCommand command = TStatusCommand::CheckOut;
+    int status = gsIn;             // SetStatus: the status number (see status_for_menu)
+    QVariantList gageIds;          // in the order they are processed
+    CheckOutLog *log = nullptr;    // none, or not open: no log rows
+    QString loginName;             // the current user, for the log
+    QDateTime now;                 // the check-out date and log time; invalid: the clock at each gage
+    std::function<void()> afterGage;   // after each gage that was processed (the window repaints)
+};
+
+struct StatusCommandResult
+{
+    int changed = 0;          // gages processed (found in the database)
+    QVariantList changedIds;  // their keys, in order
+    bool failed = false;      // stopped at a gage; the ones before it stay changed
+    QString error;            // the data layer's message
+    qint64 failedId = 0;
+};
+
+// Runs the command over the gages; a gage that is no longer in the database is skipped. Stops at the first
+// database error after rolling that gage (and its log row) back.
+StatusCommandResult run_status_command(Connection &db, const StatusCommandRun &run);
+
+// The status menu's number: below 0 or above 10 becomes 1.
+int status_for_menu(int n);
+
+// Reads the changed gages again into each active dataset (null ones are skipped).
+void reload_gages(std::initializer_list<Dataset *> datasets, const QVariantList &gageIds);
