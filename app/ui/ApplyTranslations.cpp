@@ -82,15 +82,18 @@ void apply_translations(TMainForm &form)
     }
 }
 
-void install_languages(TMainForm &form)
+void install_languages()
 {
-    startup_hooks::load_language = [&form] {
+    // A hook set already (a test) is its own to keep.
+    if (startup_hooks::load_language)
+        return;
+    startup_hooks::load_language = [] {
         TFrame1 *frame = settings_frame();
-        if (!frame)
+        if (!frame || !MainForm)
             return;
         frame->fill_language_list();
         load_language(ProductCodes::LanguageFileName);
         if (frame->LanguageCombobox->currentIndex() > 0)
-            apply_translations(form);
+            apply_translations(*MainForm);
     };
 }

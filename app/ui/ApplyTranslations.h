@@ -9,5 +9,5 @@ class TMainForm;
 void apply_translations(TMainForm &form);
 
 // Fills the start's language hook: after the login the language list is filled, the chosen language loaded, and
-// applied when the list shows another entry than "Default - English".
-void install_languages(TMainForm &form);
+// applied when the list shows another entry than "Default - English". A hook set already is left alone.
+void install_languages();

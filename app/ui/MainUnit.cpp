@@ -48,7 +48,7 @@ TMainForm::TMainForm(QWidget *parent)
     install_grid_commands(*this);
     install_calibration_page(*this);
     install_check_out_commands(*this);
-    install_languages(*this);
+    install_languages();
 }
 
 TMainForm::~TMainForm() = default;
