@@ -20,6 +20,7 @@
 #include "app/ui/Themes.h"
 #include "platform/grid/GridView.h"
 #include "platform/security/LoginDialog.h"
+#include "script/host/CalibrationScript.h"
 
 #include "app/ui/FrameBuild.h"
 
@@ -29,7 +30,6 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPrinterInfo>
-#include <QSaveFile>
 #include <QSignalBlocker>
 #include <QSpinBox>
 
@@ -301,21 +301,18 @@ void post_displayed_fields(DataSource *source)
     post_if_editing(source);
 }
 
-// The default calibration script, when edited: saved to calscript.bas and compiled. False when it could not be
-// saved or does not compile (the engine has shown its own message).
+// The default calibration script, when edited: saved to calscript.bas and compiled by the script host. False when
+// it could not be saved (the memo keeps its changes) or does not compile (the engine has shown its own message).
 bool save_default_script(QPlainTextEdit *memo)
 {
     if (!memo->document()->isModified())
         return true;
-    const QString text = memo->toPlainText();
-    const QString path = ProductCodes::UserDataPath + QStringLiteral("calscript.bas");
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
-        message_box(QStringLiteral("Script Not Saved"), path + QStringLiteral("\n") + file.errorString(), mkInformation);
+    const int result = CalibrationScript::save_default_script(memo->toPlainText());
+    if (result == 1) {
+        message_box(QStringLiteral("Script Not Saved"), ProductCodes::UserDataPath + QStringLiteral("calscript.bas"),
+                    mkInformation);
         return false;
     }
-    ScriptAfterCalibration::default_script = text;
-    const int result = ScriptAfterCalibration::compile_script ? ScriptAfterCalibration::compile_script(text) : 0;
     memo->document()->setModified(false);
     return result == 0;
 }

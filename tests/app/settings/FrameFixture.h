@@ -2,7 +2,7 @@
 
 // The running program on a fixture database, for tests of the settings frame: a user data folder in a temporary
 // folder, the message seam recording every question and answering Yes/OK, the login answering as "tester" (every
-// permission) or "viewer" (none), the script engine replaced by a recorder.
+// permission) or "viewer" (none), the default script not compiled at the login.
 #include "app/data/DataUnit1.h"
 #include "app/data/ScriptAfterCalibration.h"
 #include "app/data/TarnwickTypes.h"
@@ -46,7 +46,6 @@ public:
         status_list_changed = recompile_default_script = auto_save = false;
         language_file_at_save.clear();
         questions.clear();
-        compiled.clear();
         user = QStringLiteral("tester");
         seam::setAnswerer([this](const seam::Question &question, QString *) {
             questions << question;
@@ -57,11 +56,6 @@ public:
             password->clear();
             return true;
         });
-        ScriptAfterCalibration::compile_script = [this](const QString &source) {
-            compiled << source;
-            return source.contains(QLatin1String("syntax error")) ? -3 : 0;
-        };
-        ScriptAfterCalibration::run_script = [] {};
         startup_hooks::compile_default_script = [] {};
         if (ini)
             testfiles::writeFile(iniPath(), QByteArray(ini));
@@ -114,7 +108,6 @@ public:
     }
 
     QList<seam::Question> questions;
-    QStringList compiled;
     QString user;
 
 private:

@@ -330,38 +330,41 @@ void SettingsFrameTest::appliedBySave()
 void SettingsFrameTest::defaultScript_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("closes");
-    QTest::newRow("compiles") << "print 1" << true;
-    QTest::newRow("does not compile") << "syntax error here" << false;
+    QTest::addColumn<bool>("compiles");
+    QTest::newRow("compiles") << "PRINT \"Prüfung\"" << true;
+    QTest::newRow("does not compile") << "x = 1\nPRINT (" << false;
 }
 
-// An edited default script is saved to calscript.bas and compiled; one that does not compile keeps the view open,
-// and the horizon is recomputed all the same.
+// An edited default script is saved to calscript.bas and compiled by the script host; one that does not compile
+// keeps the view open and stays marked for the next calibration, and the horizon is recomputed all the same.
 void SettingsFrameTest::defaultScript()
 {
     QFETCH(QString, text);
-    QFETCH(bool, closes);
+    QFETCH(bool, compiles);
     QVERIFY(fx.prepare("[Tarnwick]\r\nOverDueTime=1\r\n"));
-    testfiles::writeFile(fx.folder() + QStringLiteral("calscript.bas"), "print 0\n");
+    testfiles::writeFile(fx.folder() + QStringLiteral("calscript.bas"), "PRINT 0\n");
     QVERIFY(fx.start());
     TFrame1 *f = fx.frame();
-    QCOMPARE(f->ScriptMemo->toPlainText(), QStringLiteral("print 0\n"));
+    QCOMPARE(f->ScriptMemo->toPlainText(), QStringLiteral("PRINT 0\n"));
     QVERIFY(!f->ScriptMemo->document()->isModified());
-    // Unmodified: nothing is compiled by the save.
+    // Unmodified: the save neither writes nor compiles it.
+    ScriptAfterCalibration::default_script = QStringLiteral("as loaded");
     f->AeroBitBtn11->click();
-    QCOMPARE(fx.compiled, QStringList());
+    QCOMPARE(ScriptAfterCalibration::default_script, QStringLiteral("as loaded"));
     fx.openView();
-    f->ScriptMemo->setPlainText(text);
-    f->ScriptMemo->document()->setModified(true);
+    fx.questions.clear();
+    f->ScriptMemo->selectAll();
+    f->ScriptMemo->insertPlainText(text);   // as typed: the memo is marked modified
     f->OneMonthBeforeRadio->setChecked(true);
     f->AeroBitBtn11->click();
-    QCOMPARE(fx.compiled, QStringList{text});
     QFile saved(fx.folder() + QStringLiteral("calscript.bas"));
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(saved.readAll()), text);
     QVERIFY(!f->ScriptMemo->document()->isModified());
     QCOMPARE(ScriptAfterCalibration::default_script, text);
-    QCOMPARE(MainForm->AdvToolBarPager1->isApplicationMenuOpen(), !closes);
+    QCOMPARE(recompile_default_script, !compiles);
+    QCOMPARE(fx.questions.isEmpty(), compiles);   // the engine tells of the error itself
+    QCOMPARE(MainForm->AdvToolBarPager1->isApplicationMenuOpen(), !compiles);
     QCOMPARE(current_overdue_horizon(), QDate::currentDate().addMonths(1));
 }
 
