@@ -30,8 +30,10 @@ const std::vector<TextEntry> &table()
     {"T_ABOUT", "About", "", "AboutItem"},
     {"T_SECURITY", "Security", "", "SecurityButton"},
     {"T_EXIT", "Exit Tarnwick", "", "ExitItem"},
-    {"T_PREVIEW", "Preview", "PreviewOverdueButton PreviewGageButton PreviewCalibrationButton CheckinPreviewButton CustReportPreview", ""},
-    {"T_PRINT", "Print", "PrintOverdueButton PrintGageButton PrintCalibrationButton CheckinPrintButton CustReportPrint", ""},
+    {"T_PREVIEW", "Preview",
+     "PreviewOverdueButton PreviewGageButton PreviewCalibrationButton CheckinPreviewButton CustReportPreview", ""},
+    {"T_PRINT", "Print",
+     "PrintOverdueButton PrintGageButton PrintCalibrationButton CheckinPrintButton CustReportPrint", ""},
     {"T_CLEAR_FILTER", "Clear Filter", "OverDueFilterButton FilterFindGage CheckInFilterButton ClearFilter1", ""},
     {"T_CLEAR_GROUPS", "Clear Groups", "OverDueGroupButton ClearGroupsButton CheckInGroupsButton", ""},
     {"T_RECALIBRATE_GAGE", "Recalibrate Gage", "RecalibrateButton", ""},
@@ -58,7 +60,8 @@ const std::vector<TextEntry> &table()
     {"T_ORDER", "Order", "", "cxGageFieldsGrid1DBTableView1Order cxCalibrationFieldsDBTableView1Order"},
     {"T_HEADING", "Heading", "", "cxGageFieldsGrid1DBTableView1Heading cxCalibrationFieldsDBTableView1Heading"},
     {"T_FIELDNAME", "Fieldname", "", "cxGageFieldsGrid1DBTableView1FieldName cxCalibrationFieldsDBTableView1FieldName"},
-    {"T_LISTITEMS", "List Items", "", "cxGageFieldsGrid1DBTableView1ListItems cxCalibrationFieldsDBTableView1ListItems"},
+    {"T_LISTITEMS", "List Items", "",
+     "cxGageFieldsGrid1DBTableView1ListItems cxCalibrationFieldsDBTableView1ListItems"},
     {"T_SERIAL_NUMBER", "Serial Number", "", "GroupBox2"},
     {"T_PREFIX", "Prefix:", "", "Label24"},
     {"T_NUM_DIGITS", "#Digits", "", "Label25 Label34"},
@@ -67,7 +70,8 @@ const std::vector<TextEntry> &table()
     {"T_SERIAL_NUMBER_SUFFIX", "Serial Number Suffix", "", "AdvGroupBox9"},
     {"T_DRIVER", "Driver:", "", "Label33"},
     {"T_INCREMENT_WHEN_COPY", "Increment when copy", "", "IncrementWhenCopy"},
-    {"T_SAVE_AND_CLOSE", "Save and Close", "", "SettingsDatabaseSaveButton CalibrationSaveButton ReportsSaveButton LabelsSaveButton"},
+    {"T_SAVE_AND_CLOSE", "Save and Close", "",
+     "SettingsDatabaseSaveButton CalibrationSaveButton ReportsSaveButton LabelsSaveButton"},
     {"T_LOGON_WITH_WINDOWS_USER_NAME", "Logon with Windows User Name", "", "AutoLogonCheckbox"},
     {"T_DISPLAYED_FIELDS_FOR_EDIT_CALIBRATION_DATA", "Displayed Fields for Edit Calibration Data", "", "AdvGroupBox10"},
     {"T_DISPLAY_AS_OVERDUE_BEFORE", "Display as Overdue Before", "", "AdvGroupBox11"},
@@ -84,7 +88,9 @@ const std::vector<TextEntry> &table()
     {"T_CALIBRATION_REPORT", "Calibration Report", "", "AdvGroupBox16"},
     {"T_CALIBRATION_HISTORY_REPORT", "Calibration History Report", "", "AdvGroupBox17"},
     {"T_CHECK_OUT_REPORT", "Check-Out Report", "", "AdvGroupBox18"},
-    {"T_EDIT", "Edit", "", "EditOverdueReportButton EditGageReportButton EditCalibrationReportButton EditCalibrationHistoryButton EditCheckoutButton"},
+    {"T_EDIT", "Edit", "",
+     "EditOverdueReportButton EditGageReportButton EditCalibrationReportButton EditCalibrationHistoryButton "
+     "EditCheckoutButton"},
     {"T_ADD_OR_DELETE_FIELDS", "Add or Delete Fields", "", "AdvGroupBox19"},
     {"T_TABLE", "Table", "", "AdvGroupBox20"},
     {"T_GAGE_DATA_TABLE", "Gage Data Table", "", "GageDataTableRadio"},
@@ -174,7 +180,8 @@ QString read_language_file(const QString &path, QStringList *into)
     IniFile ini;
     QString error;
     if (!QFileInfo(path).isFile() || !ini.load(path, &error))
-        return QStringLiteral("it cannot be read") + (error.isEmpty() ? QString() : QStringLiteral(" (") + error + QLatin1Char(')'));
+        return error.isEmpty() ? QStringLiteral("it cannot be read")
+                               : QStringLiteral("it cannot be read (%1)").arg(error);
     const auto &entries = Translations::table();
     for (std::size_t i = 0; into && i < entries.size(); ++i)
         (*into)[int(i)] = ini.readString(kSection, QLatin1String(entries[i].key), into->at(int(i)));
@@ -224,6 +231,6 @@ void load_language(const QString &name)
         return;
     told.insert(path);
     message_box(QStringLiteral("Language File"),
-                path + QStringLiteral(" is broken: ") + problem + QStringLiteral(". English is shown for what it lacks."),
+                QStringLiteral("%1 is broken: %2. English is shown for what it lacks.").arg(path, problem),
                 mkInformation);
 }

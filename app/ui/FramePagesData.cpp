@@ -51,6 +51,23 @@ QGroupBox *file_group(const char *name, const char *title, QLineEdit *&edit, con
     return box;
 }
 
+// A page with a displayed-fields group over two columns of settings; the save button ends the right column.
+QWidget *fields_page(QGroupBox *fields, QVBoxLayout *left, int leftStretch, QVBoxLayout *right, int rightStretch,
+                     QPushButton *save)
+{
+    auto *page = new QWidget;
+    left->addStretch(1);
+    right->addStretch(1);
+    right->addWidget(save, 0, Qt::AlignRight);
+    auto *lower = new QHBoxLayout;
+    lower->addLayout(left, leftStretch);
+    lower->addLayout(right, rightStretch);
+    auto *layout = new QVBoxLayout(page);
+    layout->addWidget(fields, 1);
+    layout->addLayout(lower);
+    return page;
+}
+
 QSpinBox *spin(const char *name, int low, int high)
 {
     auto *box = named(new QSpinBox, name);
@@ -71,7 +88,6 @@ QHBoxLayout *row(std::initializer_list<QWidget *> widgets)
 
 QWidget *TFrame1::build_database_page()
 {
-    auto *page = new QWidget;
     GroupBox1 = fields_group("GroupBox1", "Displayed Fields for Edit Gage Data", cxGageFieldsGrid1DBTableView1,
                              "cxGageFieldsGrid1DBTableView1", AddGageFieldButton, "AddGageFieldButton",
                              DeleteGageFieldButton, "DeleteGageFieldButton");
@@ -115,24 +131,14 @@ QWidget *TFrame1::build_database_page()
     connection->addWidget(AdvGroupBox6);
     connection->addWidget(AdvGroupBox7);
     connection->addLayout(row({Label33, Label22}));
-    connection->addStretch(1);
     auto *numbers = new QVBoxLayout;
     numbers->addWidget(GroupBox2);
     numbers->addWidget(AdvGroupBox9);
-    numbers->addStretch(1);
-    numbers->addWidget(SettingsDatabaseSaveButton, 0, Qt::AlignRight);
-    auto *lower = new QHBoxLayout;
-    lower->addLayout(connection, 3);
-    lower->addLayout(numbers, 2);
-    auto *layout = new QVBoxLayout(page);
-    layout->addWidget(GroupBox1, 1);
-    layout->addLayout(lower);
-    return page;
+    return fields_page(GroupBox1, connection, 3, numbers, 2, SettingsDatabaseSaveButton);
 }
 
 QWidget *TFrame1::build_calibration_page()
 {
-    auto *page = new QWidget;
     AdvGroupBox10 = fields_group("AdvGroupBox10", "Displayed Fields for Edit Calibration data",
                                  cxCalibrationFieldsDBTableView1, "cxCalibrationFieldsDBTableView1",
                                  AddCalibrationFieldButton, "AddCalibrationFieldButton", DeleteCalibrationFieldButton,
@@ -186,18 +192,9 @@ QWidget *TFrame1::build_calibration_page()
     left->addWidget(AdvGroupBox11);
     left->addWidget(AdvGroupBox12);
     left->addWidget(OverdueByUses);
-    left->addStretch(1);
     auto *right = new QVBoxLayout;
     right->addWidget(AdvGroupBox2);
-    right->addStretch(1);
-    right->addWidget(CalibrationSaveButton, 0, Qt::AlignRight);
-    auto *lower = new QHBoxLayout;
-    lower->addLayout(left, 1);
-    lower->addLayout(right, 1);
-    auto *layout = new QVBoxLayout(page);
-    layout->addWidget(AdvGroupBox10, 1);
-    layout->addLayout(lower);
-    return page;
+    return fields_page(AdvGroupBox10, left, 1, right, 1, CalibrationSaveButton);
 }
 
 QWidget *TFrame1::build_tables_page()

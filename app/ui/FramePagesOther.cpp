@@ -26,8 +26,9 @@ QGroupBox *report_group(const char *name, const char *title, int kind, QLineEdit
     edit = framebuild::edit(editName);
     pick = picker(pickName);
     design = button(designName, "Edit");
-    for (QObject *control : {static_cast<QObject *>(edit), static_cast<QObject *>(pick), static_cast<QObject *>(design)})
-        control->setProperty("Tag", kind);
+    edit->setProperty("Tag", kind);
+    pick->setProperty("Tag", kind);
+    design->setProperty("Tag", kind);
     auto *layout = new QHBoxLayout(box);
     layout->addWidget(edit, 1);
     layout->addWidget(pick);
@@ -45,10 +46,12 @@ QWidget *TFrame1::build_reports_page()
                                  GetOverdueReportButton, "GetOverdueReportButton", EditOverdueReportButton,
                                  "EditOverdueReportButton");
     AdvGroupBox15 = report_group("AdvGroupBox15", "Gage Report", 1, GageReportEdit, "GageReportEdit",
-                                 GetGageReportButton, "GetGageReportButton", EditGageReportButton, "EditGageReportButton");
+                                 GetGageReportButton, "GetGageReportButton", EditGageReportButton,
+                                 "EditGageReportButton");
     AdvGroupBox16 = report_group("AdvGroupBox16", "Calibration Report", 3, CalibrationSingleReportEdit,
-                                 "CalibrationSingleReportEdit", GetCalibrationReportButton, "GetCalibrationReportButton",
-                                 EditCalibrationReportButton, "EditCalibrationReportButton");
+                                 "CalibrationSingleReportEdit", GetCalibrationReportButton,
+                                 "GetCalibrationReportButton", EditCalibrationReportButton,
+                                 "EditCalibrationReportButton");
     AdvGroupBox17 = report_group("AdvGroupBox17", "Calibration History Report", 103, CalibrationHistoryReportEdit,
                                  "CalibrationHistoryReportEdit", GetHistoryReportButton, "GetHistoryReportButton",
                                  EditCalibrationHistoryButton, "EditCalibrationHistoryButton");
@@ -120,9 +123,9 @@ QWidget *TFrame1::build_labels_page()
     LabelReportEdit = edit("LabelReportEdit");
     GetLabelReportButton = picker("GetLabelReportButton");
     EditLabelReportButton = button("EditLabelReportButton", "Edit");
-    for (QObject *control : {static_cast<QObject *>(LabelReportEdit), static_cast<QObject *>(GetLabelReportButton),
-                             static_cast<QObject *>(EditLabelReportButton)})
-        control->setProperty("Tag", 99);
+    LabelReportEdit->setProperty("Tag", 99);
+    GetLabelReportButton->setProperty("Tag", 99);
+    EditLabelReportButton->setProperty("Tag", 99);
     auto *report = new QHBoxLayout(AdvGroupBox3);
     report->addWidget(LabelReportEdit, 1);
     report->addWidget(GetLabelReportButton);
@@ -203,7 +206,8 @@ QWidget *TFrame1::build_security_page()
     // Display-only copies of the permissions: the security form ticks them, the user cannot.
     const std::pair<const char *, const char *> boxes[] = {
         {"CheckInCheckbox", "Check In"}, {"CheckOutCheckbox", "Check Out"}, {"CalibrateCheckBox", "Calibrate"},
-        {"EditGageCheckbox", "Edit Gage"}, {"AddNewGageCheckbox", "Add New Gage"}, {"DeleteGageCheckbox", "Delete Gage"},
+        {"EditGageCheckbox", "Edit Gage"}, {"AddNewGageCheckbox", "Add New Gage"},
+        {"DeleteGageCheckbox", "Delete Gage"},
         {"EditCalibrationHistoryCheckbox", "Edit Calibration History"}, {"AdministrationCheckBox", "Administration"},
         {"SettingsCheckbox", "Settings"}, {"EditReportsCheckbox", "Edit Reports"}};
     auto *permissions = new QGridLayout;

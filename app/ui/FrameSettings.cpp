@@ -283,8 +283,9 @@ void TFrame1::fill_language_list()
         const QSignalBlocker blocker(LanguageCombobox);
         LanguageCombobox->clear();
         LanguageCombobox->addItem(Translations::DefaultEnglish);
-        LanguageCombobox->addItems(QDir(ProductCodes::UserDataPath)
-                                       .entryList({QStringLiteral("*.lang")}, QDir::Files, QDir::Name | QDir::IgnoreCase));
+        const QDir folder(ProductCodes::UserDataPath);
+        const QDir::SortFlags byName = QDir::Name | QDir::IgnoreCase;
+        LanguageCombobox->addItems(folder.entryList({QStringLiteral("*.lang")}, QDir::Files, byName));
         const int found = LanguageCombobox->findText(ProductCodes::LanguageFileName, Qt::MatchFixedString);
         LanguageCombobox->setCurrentIndex(std::max(0, found));
     }

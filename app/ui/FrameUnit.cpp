@@ -111,20 +111,35 @@ void TFrame1::build_list()
         const char *caption;
         const char *page;
         QWidget *(TFrame1::*build)();
+        QToolButton *TFrame1::*member;
     };
+    // The list in its order; command items have an empty page (Exit none).
+    using F = TFrame1;
     const Item defs[] = {
-        {"SettingsDatabase", "Settings - Database", "SettingsDatabasePage", &TFrame1::build_database_page},
-        {"SettingsCalibration", "Settings - Calibration", "SettingsCalibrationPage", &TFrame1::build_calibration_page},
-        {"SettingsReports", "Settings - Reports", "SettingsReportsPage", &TFrame1::build_reports_page},
-        {"SettingsTables", "Settings - Tables", "SettingsTablesPage", &TFrame1::build_tables_page},
-        {"SettingsStatus", "Settings - Status", "SettingsStatusPage", &TFrame1::build_status_page},
-        {"SettingsLabels", "Settings - Labels", "LabelsPage", &TFrame1::build_labels_page},
-        {"SettingsOther", "Settings - Other", "SettingsOtherPage", &TFrame1::build_other_page},
-        {"TarnwickHelp", "Tarnwick Help", "TarnwickHelpPage", nullptr},
-        {"ReportHelp", "Report Help", "RepotrHelpPage", nullptr},
-        {"AboutItem", "About", "AboutPAge", nullptr},
-        {"SecurityButton", "Security", "AdvPolyPage1", &TFrame1::build_security_page},
-        {"ExitItem", "Exit Tarnwick", nullptr, nullptr},
+        {"SettingsDatabase", "Settings - Database", "SettingsDatabasePage", &F::build_database_page,
+         &F::SettingsDatabase},
+        {"SettingsCalibration", "Settings - Calibration", "SettingsCalibrationPage", &F::build_calibration_page,
+         &F::SettingsCalibration},
+        {"SettingsReports", "Settings - Reports", "SettingsReportsPage", &F::build_reports_page,
+         &F::SettingsReports},
+        {"SettingsTables", "Settings - Tables", "SettingsTablesPage", &F::build_tables_page,
+         &F::SettingsTables},
+        {"SettingsStatus", "Settings - Status", "SettingsStatusPage", &F::build_status_page,
+         &F::SettingsStatus},
+        {"SettingsLabels", "Settings - Labels", "LabelsPage", &F::build_labels_page,
+         &F::SettingsLabels},
+        {"SettingsOther", "Settings - Other", "SettingsOtherPage", &F::build_other_page,
+         &F::SettingsOther},
+        {"TarnwickHelp", "Tarnwick Help", "TarnwickHelpPage", nullptr,
+         &F::TarnwickHelp},
+        {"ReportHelp", "Report Help", "RepotrHelpPage", nullptr,
+         &F::ReportHelp},
+        {"AboutItem", "About", "AboutPAge", nullptr,
+         &F::AboutItem},
+        {"SecurityButton", "Security", "AdvPolyPage1", &F::build_security_page,
+         &F::SecurityButton},
+        {"ExitItem", "Exit Tarnwick", nullptr, nullptr,
+         &F::ExitItem},
     };
     for (const Item &def : defs) {
         auto *item = named(new QToolButton, def.name);
@@ -138,6 +153,7 @@ void TFrame1::build_list()
         connect(item, &QToolButton::clicked, this, [this, index] { select_item(index); });
         list->addWidget(item);
         items << item;
+        this->*def.member = item;
         if (def.page) {
             QWidget *page = def.build ? (this->*def.build)() : new QWidget;
             page->setObjectName(QLatin1String(def.page));
@@ -145,18 +161,6 @@ void TFrame1::build_list()
         }
     }
     list->addStretch(1);
-    SettingsDatabase = items[0];
-    SettingsCalibration = items[1];
-    SettingsReports = items[2];
-    SettingsTables = items[3];
-    SettingsStatus = items[4];
-    SettingsLabels = items[5];
-    SettingsOther = items[6];
-    TarnwickHelp = items[7];
-    ReportHelp = items[8];
-    AboutItem = items[9];
-    SecurityButton = items[10];
-    ExitItem = items[11];
     AdvPolyPager1->setFixedWidth(190);
 
     auto *layout = new QHBoxLayout(this);
@@ -310,7 +314,8 @@ void TFrame1::connect_buttons()
 
     const std::pair<QToolButton *, QLineEdit *> pickers[] = {
         {GetOverdueReportButton, OverdueReportEdit}, {GetGageReportButton, GageReportEdit},
-        {GetCalibrationReportButton, CalibrationSingleReportEdit}, {GetHistoryReportButton, CalibrationHistoryReportEdit},
+        {GetCalibrationReportButton, CalibrationSingleReportEdit},
+        {GetHistoryReportButton, CalibrationHistoryReportEdit},
         {GetCheckoutReportButton, CheckOutReportEdit}, {GetLabelReportButton, LabelReportEdit}};
     for (const auto &[button, edit] : pickers)
         connect(button, &QToolButton::clicked, this, [this, edit = edit] { pick_report(edit); });
@@ -335,9 +340,9 @@ void TFrame1::connect_buttons()
 void TFrame1::pick_report(QLineEdit *edit)
 {
     const int kind = edit->property("Tag").toInt();
-    const QString file = frame_hooks::get_report
-                             ? frame_hooks::get_report(kind, edit->text())
-                             : choose_file(QStringLiteral("Report File"), QStringLiteral("Reports (*.fr3);;All Files (*)"));
+    const QString filter = QStringLiteral("Reports (*.fr3);;All Files (*)");
+    const QString file = frame_hooks::get_report ? frame_hooks::get_report(kind, edit->text())
+                                                 : choose_file(QStringLiteral("Report File"), filter);
     if (!file.isEmpty())
         edit->setText(file);
 }

@@ -18,6 +18,8 @@ using namespace TarnwickTypes;
 
 namespace {
 
+const QString kShippedGerman = QStringLiteral(TARNWICK_SOURCE_DIR "/data/German.lang");
+
 QString caption_of(QObject *control)
 {
     if (auto *button = qobject_cast<QAbstractButton *>(control))
@@ -54,7 +56,8 @@ QMap<QString, QString> captions()
             }
             for (QObject *control : scope->findChildren<QObject *>(name))
                 if (!excluded || !inside(control, excluded))
-                    shown[id + QLatin1Char(' ') + QLatin1String(control->metaObject()->className())] = caption_of(control);
+                    shown[id + QLatin1Char(' ') + QLatin1String(control->metaObject()->className())] =
+                        caption_of(control);
             for (GridView *view : scope->findChildren<GridView *>())
                 if (!view->objectName().isEmpty() && name.startsWith(view->objectName())) {
                     const int column = view->columnOfField(name.mid(view->objectName().size()));
@@ -161,7 +164,7 @@ void LanguagesTest::brokenFileToldOnce()
 void LanguagesTest::shippedGermanIsComplete()
 {
     QVERIFY(fx.prepare());
-    const QString path = QStringLiteral(TARNWICK_SOURCE_DIR "/data/German.lang");
+    const QString path = kShippedGerman;
     QCOMPARE(language_file_problem(path), QString());
     load_language(path);
     QCOMPARE(fx.titles(), QStringList());
@@ -252,7 +255,7 @@ void LanguagesTest::brokenFileKeepsEnglish()
 void LanguagesTest::appliedAtStart()
 {
     QVERIFY(fx.prepare("[Tarnwick]\r\nLanguageFile=German.lang\r\n"));
-    QVERIFY(QFile::copy(QStringLiteral(TARNWICK_SOURCE_DIR "/data/German.lang"), fx.folder() + QStringLiteral("German.lang")));
+    QVERIFY(QFile::copy(kShippedGerman, fx.folder() + QStringLiteral("German.lang")));
     QVERIFY(fx.start());
     TFrame1 *f = fx.frame();
     QCOMPARE(MainForm->AdvToolBarPager1->fileButton()->text(), QStringLiteral("Datei"));
@@ -296,7 +299,7 @@ void LanguagesTest::fullPathLoadedNotApplied()
 void LanguagesTest::backToEnglish()
 {
     QVERIFY(fx.prepare("[Tarnwick]\r\nLanguageFile=German.lang\r\n"));
-    QVERIFY(QFile::copy(QStringLiteral(TARNWICK_SOURCE_DIR "/data/German.lang"), fx.folder() + QStringLiteral("German.lang")));
+    QVERIFY(QFile::copy(kShippedGerman, fx.folder() + QStringLiteral("German.lang")));
     QVERIFY(fx.start());
     TFrame1 *f = fx.frame();
     choose_and_save(QStringLiteral("Default - English"));

@@ -289,7 +289,8 @@ void SettingsFrameTest::bothDisplayedFieldGridsPosted()
     auto &db = DataModule1->ADOConnection1;
     QCOMPARE(db.scalar(QStringLiteral("SELECT heading FROM gagecolumns WHERE id = ?"), {gageId}).toString(),
              QStringLiteral("Gage heading"));
-    QCOMPARE(db.scalar(QStringLiteral("SELECT heading FROM calibrationcolumns WHERE id = ?"), {calibrationId}).toString(),
+    QCOMPARE(db.scalar(QStringLiteral("SELECT heading FROM calibrationcolumns WHERE id = ?"), {calibrationId})
+                 .toString(),
              QStringLiteral("Calibration heading"));
     QVERIFY(!posting_blocked);
 }
@@ -507,7 +508,8 @@ void SettingsFrameTest::screenshots_data()
     QTest::newRow("tables") << "SettingsTables"
                             << QStringList{"CleanDatabaseButton", "GageDataTableRadio", "GageDataFieldName",
                                            "AddDatabaseFieldButton", "BooleanFieldRadio", "DeleteDatabaseFieldButton"};
-    QTest::newRow("status") << "SettingsStatus" << QStringList{"AdvSmoothListBox1", "BitBtn1", "AeroButton1", "AeroBitBtn9"};
+    QTest::newRow("status") << "SettingsStatus"
+                            << QStringList{"AdvSmoothListBox1", "BitBtn1", "AeroButton1", "AeroBitBtn9"};
     QTest::newRow("labels") << "SettingsLabels"
                             << QStringList{"ColorLabelCheckbox", "MaskEdit1", "AdvColorSelector1", "AdvColorSelector5",
                                            "ComboBox2", "LabelReportEdit", "EditLabelReportButton", "LabelsSaveButton"};
