@@ -276,7 +276,7 @@ void Dataset::reloadRecords(const QVariantList &keys)
     held.reserve(qsizetype(d->rows.size()));
     for (size_t r = 0; r < d->rows.size(); ++r) {
         bool whole = false;
-        const qint64 k = d->rows[r].values[key].toLongLong(&whole);
+        const qint64 k = d->rows[r].values.value(key).toLongLong(&whole);
         if (whole)
             held.insert(k, r);
     }
@@ -300,9 +300,10 @@ void Dataset::reloadRecords(const QVariantList &keys)
             const auto found = held.constFind(q.value(key).toLongLong());
             if (found == held.constEnd())
                 continue;
-            Row &row = d->rows[found.value()];
+            QVector<QVariant> values(d->columns.size());
             for (int i = 0; i < d->columns.size(); ++i)
-                row.values[i] = normalisedValue(q.value(i), d->columns[i].type, signedBack);
+                values[i] = normalisedValue(q.value(i), d->columns[i].type, signedBack);
+            d->rows[found.value()].values.assign(values);
             seen[found.value()] = true;
         }
     }
