@@ -191,6 +191,17 @@ void TFrame1::select_item(int index)
     AdvPolyPagerPages->setCurrentIndex(index);
 }
 
+// A page whose item the permissions hide is not shown: the first page still listed opens instead.
+void TFrame1::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!items[current_page_index()]->isHidden())
+        return;
+    for (int i = 0; i < items.size(); ++i)
+        if (!items[i]->isHidden() && items[i]->isCheckable())
+            return select_item(i);
+}
+
 int TFrame1::current_page_index() const
 {
     return AdvPolyPagerPages->currentIndex();

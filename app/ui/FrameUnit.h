@@ -176,6 +176,9 @@ public:
     QColor year_color(int index) const;
     void set_year_color(int index, const QColor &color);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 signals:
     // A control that holds a setting changed (the live copy has been updated).
     void settingsEdited();

@@ -280,6 +280,16 @@ void LanguagesTest::appliedAtStart()
     fx.openView();
     QCoreApplication::processEvents();
     QVERIFY(MainForm->grab().save(QStringLiteral(TARNWICK_BINARY_DIR "/settings-security-german.png")));
+
+    // The first save after the start applies the language again although it did not change; later saves do not.
+    QToolButton *file = MainForm->AdvToolBarPager1->fileButton();
+    file->setText(QStringLiteral("changed"));
+    f->AeroBitBtn11->click();
+    QCOMPARE(file->text(), QStringLiteral("Datei"));
+    file->setText(QStringLiteral("changed"));
+    fx.openView();
+    f->AeroBitBtn11->click();
+    QCOMPARE(file->text(), QStringLiteral("changed"));
 }
 
 // LanguageFile naming a file by its full path: not in the list, so item 0 shows and nothing is applied.

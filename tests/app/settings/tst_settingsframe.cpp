@@ -486,6 +486,10 @@ void SettingsFrameTest::withoutSettingsPermission()
     QVERIFY(!f->CalibrationSaveButton->isEnabled());
     QVERIFY(!f->LabelsSaveButton->isEnabled());
     QVERIFY(!f->AutoLogonCheckbox->isEnabled());
+    // The view does not open on the hidden Database page but on the first page still listed.
+    fx.openView();
+    QCOMPARE(f->current_page_index(), 10);
+    QVERIFY(f->SecurityButton->isChecked());
 }
 
 void SettingsFrameTest::screenshots_data()
