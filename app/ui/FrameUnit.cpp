@@ -350,10 +350,7 @@ void TFrame1::connect_buttons()
 
 void TFrame1::pick_report(QLineEdit *edit)
 {
-    const int kind = edit->property("Tag").toInt();
-    const QString filter = QStringLiteral("Reports (*.fr3);;All Files (*)");
-    const QString file = frame_hooks::get_report ? frame_hooks::get_report(kind, edit->text())
-                                                 : choose_file(QStringLiteral("Report File"), filter);
+    const QString file = choose_file(QStringLiteral("Report File"), QStringLiteral("Report File (*.fr3)"));
     if (!file.isEmpty())
-        edit->setText(file);
+        edit->setText(file);   // the full path; the next start shows a file of the user data folder by its name
 }

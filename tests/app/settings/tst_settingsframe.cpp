@@ -6,6 +6,7 @@
 #include "app/data/OverdueQuery.h"
 #include "app/ui/Themes.h"
 #include "platform/grid/GridView.h"
+#include "platform/ini/IniFile.h"
 #include "platform/ribbon/RibbonBar.h"
 
 #include <QComboBox>
@@ -40,6 +41,8 @@ private slots:
     void statusRemove();
     void unwritableFile();
     void listCommands();
+    void pickers_data();
+    void pickers();
     void securityPage();
     void withoutSettingsPermission();
     void screenshots_data();
@@ -448,6 +451,54 @@ void SettingsFrameTest::listCommands()
     QCOMPARE(f->current_page_index(), 10);   // the Security page
     f->ExitItem->click();
     QVERIFY(!MainForm->isVisible());
+}
+
+void SettingsFrameTest::pickers_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("filter");
+    const QString reports = QStringLiteral("Report File (*.fr3)");
+    QTest::newRow("access") << "AeroSpeedButton1" << "AccessDatabaseFile" << "Access Database (*.mdb)";
+    QTest::newRow("dsn") << "AeroSpeedButton2" << "DSNFile" << "All Files (*)";
+    QTest::newRow("overdue") << "GetOverdueReportButton" << "OverdueReportEdit" << reports;
+    QTest::newRow("gage") << "GetGageReportButton" << "GageReportEdit" << reports;
+    QTest::newRow("calibration") << "GetCalibrationReportButton" << "CalibrationSingleReportEdit" << reports;
+    QTest::newRow("history") << "GetHistoryReportButton" << "CalibrationHistoryReportEdit" << reports;
+    QTest::newRow("check-out") << "GetCheckoutReportButton" << "CheckOutReportEdit" << reports;
+    QTest::newRow("label") << "GetLabelReportButton" << "LabelReportEdit" << reports;
+}
+
+// Each file picker: cancelled, the edit keeps its text; chosen, the full path replaces it (and is in effect at once).
+void SettingsFrameTest::pickers()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, edit);
+    QFETCH(QString, filter);
+    QVERIFY(fx.prepare());
+    QVERIFY(fx.start());
+    TFrame1 *f = fx.frame();
+    auto *target = f->findChild<QLineEdit *>(edit);
+    target->setText(QStringLiteral("before"));
+    QString answer, asked;
+    f->choose_file = [&](const QString &, const QString &offered) {
+        asked = offered;
+        return answer;
+    };
+    f->findChild<QAbstractButton *>(button)->click();
+    QCOMPARE(asked, filter);
+    QCOMPARE(target->text(), QStringLiteral("before"));
+    answer = fx.folder() + QStringLiteral("chosen.file");
+    f->findChild<QAbstractButton *>(button)->click();
+    QCOMPARE(target->text(), answer);
+    // The main window's settings hold it already, as a save would write them.
+    const auto written = [](const TarnwickSettings &settings) {
+        IniFile ini;
+        write_settings(ini, settings, true);
+        return ini.toBytes();
+    };
+    QVERIFY(written(MainForm->Settings).contains(answer.toUtf8()));
+    QCOMPARE(written(MainForm->Settings), written(f->settings_from_controls(MainForm->Settings)));
 }
 
 void SettingsFrameTest::securityPage()
