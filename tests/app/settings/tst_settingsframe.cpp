@@ -436,6 +436,12 @@ void SettingsFrameTest::listCommands()
     QCOMPARE(fx.questions.first().body, MainForm->help_file());
     QVERIFY(!MainForm->AdvToolBarPager1->isApplicationMenuOpen());
 
+    fx.questions.clear();
+    fx.openView();
+    f->AeroButton1->click();   // "Help" on the Status page: the view stays open
+    QCOMPARE(fx.titles(), QStringList{"Cannot Find Help File"});
+    QVERIFY(MainForm->AdvToolBarPager1->isApplicationMenuOpen());
+
     int about = 0;
     f->show_about_box = [&about] { ++about; };
     fx.openView();
