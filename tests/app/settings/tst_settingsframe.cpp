@@ -244,6 +244,10 @@ void SettingsFrameTest::liveCopy()
     QVERIFY(MainForm->Settings.UsePrintDialog);
     QCOMPARE(MainForm->Settings.SNItem1Field, QStringLiteral("gagesn"));
     QVERIFY(fx.iniBytes().contains("GageReport=old.fr3"));   // the file only at a save
+    // A horizon radio sets the horizon when clicked.
+    fx.frame()->OneMonthBeforeRadio->click();
+    QCOMPARE(current_overdue_horizon(), QDate::currentDate().addMonths(1));
+    QCOMPARE(MainForm->Settings.OverDueTime, 3);
 }
 
 void SettingsFrameTest::databaseKeysKeepStartValue_data()
