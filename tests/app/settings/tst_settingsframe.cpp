@@ -454,6 +454,13 @@ void SettingsFrameTest::listCommands()
     QVERIFY(!MainForm->AdvToolBarPager1->isApplicationMenuOpen());
     QCOMPARE(f->current_page_index(), 0);   // command items open no page
 
+    // "Send Now" sends with the frame's settings as they stand: here to a port where nothing listens.
+    f->SMTPEdit->setText(QStringLiteral("127.0.0.1"));
+    f->PortEdit->setText(QStringLiteral("1"));
+    f->AddressesEdit->setText(QStringLiteral("a@example.com"));
+    f->SendEmailButton->click();
+    QVERIFY2(MainForm->status_text(1).startsWith(QLatin1String("ERROR")), qPrintable(MainForm->status_text(1)));
+
     f->Label11MouseUp(Qt::NoModifier);   // without Ctrl nothing happens
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, f->Label11MouseUp(Qt::ControlModifier));
 
