@@ -15,9 +15,8 @@
 #include "app/ui/SecurityFormUnit.h"
 #include "platform/db/DbError.h"
 #include "platform/ribbon/RibbonBar.h"
+#include "platform/system/DialogSeam.h"
 
-#include <QColorDialog>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -81,14 +80,6 @@ TFrame1::TFrame1(TMainForm &form, QWidget *parent) : QWidget(parent), form_(form
 {
     setObjectName(QStringLiteral("Frame11"));
     the_frame = this;
-    choose_file = [](const QString &caption, const QString &filter) {
-        return QFileDialog::getOpenFileName(nullptr, caption, ProductCodes::UserDataPath, filter);
-    };
-    choose_color = [](const QColor &initial) { return QColorDialog::getColor(initial); };
-    show_about_box = [] {
-        if (AboutBox)
-            AboutBox->exec();
-    };
     build_list();
     connect_buttons();
     bind_live_copy();
@@ -238,14 +229,16 @@ void TFrame1::SettingsDatabaseSaveButtonClick()
 
 void TFrame1::TeEffectSpeedButton2Click()
 {
-    const QString file = choose_file(QStringLiteral("Access Database File"), QStringLiteral("Access Database (*.mdb)"));
+    const QString file = seam::chooseFile(QStringLiteral("Access Database File"),
+                                          QStringLiteral("Access Database (*.mdb)"), ProductCodes::UserDataPath);
     if (!file.isEmpty())
         AccessDatabaseFile->setText(file);
 }
 
 void TFrame1::TeEffectSpeedButton1Click()
 {
-    const QString file = choose_file(QStringLiteral("DSN File"), QStringLiteral("All Files (*)"));
+    const QString file = seam::chooseFile(QStringLiteral("DSN File"), QStringLiteral("All Files (*)"),
+                                          ProductCodes::UserDataPath);
     if (!file.isEmpty())
         DSNFile->setText(file);
 }
@@ -274,8 +267,8 @@ void TFrame1::ReportHelpItemClick()
 void TFrame1::AboutItemClick()
 {
     close_view();
-    if (show_about_box)
-        show_about_box();
+    if (AboutBox)
+        seam::execDialog(*AboutBox);
 }
 
 void TFrame1::TeButton1Click()
@@ -342,7 +335,7 @@ void TFrame1::connect_buttons()
         });
     for (std::size_t i = 0; i < AdvColorSelectors.size(); ++i)
         connect(AdvColorSelectors[i], &QToolButton::clicked, this, [this, i] {
-            const QColor chosen = choose_color(year_color(int(i)));
+            const QColor chosen = seam::chooseColor(year_color(int(i)));
             if (chosen.isValid())
                 set_year_color(int(i), chosen);
         });
@@ -350,7 +343,8 @@ void TFrame1::connect_buttons()
 
 void TFrame1::pick_report(QLineEdit *edit)
 {
-    const QString file = choose_file(QStringLiteral("Report File"), QStringLiteral("Report File (*.fr3)"));
+    const QString file = seam::chooseFile(QStringLiteral("Report File"), QStringLiteral("Report File (*.fr3)"),
+                                          ProductCodes::UserDataPath);
     if (!file.isEmpty())
         edit->setText(file);   // the full path; the next start shows a file of the user data folder by its name
 }

@@ -74,11 +74,6 @@ public:
     // Closes the settings view: the File button is clicked from the program while the view is open.
     void close_view();
 
-    // Dialogs the frame opens; tests replace them. A file: the chosen path, or "" when cancelled.
-    std::function<QString(const QString &caption, const QString &filter)> choose_file;
-    std::function<QColor(const QColor &initial)> choose_color;
-    std::function<void()> show_about_box;
-
     // --- the list and its pages
     QWidget *AdvPolyPager1 = nullptr;   // the list of items
     QStackedWidget *AdvPolyPagerPages = nullptr;

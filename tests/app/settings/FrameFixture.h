@@ -14,6 +14,7 @@
 #include "app/data/DataUnit1Security.h"
 #include "platform/ribbon/RibbonBar.h"
 #include "platform/security/LoginDialog.h"
+#include "platform/system/DialogSeam.h"
 #include "platform/system/MessageSeam.h"
 #include "tests/app/ui/FixtureDatabase.h"
 #include "tests/support/SeamTitles.h"
@@ -87,6 +88,9 @@ public:
         startup_hooks::show_calibration = {};
         startup_hooks::setup_grids = {};
         seam::setAnswerer({});
+        seam::setDialogRunner({});
+        seam::setFileChooser({});
+        seam::setColorChooser({});
         LoginDialog::setAnswerer({});
         dir_.reset();
     }

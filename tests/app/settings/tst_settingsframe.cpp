@@ -244,6 +244,15 @@ void SettingsFrameTest::liveCopy()
     QVERIFY(MainForm->Settings.UsePrintDialog);
     QCOMPARE(MainForm->Settings.SNItem1Field, QStringLiteral("gagesn"));
     QVERIFY(fx.iniBytes().contains("GageReport=old.fr3"));   // the file only at a save
+    // A colour selector takes the chosen colour; a cancelled choice changes nothing.
+    QColor offered;
+    seam::setColorChooser([&offered](const QColor &initial) { return std::exchange(offered, initial); });
+    offered = QColor(0, 128, 0);
+    fx.frame()->AdvColorSelectors[1]->click();
+    QCOMPARE(MainForm->Settings.YearColors[1], QColor(0, 128, 0));
+    offered = QColor();
+    fx.frame()->AdvColorSelectors[1]->click();
+    QCOMPARE(MainForm->Settings.YearColors[1], QColor(0, 128, 0));
     // A horizon radio sets the horizon when clicked.
     fx.frame()->OneMonthBeforeRadio->click();
     QCOMPARE(current_overdue_horizon(), QDate::currentDate().addMonths(1));
@@ -446,11 +455,14 @@ void SettingsFrameTest::listCommands()
     QCOMPARE(fx.titles(), QStringList{"Cannot Find Help File"});
     QVERIFY(MainForm->AdvToolBarPager1->isApplicationMenuOpen());
 
-    int about = 0;
-    f->show_about_box = [&about] { ++about; };
+    QStringList dialogs;
+    seam::setDialogRunner([&dialogs](QDialog &dialog) {
+        dialogs << dialog.objectName();
+        return int(QDialog::Accepted);
+    });
     fx.openView();
     f->AboutItem->click();
-    QCOMPARE(about, 1);
+    QCOMPARE(dialogs, QStringList{"AboutBox"});
     QVERIFY(!MainForm->AdvToolBarPager1->isApplicationMenuOpen());
     QCOMPARE(f->current_page_index(), 0);   // command items open no page
 
@@ -498,10 +510,10 @@ void SettingsFrameTest::pickers()
     auto *target = f->findChild<QLineEdit *>(edit);
     target->setText(QStringLiteral("before"));
     QString answer, asked;
-    f->choose_file = [&](const QString &, const QString &offered) {
+    seam::setFileChooser([&](const QString &, const QString &offered) {
         asked = offered;
         return answer;
-    };
+    });
     f->findChild<QAbstractButton *>(button)->click();
     QCOMPARE(asked, filter);
     QCOMPARE(target->text(), QStringLiteral("before"));
