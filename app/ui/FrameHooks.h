@@ -21,7 +21,5 @@ inline std::function<void()> CleanDatabaseButtonClick;
 // The report designer for an "Edit" button: `kind` is the button's Tag (the report kind: 0 overdue, 1 gage,
 // 3 calibration, 4 check-out, 99 label, 103 calibration history), `name` the text of the report's edit.
 inline std::function<void(int kind, const QString &name)> edit_report;
-// A stored report path as the edit shows it (a file of the user data folder by its name only).
-inline std::function<QString(const QString &path)> relative_report_path;
 
 }  // namespace frame_hooks

@@ -13,7 +13,6 @@
 #include "app/data/StatusList.h"
 #include "app/data/TarnwickTypes.h"
 #include "app/ui/ApplyTranslations.h"
-#include "app/ui/FrameHooks.h"
 #include "app/ui/GridBinding.h"
 #include "app/ui/GridColumnSetup.h"
 #include "app/ui/MainUnit.h"
@@ -52,11 +51,6 @@ QString trimmed_of_controls(const QString &text)
     return text.mid(first, last - first);
 }
 
-QString shown_report(const QString &stored)
-{
-    return frame_hooks::relative_report_path ? frame_hooks::relative_report_path(stored) : stored;
-}
-
 // Selects the item of exactly this text, or none.
 void select_text(QComboBox *combo, const QString &text)
 {
@@ -88,12 +82,12 @@ void TFrame1::show_settings(const TarnwickSettings &s)
     AccessDatabaseFile->setText(database_type == dtAccess ? s.Database : QString());
     DSNFile->setText(database_type == dtOdbc ? s.DSNFile : QString());
     (database_type != dtAccess ? ODBCRadio : AccessRadio)->setChecked(true);
-    OverdueReportEdit->setText(shown_report(s.OverDueReport));
-    GageReportEdit->setText(shown_report(s.GageReport));
-    CheckOutReportEdit->setText(shown_report(s.CheckOutReport));
-    CalibrationSingleReportEdit->setText(shown_report(s.CalibrationReport));
-    CalibrationHistoryReportEdit->setText(shown_report(s.CalibrationHistoryReport));
-    LabelReportEdit->setText(shown_report(s.LabelReport));
+    OverdueReportEdit->setText(s.OverDueReport);   // the start has shortened paths of the user data folder
+    GageReportEdit->setText(s.GageReport);
+    CheckOutReportEdit->setText(s.CheckOutReport);
+    CalibrationSingleReportEdit->setText(s.CalibrationReport);
+    CalibrationHistoryReportEdit->setText(s.CalibrationHistoryReport);
+    LabelReportEdit->setText(s.LabelReport);
     set_radio_choice({OneDayBeforeRadio, oneWeekBeforeRadio, OneMonthBeforeRadio}, overdue_radio_for(s.OverDueTime));
     OverdueByUses->setChecked(s.UseOverdueByUses);
     UseCheckOutCheckBox->setChecked(s.UseCheckOutLog);

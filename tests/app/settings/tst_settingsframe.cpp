@@ -7,6 +7,9 @@
 #include "app/ui/Themes.h"
 #include "platform/grid/GridView.h"
 #include "platform/ini/IniFile.h"
+#include "tests/support/UrlCatcher.h"
+
+#include <QDesktopServices>
 #include "platform/ribbon/RibbonBar.h"
 
 #include <QComboBox>
@@ -43,6 +46,8 @@ private slots:
     void listCommands();
     void pickers_data();
     void pickers();
+    void reportEditButtons_data();
+    void reportEditButtons();
     void securityPage();
     void withoutSettingsPermission();
     void screenshots_data();
@@ -528,6 +533,42 @@ void SettingsFrameTest::pickers()
     };
     QVERIFY(written(MainForm->Settings).contains(answer.toUtf8()));
     QCOMPARE(written(MainForm->Settings), written(f->settings_from_controls(MainForm->Settings)));
+}
+
+void SettingsFrameTest::reportEditButtons_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("master");   // the status table's master source afterwards
+    QTest::newRow("overdue") << "EditOverdueReportButton" << "OverdueReportEdit" << "OverdueDataSource";
+    QTest::newRow("gage") << "EditGageReportButton" << "GageReportEdit" << "MasterDataSource";
+    QTest::newRow("check-out") << "EditCheckoutButton" << "CheckOutReportEdit" << "GageLogDataSource";
+    QTest::newRow("calibration") << "EditCalibrationReportButton" << "CalibrationSingleReportEdit" << "";
+    QTest::newRow("history") << "EditCalibrationHistoryButton" << "CalibrationHistoryReportEdit" << "";
+    QTest::newRow("label") << "EditLabelReportButton" << "LabelReportEdit" << "";
+}
+
+// "Edit" opens the designer (the desktop's) on the report its edit names, as it stands; the calibration flags are
+// clear again afterwards.
+void SettingsFrameTest::reportEditButtons()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, edit);
+    QFETCH(QString, master);
+    QVERIFY(fx.prepare());
+    QVERIFY(QFile::copy(QStringLiteral(TARNWICK_SOURCE_DIR "/data/GageList.fr3"), fx.folder() + QStringLiteral("x.fr3")));
+    QVERIFY(fx.start());
+    UrlCatcher desktop;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "open");
+    fx.frame()->findChild<QLineEdit *>(edit)->setText(QStringLiteral("x.fr3"));
+    auto *designer = fx.frame()->findChild<QPushButton *>(button);
+    QVERIFY(designer->isEnabled());
+    designer->click();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QCOMPARE(desktop.urls, QList<QUrl>{QUrl::fromLocalFile(fx.folder() + QStringLiteral("x.fr3"))});
+    QVERIFY(!report_single_calibration && !report_calibration_history);
+    if (!master.isEmpty())
+        QCOMPARE(DataModule1->IconDataset.masterSource(), DataModule1->findChild<DataSource *>(master));
 }
 
 void SettingsFrameTest::securityPage()
