@@ -50,7 +50,8 @@ public:
     // Unsaved Edit Gage changes before the gage changes under them: saved, or dropped when the user says No.
     void save_or_discard_gage_edits(const QString &title, const QString &body);
 
-    // The settings read at start: the live copy the operations read until the settings frame holds them.
+    // The settings in effect: read at start, then kept by the settings frame's controls as they change (the file
+    // only at a save). The operations read them here.
     TarnwickSettings Settings;
     bool odbc_chosen() const;   // the ODBC radio of the settings page
 

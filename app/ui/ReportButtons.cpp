@@ -16,24 +16,13 @@
 
 #include <QAbstractButton>
 #include <QActionGroup>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QDir>
-#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QRadioButton>
 #include <QToolButton>
 
 namespace {
-
-// The report file of a kind: the settings frame's edit when it exists, else the settings read at start.
-QString report_setting(const TMainForm &form, const char *editName, const QString &setting)
-{
-    if (const auto *edit = form.findChild<QLineEdit *>(QLatin1String(editName)))
-        return edit->text();
-    return setting;
-}
 
 void set_icon_master(DataSource *source)
 {
@@ -89,8 +78,7 @@ void calibration_report(TMainForm &form, bool preview)
     if (preview && m.CalibrationHeaderQuery.isActive() && !m.CalibrationHeaderQuery.isEmpty() && m.MasterTable.isActive())
         m.MasterTable.locate(QStringLiteral("gage_id"), {m.CalibrationHeaderQuery.fieldByName(QStringLiteral("gage_id")).value()});
     ReportScope scope;   // flags and bookmarks come back whatever the report does
-    const QString name = history ? report_setting(form, "CalibrationHistoryReportEdit", form.Settings.CalibrationHistoryReport)
-                                 : report_setting(form, "CalibrationSingleReportEdit", form.Settings.CalibrationReport);
+    const QString name = history ? form.Settings.CalibrationHistoryReport : form.Settings.CalibrationReport;
     (history ? TarnwickTypes::report_calibration_history : TarnwickTypes::report_single_calibration) = true;
     preview ? preview_report(name) : print_report(name);
 }
@@ -101,9 +89,9 @@ void page_report(TMainForm &form, int page, bool preview)
     TDataModule1 &m = *DataModule1;
     const bool overdue = page == mpOverdue, gages = page == mpFindGage;
     set_icon_master(overdue ? &m.OverdueDataSource : gages ? &m.MasterDataSource : &m.GageLogDataSource);
-    const QString name = overdue ? report_setting(form, "OverdueReportEdit", form.Settings.OverDueReport)
-                         : gages ? report_setting(form, "GageReportEdit", form.Settings.GageReport)
-                                 : report_setting(form, "CheckOutReportEdit", form.Settings.CheckOutReport);
+    const QString name = overdue ? form.Settings.OverDueReport
+                         : gages ? form.Settings.GageReport
+                                 : form.Settings.CheckOutReport;
     preview ? preview_report(name) : print_report(name);
 }
 
@@ -132,15 +120,14 @@ void CustReportPreviewClick(TMainForm &form) { custom_report(form, true); }
 
 void PrintLabelButtonClick(TMainForm &form)
 {
-    const QString name = report_setting(form, "LabelReportEdit", form.Settings.LabelReport);
+    const QString name = form.Settings.LabelReport;
     if (name.isEmpty())
         return;
     ReportScope scope;   // flags, bookmarks and the printer come back whatever the report does
     TarnwickTypes::report_single_calibration = true;
-    const auto *printerBox = form.findChild<QComboBox *>(QStringLiteral("ComboBox2"));
-    const QString printer = printerBox ? printerBox->currentText() : form.Settings.LabelPrinter;
-    if (!printer.isEmpty())
-        report_components().frxReport1->setPrinterName(printer);
+    // The settings frame's choice, which its controls keep in the window's settings.
+    if (!form.Settings.LabelPrinter.isEmpty())
+        report_components().frxReport1->setPrinterName(form.Settings.LabelPrinter);
     print_report(name);
 }
 
@@ -218,11 +205,7 @@ void install_report_buttons(TMainForm &form)
 {
     report_views = views_of(form);
     print_dialog_wanted = [window = QPointer<TMainForm>(&form)] {
-        if (!window)
-            return false;
-        if (const auto *box = window->findChild<QCheckBox *>(QStringLiteral("PrintDialogCheckBox")))
-            return box->isChecked();
-        return window->Settings.UsePrintDialog;
+        return window && window->Settings.UsePrintDialog;   // "Show Printer Dialog Before Printing", as it stands
     };
     const std::pair<const char *, void (*)(TMainForm &)> buttons[] = {
         {"PrintOverdueButton", PrintOverdueButtonClick},     {"PreviewOverdueButton", PreviewOverdueButtonClick},
