@@ -10,6 +10,7 @@ namespace {
 
 constexpr int NameRole = Qt::UserRole;
 constexpr int DataSetRole = Qt::UserRole + 1;
+constexpr int OfferedRole = Qt::UserRole + 2;   // a dataset the report can use (not one only the template names)
 
 QString objectKindText(ObjectKind kind)
 {
@@ -93,6 +94,7 @@ void ReportDataTree::fill(const QList<DataSet> &dataSets, const QStringList &tem
     for (const DataSet &dataSet : dataSets) {
         auto *item = new QTreeWidgetItem(this, {dataSet.first});
         item->setFlags(Qt::ItemIsEnabled);
+        item->setData(0, OfferedRole, true);
         for (const QString &field : dataSet.second) {
             auto *fieldItem = new QTreeWidgetItem(item, {field});
             fieldItem->setData(0, DataSetRole, dataSet.first);
@@ -114,7 +116,7 @@ QStringList ReportDataTree::dataSetNames() const
 {
     QStringList names;
     for (int i = 0; i < topLevelItemCount(); ++i)
-        if (topLevelItem(i)->childCount() > 0)
+        if (topLevelItem(i)->data(0, OfferedRole).toBool())
             names.append(topLevelItem(i)->text(0));
     return names;
 }

@@ -317,7 +317,7 @@ QString ReportDesigner::addBand(BandKind kind)
         const QTreeWidgetItem *item = data_->currentItem();
         while (item && item->parent())
             item = item->parent();
-        dataSet = item && item->childCount() > 0 ? item->text(0) : data_->dataSetNames().value(0);
+        dataSet = item && data_->dataSetNames().contains(item->text(0)) ? item->text(0) : data_->dataSetNames().value(0);
     }
     const QString name = document_->addBand(kind, dataSet);
     if (!name.isEmpty())
