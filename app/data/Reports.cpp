@@ -102,8 +102,11 @@ qint64 ReportComponents::selected_history_calibration() const
 
 ReportComponents &report_components()
 {
-    if (!components() || &components()->module != DataModule1)
+    if (!components()) {
         components() = std::make_unique<ReportComponents>(*DataModule1);
+        // The components go with their data module (their preview window with them), never after the application.
+        QObject::connect(DataModule1, &QObject::destroyed, [] { components().reset(); });
+    }
     return *components();
 }
 

@@ -51,7 +51,7 @@ struct ReportComponents
     qint64 selected_history_calibration() const;
 };
 
-// The report components of the data module `DataModule1`, made on first use (and again for a new data module).
+// The report components of the data module `DataModule1`, made on first use and gone with that data module.
 ReportComponents &report_components();
 
 // UserDataPath + name for a name without a folder part ("/" or "\"), else the name.

@@ -12,9 +12,9 @@
 #include "app/data/TarnwickTypes.h"
 #include "app/ui/ActiveUnit.h"
 #include "app/ui/BlankMemoUnit.h"
-#include "app/ui/BuiltinScriptEngine.h"
 #include "app/ui/GridColumnSetup.h"
 #include "app/ui/MainUnit.h"
+#include "app/ui/Popups.h"
 #include "app/ui/SecurityFormUnit.h"
 #include "app/ui/StartupHooks.h"
 #include "app/ui/TestPointGridUnit.h"
@@ -239,7 +239,7 @@ void TCalibrationPage::history_cell_clicked(int, int column, Qt::MouseButton but
     }
     history_->setFocus();
     if (button == Qt::RightButton)
-        CalibrationHistoryPopup->popup(QCursor::pos());
+        popup_for_field(CalibrationHistoryPopup, current_field_name, QCursor::pos(), history_->isEditingEnabled());
 }
 
 // The calibration and its results go together, in one transaction.
@@ -250,7 +250,8 @@ void TCalibrationPage::DeleteRowCalibrationHistoryPopupClick()
     Dataset &query = DataModule1->CalibrationHeaderQuery;
     if (!query.isActive() || query.isEmpty())
         return;
-    if (message_box(QStringLiteral("Do You Want to Delete This Record?"), QString(), mkYesNoCancel) != 6)
+    // No is the default: Enter never deletes.
+    if (message_box(QStringLiteral("Do You Want to Delete This Record?"), QString(), mkYesNoCancel, 7) != 6)
         return;
     if (query.isEditing())
         query.cancel();
@@ -277,7 +278,6 @@ void TCalibrationPage::CalibrationHistoryEditGridPopupClick()
 TCalibrationPage *install_calibration_page(TMainForm &form)
 {
     auto *page = new TCalibrationPage(form);
-    install_builtin_script_engine();
     auto *testPoints = new TTestPointGrid(form);
     CalibrationPage = page;
     QObject::connect(page, &QObject::destroyed, [page] {

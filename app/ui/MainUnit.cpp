@@ -13,9 +13,11 @@
 #include "app/data/TarnwickTypes.h"
 #include "app/ui/CalibrationPage.h"
 #include "app/ui/CheckOutCommands.h"
+#include "app/ui/EditGagePage.h"
 #include "app/ui/GridBinding.h"
 #include "app/ui/GridCommands.h"
 #include "app/ui/MainLayouts.h"
+#include "app/ui/Popups.h"
 #include "app/ui/ReportButtons.h"
 #include "app/ui/ScanUnit.h"
 #include "app/ui/SecurityFormUnit.h"
@@ -28,6 +30,7 @@
 #include "platform/security/SecurityManager.h"
 #include "platform/system/NamedLock.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QLabel>
@@ -48,6 +51,12 @@ TMainForm::TMainForm(QWidget *parent)
     install_grid_commands(*this);
     install_calibration_page(*this);
     install_check_out_commands(*this);
+    TPopups *popups = install_popups(*this);
+    install_edit_gage_page(*this);
+    connect(popups->OverdueRefreshGridPopup, &QAction::triggered, this,
+            [this] { run_guarded([this] { OverdueRefreshGridPopupClick(); }); });
+    connect(popups->FindGageRefreshGridPopup, &QAction::triggered, this,
+            [this] { run_guarded([this] { FindGageRefreshGridButtonClick(); }); });
     install_report_buttons(*this);
 }
 
@@ -309,22 +318,32 @@ void TMainForm::refresh_grid(int page, bool reopen)
         set_status_text(1, QString::number(dataset->recordCount()) + QStringLiteral(" Gages Checked Out"));
     posting_blocked = false;
     post_if_editing(source);
-    if (reopen) {
-        dataset->close();
-        dataset->open();
-        if (!dataset->isEmpty())
-            dataset->locate(QStringLiteral("gage_id"), {remembered_gage_id});
-    } else {
-        Dataset::Bookmark mark;
-        if (!dataset->isEmpty())
-            mark = dataset->bookmark();
-        dataset->close();
-        dataset->open();
-        if (!dataset->isEmpty() && dataset->bookmarkValid(mark)) {
-            dataset->gotoBookmark(mark);
-            if (GridView *view = grid_of_page(page))
-                view->setFocusedSourceRow(dataset->recNo(), true);
+    // The views hear of the reopened rows once, at the end: they keep the records that were focused and selected
+    // (by key), instead of following the dataset through its first row on the way back.
+    bool backAtMark = false;
+    {
+        Dataset::UpdateGuard quiet(dataset);
+        if (reopen) {
+            dataset->close();
+            dataset->open();
+            if (!dataset->isEmpty())
+                dataset->locate(QStringLiteral("gage_id"), {remembered_gage_id});
+        } else {
+            Dataset::Bookmark mark;
+            if (!dataset->isEmpty())
+                mark = dataset->bookmark();
+            dataset->close();
+            dataset->open();
+            if (!dataset->isEmpty() && dataset->bookmarkValid(mark)) {
+                dataset->gotoBookmark(mark);
+                backAtMark = true;
+            }
         }
+    }
+    // The focused row is marked selected besides the rows the grid kept selected.
+    if (GridView *view = grid_of_page(page); view && backAtMark) {
+        view->setFocusedSourceRow(dataset->recNo(), false);
+        view->selectSourceRow(dataset->recNo());
     }
     if (page == mpFindGage)
         show_gage_count();
@@ -429,7 +448,7 @@ void TMainForm::CheckinRefreshButtonClick()
 void TMainForm::ScanButtonClick()
 {
     if (ScanForm)
-        ScanForm->show();   // modeless: the window stays usable
+        ScanForm->show_scan();   // modeless: the window stays usable
 }
 
 void TMainForm::cxOverdueGridDBTableView1CellDblClick()
@@ -522,6 +541,12 @@ bool TMainForm::FormClose()
         closing_done = true;
         return true;
     }
+    // A cell still being typed in is handed to its record first, so it is posted with the rest and no editor
+    // outlives the closed datasets.
+    for (GridView *view : {cxOverdueGridDBTableView1, cxFindGageGridDBTableView1, cxCalibrationHistoryGridDBTableView1,
+                           cxCheckinGridDBTableView1})
+        if (view)
+            run_guarded([view] { view->commitEdit(); });
     if (!post_all_for_closing()) {
         setWindowTitle(caption);
         return false;

@@ -11,6 +11,7 @@
 #include "platform/db/DbError.h"
 #include "platform/grid/GridView.h"
 #include "platform/report/Report.h"
+#include "script/host/ScriptHostHooks.h"
 
 #include <QAbstractButton>
 #include <QActionGroup>
@@ -207,6 +208,11 @@ void install_report_buttons(TMainForm &form)
     for (const auto &[name, handler] : buttons)
         if (auto *button = form.findChild<QAbstractButton *>(QLatin1String(name)))
             QObject::connect(button, &QAbstractButton::clicked, &form, [&form, handler = handler] { guarded([&] { handler(form); }); });
+    // Scripts print and preview through the same operations; hooks set already (tests) stay.
+    if (!script_hooks::print_report)
+        script_hooks::print_report = [](const QString &path) { print_report(path); };
+    if (!script_hooks::preview_report)
+        script_hooks::preview_report = [](const QString &path) { preview_report(path); };
     // The list of the program's one main window; a hook set already (tests) stays.
     if (!startup_hooks::fill_report_list)
         startup_hooks::fill_report_list = [] {

@@ -7,7 +7,7 @@ class TMainForm;
 // The report buttons of the main window's pages: print and preview of the overdue list, the gage list, the
 // calibration (single or history) and the check-out list; the custom report list with its print and preview; and
 // the Calibration page's Print Label. Installed once when the window is built: it also hands the report datasets
-// the grids they walk and fills the `fill_report_list` start hook.
+// the grids they walk and fills the `fill_report_list` start hook and the script host's report hooks.
 void install_report_buttons(TMainForm &form);
 
 // The handlers, by the buttons they serve.

@@ -1,5 +1,6 @@
 #include "platform/report/XmlTree.h"
 
+#include <QStringConverter>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -82,11 +83,20 @@ bool XmlDocument::parse(const QByteArray &bytes, QString *error)
     };
     while (!in.atEnd()) {
         switch (in.readNext()) {
+        case QXmlStreamReader::StartDocument: {
+            // A declared encoding Qt cannot read leaves names unreadable: refuse it rather than lose the names.
+            const QString encoding = in.documentEncoding().toString();
+            if (!encoding.isEmpty() && !QStringConverter::encodingForName(encoding.toLatin1().constData()))
+                in.raiseError(QStringLiteral("the encoding %1 is not supported").arg(encoding));
+            break;
+        }
         case QXmlStreamReader::StartElement: {
             auto node = std::make_unique<XmlNode>();
             node->name = in.qualifiedName().toString();
             for (const auto &a : in.attributes())
                 node->attributes.append({a.qualifiedName().toString(), a.value().toString()});
+            if (node->name.isEmpty())
+                in.raiseError(QStringLiteral("an element without a name"));
             XmlNode *raw = node.get();
             if (open.empty())
                 root_ = std::move(node);

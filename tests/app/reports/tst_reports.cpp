@@ -17,6 +17,7 @@
 #include "platform/report/ReportDataSource.h"
 #include "platform/report/ReportExport.h"
 #include "platform/report/ReportPreview.h"
+#include "script/host/ScriptHostHooks.h"
 #include "tests/support/PdfText.h"
 
 #include <QAbstractButton>
@@ -505,6 +506,19 @@ private slots:
         const QString shot = QStringLiteral(TARNWICK_BINARY_DIR "/screenshots/app-preview-gage-register.png");
         QVERIFY(preview->grab().save(shot));
         preview->close();
+    }
+
+    // A script's printreport and previewreport reach the same operations (the host hands over a full path).
+    void scriptsPrintAndPreview()
+    {
+        writeFile(userFile(QStringLiteral("script.fr3")), listTemplate(QStringLiteral("Gage Log"), {QStringLiteral("gagesn")}));
+        QVERIFY(script_hooks::print_report && script_hooks::preview_report);
+        TarnwickTypes::current_page = mpCheckIn;
+        script_hooks::print_report(userFile(QStringLiteral("script.fr3")));
+        QCOMPARE(pdfLines(pdf_), (QStringList{"G-03", "G-06", "G-09"}));
+        script_hooks::preview_report(userFile(QStringLiteral("script.fr3")));
+        QVERIFY(report_components().frxReport1->preview()->isVisible());
+        QVERIFY(messages().isEmpty());
     }
 };
 

@@ -132,6 +132,9 @@ private slots:
         QTest::newRow("not xml") << QByteArray("hello") << "The report file is not readable";
         QTest::newRow("cut short") << QByteArray("<TfrxReport><TfrxReportPage>") << "The report file is not readable";
         QTest::newRow("another root") << QByteArray("<html/>") << "The file is not a report template";
+        QTest::newRow("an encoding Qt cannot read")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"utf-7\"?>\n<TfrxReport><TfrxReportPage Name=\"P\"/></TfrxReport>")
+            << "The report file is not readable";
     }
     void brokenFilesFailWithAMessage()
     {
