@@ -153,7 +153,15 @@ PreparedItem design_look(const ReportObject &o)
     item.fill = o.fill;
     item.frame = o.frame;
     switch (o.kind) {
-    case ObjectKind::Memo: item.kind = PreparedItem::Text; item.text = o.text; break;
+    case ObjectKind::Memo: {
+        item.kind = PreparedItem::Text;
+        item.text = o.text;
+        // A field's expression is longer than the values it stands for: shown on one line, cut at the edge.
+        const bool oneExpression = o.text.startsWith(o.openDelimiter) && o.text.endsWith(o.closeDelimiter)
+                                   && o.text.count(o.openDelimiter) == 1;
+        item.wordWrap = o.wordWrap && !oneExpression;
+        break;
+    }
     case ObjectKind::Line: item.kind = PreparedItem::Line; item.diagonal = o.diagonal; break;
     case ObjectKind::Shape: item.kind = PreparedItem::Shape; item.shape = o.shape; break;
     case ObjectKind::Picture:
@@ -200,7 +208,7 @@ QRectF ReportObjectItem::placeInBand() const
 {
     const ReportBandItem *band = canvas_->bandAt(mapToScene(QRectF(QPointF(), size_).center()));
     QPointF at = band ? scenePos() - band->scenePos() : pos();
-    at.setY(std::max(0.0, at.y()));
+    at = QPointF(std::max(0.0, at.x()), std::max(0.0, at.y()));
     return QRectF(at, size_);
 }
 

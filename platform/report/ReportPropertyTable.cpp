@@ -114,6 +114,8 @@ QWidget *ReportPropertyTable::makeEditor(int row, const DesignProperty &p, const
     default: {
         auto *edit = new QLineEdit(value.toString());
         edit->setFrame(false);
+        edit->setCursorPosition(0);   // the start of a long text, not its end
+        edit->setToolTip(value.toString());
         if (p.editor == DesignProperty::Color) {
             edit->setPlaceholderText(QStringLiteral("none"));
             const QColor color(value.toString());

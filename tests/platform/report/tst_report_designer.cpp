@@ -387,6 +387,67 @@ private slots:
         QVERIFY(doc->object(QStringLiteral("SerialText")));
     }
 
+    // A band chosen in the report tree goes with its objects by the Delete key and comes back by undo; its bottom
+    // edge dragged with the mouse sets its height on the grid.
+    void deleteBandAndDragItsEdge()
+    {
+        Report report;
+        QVERIFY(report.reportTemplate().loadFromData(gageList()));
+        ReportDesigner designer(report, QString());
+        designer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&designer));
+        ReportDesignDocument *doc = designer.document();
+        ReportDesignCanvas *canvas = designer.canvas();
+        const QByteArray original = doc->data();
+
+        QTreeWidgetItem *group = designer.reportTree()->findItems(QStringLiteral("GroupFooter1"), Qt::MatchRecursive).value(0);
+        QVERIFY(group);
+        group->setSelected(true);
+        QCOMPARE(canvas->selectedNames(), QStringList{"GroupFooter1"});
+        canvas->setFocus();
+        QTest::keyClick(canvas, Qt::Key_Delete);
+        QVERIFY(!doc->band(QStringLiteral("GroupFooter1")));
+        QVERIFY(!doc->object(QStringLiteral("F1")));
+        QVERIFY(designer.reportTree()->findItems(QStringLiteral("F1"), Qt::MatchRecursive).isEmpty());
+        QVERIFY(designer.windowTitle().endsWith(QStringLiteral(" *")));
+        designer.action(QStringLiteral("UndoAction"))->trigger();
+        QCOMPARE(doc->data(), original);
+        QVERIFY(!designer.windowTitle().endsWith(QStringLiteral(" *")));
+
+        // The summary band is 20 high; its bottom edge (beside its text) dragged down by 21 makes it 40 (on the grid of 4).
+        ReportBandItem *summary = canvas->bandItem(QStringLiteral("ReportSummary1"));
+        const QPoint edge = canvas->mapFromScene(summary->mapToScene(QPointF(600, 19.5)));
+        drag(canvas->viewport(), edge, edge + QPoint(0, 21));
+        QTRY_COMPARE(doc->band(QStringLiteral("ReportSummary1"))->height, 40.0);
+        QVERIFY(doc->band(QStringLiteral("PageFooter1"))->top > doc->band(QStringLiteral("ReportSummary1"))->top + 40);
+    }
+
+    // Save As writes the new file and leaves the one it was read from as it was.
+    void saveAsLeavesTheOriginal()
+    {
+        QTemporaryDir dir;
+        const QString first = dir.filePath(QStringLiteral("first.fr3"));
+        QFile out(first);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(gageList());
+        out.close();
+        Report report;
+        QVERIFY(report.loadFromFile(first));
+        ReportDesigner designer(report, first);
+        designer.document()->setObjectText(QStringLiteral("S1"), QStringLiteral("The end"));
+        ReportDesigner::setSaveFileAsker([&dir](QWidget *, const QString &suggested) {
+            return suggested.endsWith(QLatin1String("first.fr3")) ? dir.filePath(QStringLiteral("second.fr3")) : QString();
+        });
+        designer.action(QStringLiteral("SaveAsAction"))->trigger();
+        QCOMPARE(designer.fileName(), dir.filePath(QStringLiteral("second.fr3")));
+        QCOMPARE(readFile(first), gageList());
+        QCOMPARE(xmlDifferences(gageList(), readFile(designer.fileName())), QStringList{"S1/Memo.UTF8W"});
+        // Cancelled: nothing written, the file name stays.
+        ReportDesigner::setSaveFileAsker([](QWidget *, const QString &) { return QString(); });
+        QVERIFY(!designer.saveAs());
+        QCOMPARE(designer.fileName(), dir.filePath(QStringLiteral("second.fr3")));
+    }
+
     // Closing with unsaved changes asks; No drops them, Cancel stays open.
     void closeAsksForUnsavedChanges()
     {
