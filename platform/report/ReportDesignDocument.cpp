@@ -46,14 +46,21 @@ struct BandInfo
     const char *element;
     const char *prefix;
     int rank;   // where the band sits among the others on the designer page
+    const char *text;
 };
 
+// In the order the designer offers them.
 const BandInfo Bands[] = {
-    {BandKind::ReportTitle, "TfrxReportTitle", "ReportTitle", 0}, {BandKind::PageHeader, "TfrxPageHeader", "PageHeader", 1},
-    {BandKind::ColumnHeader, "TfrxColumnHeader", "ColumnHeader", 2}, {BandKind::GroupHeader, "TfrxGroupHeader", "GroupHeader", 3},
-    {BandKind::MasterData, "TfrxMasterData", "MasterData", 4},   {BandKind::DetailData, "TfrxDetailData", "DetailData", 5},
-    {BandKind::Child, "TfrxChild", "Child", 5},                  {BandKind::GroupFooter, "TfrxGroupFooter", "GroupFooter", 6},
-    {BandKind::Summary, "TfrxReportSummary", "ReportSummary", 7}, {BandKind::PageFooter, "TfrxPageFooter", "PageFooter", 8},
+    {BandKind::ReportTitle, "TfrxReportTitle", "ReportTitle", 0, "Report Title"},
+    {BandKind::PageHeader, "TfrxPageHeader", "PageHeader", 1, "Page Header"},
+    {BandKind::ColumnHeader, "TfrxColumnHeader", "ColumnHeader", 2, "Column Header"},
+    {BandKind::GroupHeader, "TfrxGroupHeader", "GroupHeader", 3, "Group Header"},
+    {BandKind::MasterData, "TfrxMasterData", "MasterData", 4, "Master Data"},
+    {BandKind::DetailData, "TfrxDetailData", "DetailData", 5, "Detail Data"},
+    {BandKind::GroupFooter, "TfrxGroupFooter", "GroupFooter", 6, "Group Footer"},
+    {BandKind::Summary, "TfrxReportSummary", "ReportSummary", 7, "Report Summary"},
+    {BandKind::PageFooter, "TfrxPageFooter", "PageFooter", 8, "Page Footer"},
+    {BandKind::Child, "TfrxChild", "Child", 5, "Child"},
 };
 
 const BandInfo &bandInfo(BandKind kind)
@@ -66,13 +73,19 @@ struct ObjectInfo
     ObjectKind kind;
     const char *element;
     const char *prefix;
+    const char *text;
 };
 
 const ObjectInfo Objects[] = {
-    {ObjectKind::Memo, "TfrxMemoView", "Memo"},          {ObjectKind::Line, "TfrxLineView", "Line"},
-    {ObjectKind::Shape, "TfrxShapeView", "Shape"},       {ObjectKind::Picture, "TfrxPictureView", "Picture"},
-    {ObjectKind::CheckBox, "TfrxCheckBoxView", "CheckBox"}, {ObjectKind::Barcode, "TfrxBarCodeView", "BarCode"},
+    {ObjectKind::Memo, "TfrxMemoView", "Memo", "Text"},          {ObjectKind::Line, "TfrxLineView", "Line", "Line"},
+    {ObjectKind::Shape, "TfrxShapeView", "Shape", "Shape"},       {ObjectKind::Picture, "TfrxPictureView", "Picture", "Picture"},
+    {ObjectKind::CheckBox, "TfrxCheckBoxView", "CheckBox", "Check Box"}, {ObjectKind::Barcode, "TfrxBarCodeView", "BarCode", "Barcode"},
 };
+
+const ObjectInfo &objectInfo(ObjectKind kind)
+{
+    return *std::find_if(std::begin(Objects), std::end(Objects), [kind](const ObjectInfo &o) { return o.kind == kind; });
+}
 
 const QString BandIndent = QStringLiteral("\n    "), ObjectIndent = QStringLiteral("\n      ");
 constexpr double BandGap = 20;   // pixels between bands in the file, as designers leave them
@@ -290,7 +303,7 @@ QString ReportDesignDocument::addObject(const QString &bandName, ObjectKind kind
     XmlNode *parent = node(bandName);
     if (!parent || !band(bandName))
         return {};
-    const ObjectInfo &info = *std::find_if(std::begin(Objects), std::end(Objects), [kind](const ObjectInfo &o) { return o.kind == kind; });
+    const ObjectInfo &info = objectInfo(kind);
     const QString name = uniqueName(QLatin1String(info.prefix));
     edit(QStringLiteral("Add %1").arg(name), [&] {
         auto element = designxml::element(QLatin1String(info.element), {{QStringLiteral("Name"), name}});
@@ -372,6 +385,24 @@ void ReportDesignDocument::setOrientation(bool landscape)
         for (const ReportBand &b : p->bands)
             b.node->setAttribute(QStringLiteral("Width"), designxml::number(width));
     });
+}
+
+QList<BandKind> design_band_kinds()
+{
+    QList<BandKind> kinds;
+    for (const BandInfo &band : Bands)
+        kinds.append(band.kind);
+    return kinds;
+}
+
+QString design_band_text(BandKind kind)
+{
+    return QLatin1String(bandInfo(kind).text);
+}
+
+QString design_object_text(ObjectKind kind)
+{
+    return QLatin1String(objectInfo(kind).text);
 }
 
 QString report_color_value(const QColor &color)

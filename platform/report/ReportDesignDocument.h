@@ -82,6 +82,11 @@ private:
     QUndoStack undo_;
 };
 
+// The bands a designer offers, in its order, and how it names the kinds of bands and objects.
+QList<BandKind> design_band_kinds();
+QString design_band_text(BandKind kind);
+QString design_object_text(ObjectKind kind);
+
 // Colours as the file writes them (0xBBGGRR; "none" for an invalid colour) and as the designer shows them.
 QString report_color_value(const QColor &color);
 QString report_color_text(const QColor &color);

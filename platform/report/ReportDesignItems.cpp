@@ -2,6 +2,7 @@
 
 #include "platform/report/ReportBarcode.h"
 #include "platform/report/ReportDesignCanvas.h"
+#include "platform/report/ReportDesignDocument.h"
 #include "platform/report/ReportPainter.h"
 
 #include <QCursor>
@@ -14,23 +15,6 @@
 namespace {
 
 constexpr double EdgeGrip = 5;   // pixels inside an edge that grab it for resizing
-
-QString bandKindText(BandKind kind)
-{
-    switch (kind) {
-    case BandKind::ReportTitle: return QStringLiteral("Report Title");
-    case BandKind::PageHeader: return QStringLiteral("Page Header");
-    case BandKind::PageFooter: return QStringLiteral("Page Footer");
-    case BandKind::ColumnHeader: return QStringLiteral("Column Header");
-    case BandKind::MasterData: return QStringLiteral("Master Data");
-    case BandKind::DetailData: return QStringLiteral("Detail Data");
-    case BandKind::GroupHeader: return QStringLiteral("Group Header");
-    case BandKind::GroupFooter: return QStringLiteral("Group Footer");
-    case BandKind::Summary: return QStringLiteral("Report Summary");
-    case BandKind::Child: return QStringLiteral("Child");
-    }
-    return {};
-}
 
 QColor bandColor(BandKind kind)
 {
@@ -67,7 +51,7 @@ bool fineMove()
 ReportBandItem::ReportBandItem(ReportDesignCanvas *canvas, const ReportBand &band, double width)
     : canvas_(canvas), name_(band.name), kind_(band.kind), width_(width), height_(band.height)
 {
-    caption_ = QStringLiteral("%1: %2").arg(bandKindText(band.kind), band.name);
+    caption_ = QStringLiteral("%1: %2").arg(design_band_text(band.kind), band.name);
     if (!band.dataSet.isEmpty())
         caption_ += QStringLiteral("  (%1)").arg(band.dataSet);
     else if (band.kind == BandKind::GroupHeader && !band.condition.isEmpty())

@@ -12,19 +12,6 @@ constexpr int NameRole = Qt::UserRole;
 constexpr int DataSetRole = Qt::UserRole + 1;
 constexpr int OfferedRole = Qt::UserRole + 2;   // a dataset the report can use (not one only the template names)
 
-QString objectKindText(ObjectKind kind)
-{
-    switch (kind) {
-    case ObjectKind::Memo: return QStringLiteral("Text");
-    case ObjectKind::Line: return QStringLiteral("Line");
-    case ObjectKind::Shape: return QStringLiteral("Shape");
-    case ObjectKind::Picture: return QStringLiteral("Picture");
-    case ObjectKind::CheckBox: return QStringLiteral("Check Box");
-    case ObjectKind::Barcode: return QStringLiteral("Barcode");
-    }
-    return {};
-}
-
 }  // namespace
 
 ReportStructureTree::ReportStructureTree(QWidget *parent) : QTreeWidget(parent)
@@ -57,7 +44,7 @@ void ReportStructureTree::fill(const ReportDesignDocument &document)
             auto *bandItem = new QTreeWidgetItem(pageItem, {band.name, QStringLiteral("Band")});
             bandItem->setData(0, NameRole, band.name);
             for (const ReportObject &object : band.objects) {
-                auto *objectItem = new QTreeWidgetItem(bandItem, {object.name, objectKindText(object.kind)});
+                auto *objectItem = new QTreeWidgetItem(bandItem, {object.name, design_object_text(object.kind)});
                 objectItem->setData(0, NameRole, object.name);
             }
         }

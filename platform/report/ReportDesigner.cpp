@@ -40,29 +40,17 @@ ReportDesigner::SaveFileAsker &saveFileAsker()
 
 const QString Caption = QStringLiteral("Report Designer");
 
-struct BandChoice
-{
-    const char *text;
-    BandKind kind;
-};
-const BandChoice BandChoices[] = {
-    {"Report Title", BandKind::ReportTitle}, {"Page Header", BandKind::PageHeader},
-    {"Column Header", BandKind::ColumnHeader}, {"Group Header", BandKind::GroupHeader},
-    {"Master Data", BandKind::MasterData},   {"Detail Data", BandKind::DetailData},
-    {"Group Footer", BandKind::GroupFooter}, {"Report Summary", BandKind::Summary},
-    {"Page Footer", BandKind::PageFooter},   {"Child", BandKind::Child},
-};
-
+// New objects: their tool's name and their size.
 struct ObjectChoice
 {
-    const char *text, *name;
+    const char *name;
     ObjectKind kind;
     QSizeF size;
 };
 const ObjectChoice ObjectChoices[] = {
-    {"Text", "AddTextAction", ObjectKind::Memo, {120, 18}},          {"Line", "AddLineAction", ObjectKind::Line, {200, 0}},
-    {"Shape", "AddShapeAction", ObjectKind::Shape, {80, 40}},        {"Picture", "AddPictureAction", ObjectKind::Picture, {64, 64}},
-    {"Check Box", "AddCheckBoxAction", ObjectKind::CheckBox, {16, 16}}, {"Barcode", "AddBarcodeAction", ObjectKind::Barcode, {160, 48}},
+    {"AddTextAction", ObjectKind::Memo, {120, 18}},        {"AddLineAction", ObjectKind::Line, {200, 0}},
+    {"AddShapeAction", ObjectKind::Shape, {80, 40}},       {"AddPictureAction", ObjectKind::Picture, {64, 64}},
+    {"AddCheckBoxAction", ObjectKind::CheckBox, {16, 16}}, {"AddBarcodeAction", ObjectKind::Barcode, {160, 48}},
 };
 
 struct AlignChoice
@@ -167,8 +155,8 @@ void ReportDesigner::buildToolBars(QVBoxLayout *layout)
     bar->addSeparator();
 
     auto *bandMenu = new QMenu(this);
-    for (const BandChoice &choice : BandChoices)
-        bandMenu->addAction(QLatin1String(choice.text), this, [this, kind = choice.kind] { addBand(kind); });
+    for (BandKind kind : design_band_kinds())
+        bandMenu->addAction(design_band_text(kind), this, [this, kind] { addBand(kind); });
     auto *bandButton = new QToolButton(bar);
     bandButton->setObjectName(QStringLiteral("AddBandButton"));
     bandButton->setText(QStringLiteral("Add Band"));
@@ -176,7 +164,7 @@ void ReportDesigner::buildToolBars(QVBoxLayout *layout)
     bandButton->setPopupMode(QToolButton::InstantPopup);
     bar->addWidget(bandButton);
     for (const ObjectChoice &choice : ObjectChoices)
-        add(bar, QLatin1String(choice.text), choice.name, [this, kind = choice.kind] { addObject(kind); });
+        add(bar, design_object_text(choice.kind), choice.name, [this, kind = choice.kind] { addObject(kind); });
     bar->addSeparator();
     add(bar, QStringLiteral("Delete"), "DeleteAction", [this] { deleteSelection(); });
     layout->addWidget(bar);
