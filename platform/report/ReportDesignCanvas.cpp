@@ -119,12 +119,24 @@ void ReportDesignCanvas::sceneSelectionChanged()
 {
     if (rebuilding_)
         return;
-    QStringList selected;
+    // Objects and bands are not chosen together (a rectangle drawn over a band touches the band too): objects win.
+    QStringList selected, bands;
+    QList<QGraphicsItem *> bandItems;
     for (QGraphicsItem *item : scene()->selectedItems()) {
-        if (auto *band = dynamic_cast<ReportBandItem *>(item))
-            selected.append(band->name());
-        else if (auto *object = dynamic_cast<ReportObjectItem *>(item))
+        if (auto *band = dynamic_cast<ReportBandItem *>(item)) {
+            bands.append(band->name());
+            bandItems.append(band);
+        } else if (auto *object = dynamic_cast<ReportObjectItem *>(item)) {
             selected.append(object->name());
+        }
+    }
+    if (selected.isEmpty()) {
+        selected = bands;
+    } else {
+        rebuilding_ = true;
+        for (QGraphicsItem *band : bandItems)
+            band->setSelected(false);
+        rebuilding_ = false;
     }
     QStringList ordered;
     for (const QString &name : selection_)

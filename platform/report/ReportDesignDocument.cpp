@@ -112,10 +112,22 @@ QByteArray ReportDesignDocument::emptyReport()
         "</TfrxReport>\n");
 }
 
+// Nothing loaded: a new report. A template without a report page (only dialogs, say) keeps all it has and gets a
+// page to design on.
 void ReportDesignDocument::reset()
 {
-    if (report_.pages().isEmpty())
+    if (!report_.rootNode()) {
         report_.loadFromData(emptyReport());
+    } else if (report_.pages().isEmpty()) {
+        auto page = designxml::element(QStringLiteral("TfrxReportPage"),
+                                       {{QStringLiteral("Name"), uniqueName(QStringLiteral("Page"))}, {QStringLiteral("PaperWidth"), QStringLiteral("210")},
+                                        {QStringLiteral("PaperHeight"), QStringLiteral("297")}, {QStringLiteral("PaperSize"), QStringLiteral("9")},
+                                        {QStringLiteral("LeftMargin"), QStringLiteral("10")}, {QStringLiteral("RightMargin"), QStringLiteral("10")},
+                                        {QStringLiteral("TopMargin"), QStringLiteral("10")}, {QStringLiteral("BottomMargin"), QStringLiteral("10")},
+                                        {QStringLiteral("Orientation"), QStringLiteral("poPortrait")}});
+        designxml::insertElement(report_.rootNode(), std::move(page), QStringLiteral("\n  "), QStringLiteral("\n"));
+        reload(data());
+    }
     undo_.clear();
     emit changed();
 }

@@ -100,9 +100,14 @@ void ReportBandItem::hoverMoveEvent(QGraphicsSceneHoverEvent *event)
     setCursor(onBottomEdge(event->pos()) ? Qt::SizeVerCursor : Qt::ArrowCursor);
 }
 
+// The caption selects the band; a press on its body is left to the page, which draws a selection rectangle.
 void ReportBandItem::mousePressEvent(QGraphicsSceneMouseEvent *event)
 {
     resizing_ = event->button() == Qt::LeftButton && onBottomEdge(event->pos());
+    if (!resizing_ && event->pos().y() >= 0) {
+        event->ignore();
+        return;
+    }
     QGraphicsItem::mousePressEvent(event);
 }
 

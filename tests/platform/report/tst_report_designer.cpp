@@ -422,6 +422,38 @@ private slots:
         QVERIFY(doc->band(QStringLiteral("PageFooter1"))->top > doc->band(QStringLiteral("ReportSummary1"))->top + 40);
     }
 
+    // A rectangle drawn from a band's empty part selects the objects it touches; the band's caption selects it.
+    void rubberBandAndCaption()
+    {
+        Report report;
+        QVERIFY(report.reportTemplate().loadFromData(gageList()));
+        ReportDesigner designer(report, QString());
+        designer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&designer));
+        ReportDesignCanvas *canvas = designer.canvas();
+        ReportBandItem *master = canvas->bandItem(QStringLiteral("MasterData1"));
+        drag(canvas->viewport(), canvas->mapFromScene(master->mapToScene(QPointF(600, 3))),
+             canvas->mapFromScene(master->mapToScene(QPointF(150, 15))));
+        QStringList selected = canvas->selectedNames();
+        selected.sort();
+        QCOMPARE(selected, (QStringList{"M2", "M3", "M4"}));
+        QTest::mouseClick(canvas->viewport(), Qt::LeftButton, {}, canvas->mapFromScene(master->mapToScene(QPointF(300, -9))));
+        QCOMPARE(canvas->selectedNames(), QStringList{"MasterData1"});
+        QTRY_VERIFY(designer.properties()->editor(QStringLiteral("Dataset")));
+        QCOMPARE(qobject_cast<QComboBox *>(designer.properties()->editor(QStringLiteral("Dataset")))->currentText(), QStringLiteral("Gages"));
+    }
+
+    // A template with no report page keeps what it has and gets one to design on.
+    void templateWithoutPage()
+    {
+        Report report;
+        QVERIFY(report.reportTemplate().loadFromData("<TfrxReport><TfrxDialogPage Name=\"Dialog1\" Width=\"300\"/></TfrxReport>"));
+        ReportDesigner designer(report, QString());
+        QVERIFY(designer.document()->page());
+        QVERIFY(designer.document()->data().contains("<TfrxDialogPage Name=\"Dialog1\" Width=\"300\"/>"));
+        QVERIFY(!designer.addBand(BandKind::MasterData).isEmpty());
+    }
+
     // Save As writes the new file and leaves the one it was read from as it was.
     void saveAsLeavesTheOriginal()
     {
