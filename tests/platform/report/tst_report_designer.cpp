@@ -139,6 +139,10 @@ private slots:
         QVERIFY(back.load(designer.fileName()));
         QCOMPARE(back.pages().first().bands.first().name, band);
         QCOMPARE(back.pages().first().bands.first().objects.first().text, QStringLiteral("Text"));
+        designer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&designer));
+        QDir().mkpath(QStringLiteral(TARNWICK_BINARY_DIR "/screenshots"));
+        QVERIFY(designer.grab().save(QStringLiteral(TARNWICK_BINARY_DIR "/screenshots/report-designer-new.png")));
     }
 
     // Band, a field dropped from the data tree, moved and resized by mouse and keys, undo and redo, save and reload
@@ -441,6 +445,31 @@ private slots:
         QCOMPARE(canvas->selectedNames(), QStringList{"MasterData1"});
         QTRY_VERIFY(designer.properties()->editor(QStringLiteral("Dataset")));
         QCOMPARE(qobject_cast<QComboBox *>(designer.properties()->editor(QStringLiteral("Dataset")))->currentText(), QStringLiteral("Gages"));
+    }
+
+    // An object dragged onto another band moves into that band's element; undo puts it back.
+    void dragOntoAnotherBand()
+    {
+        Report report;
+        QVERIFY(report.reportTemplate().loadFromData(gageList()));
+        ReportDesigner designer(report, QString());
+        designer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&designer));
+        ReportDesignCanvas *canvas = designer.canvas();
+        ReportDesignDocument *doc = designer.document();
+        const QByteArray original = doc->data();
+        canvas->select({QStringLiteral("M1")});
+        const QPoint from = viewportPoint(canvas, QStringLiteral("M1"));
+        const QPoint to = canvas->mapFromScene(canvas->bandItem(QStringLiteral("ReportSummary1"))->mapToScene(QPointF(450, 10)));
+        drag(canvas->viewport(), from, to);
+        QTRY_COMPARE(doc->bandOfObject(QStringLiteral("M1"))->name, QStringLiteral("ReportSummary1"));
+        const QRectF rect = doc->object(QStringLiteral("M1"))->rect;
+        QVERIFY2(qAbs(rect.left() - 400) <= 4 && rect.top() >= 0 && rect.top() <= 5, qPrintable(QStringLiteral("%1 %2").arg(rect.left()).arg(rect.top())));
+        QCOMPARE(doc->band(QStringLiteral("MasterData1"))->objects.size(), 3);
+        QCOMPARE(xmlDifferences(original, doc->data()),
+                 (QStringList{"MasterData1: children", "ReportSummary1: children"}));
+        doc->undoStack()->undo();
+        QCOMPARE(doc->data(), original);
     }
 
     // A template with no report page keeps what it has and gets one to design on.
