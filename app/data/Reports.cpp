@@ -250,6 +250,8 @@ void design_report(const QString &name)
 {
     const QString file = report_open_path(report_file_path(name));
     Report &report = *report_components().frxReport1;
+    if (ReportPreview *preview = report.preview())   // its pages go with the template it shows
+        preview->close();
     const bool loaded = report.loadFromFile(file);
     if (!loaded && QFileInfo(file).isFile()) {
         message_box(QStringLiteral("Report File not readable"), report.errorString(), mkInformation);

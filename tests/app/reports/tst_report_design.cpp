@@ -187,6 +187,18 @@ private slots:
         QCOMPARE(saved.pages().first().bands.first().objects.value(1).text, QStringLiteral("Register of Gages"));
     }
 
+    // The settings' Edit while a preview of the component is open: the preview goes with the pages it showed.
+    void editClosesAnOpenPreview()
+    {
+        TarnwickTypes::current_page = mpFindGage;
+        preview_report(QStringLiteral("GageList.fr3"));
+        QPointer<ReportPreview> preview = report_components().frxReport1->preview();
+        QVERIFY(preview);
+        EditOverdueReportButtonClick(rkGage, QStringLiteral("GageList.fr3"));
+        QCOMPARE(seen_.runs, 1);
+        QTRY_VERIFY(!preview);
+    }
+
     // The preview's Edit button: the preview goes and the designer opens on the same file, with the permission.
     void previewEditButton_data()
     {
