@@ -1,6 +1,7 @@
-// Adding and dropping columns of each type, and "Clean Database", on a real back end: an SQLite file (directly and through the SQLite ODBC driver) and MariaDB
-// through ODBC (built once per back end, TARNWICK_BACKEND). A column added is one the program's datasets can write
-// and read back; cleaning removes the orphans and nothing else, or on an error nothing at all.
+// Adding and dropping columns of each type, and "Clean Database", on a real back end: an SQLite file (directly and
+// through the SQLite ODBC driver) and MariaDB through ODBC (built once per back end, TARNWICK_BACKEND). A column
+// added is one the program's datasets can write and read back; cleaning removes the orphans and nothing else, or on
+// an error nothing at all.
 #include "app/data/DatabaseAdmin.h"
 #include "app/data/DatabaseClean.h"
 #include "platform/db/Connection.h"
