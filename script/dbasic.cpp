@@ -26,9 +26,13 @@ bool TDBasic::Refuse()
 
 int TDBasic::Compile(const QStringList &source, const TFuncList *funcs)
 {
-    QString text;
+    qsizetype size = 0;
     for (const QString &line : source)
-        text += line + QStringLiteral("\r\n");
+        size += line.size() + 2;
+    QString text;
+    text.reserve(size);
+    for (const QString &line : source)
+        text.append(line).append(u"\r\n");
     return CompilePchar(text, funcs);
 }
 

@@ -22,7 +22,35 @@ TBasicManager::~TBasicManager()
 
 void TBasicManager::Writeline(const QString &s)
 {
-    routput->append(s + QStringLiteral("   "));
+    WriteParts({s});
+}
+
+void TBasicManager::WriteParts(std::initializer_list<QStringView> parts)
+{
+    static constexpr QStringView ending = u"   ";
+    if (parts.size() == 1) {
+        const QStringView text = *parts.begin();
+        const auto shared = sharedLines.find(std::u16string_view(reinterpret_cast<const char16_t *>(text.data()), size_t(text.size())));
+        if (shared != sharedLines.end()) {
+            routput->append(shared->second);
+            return;
+        }
+    }
+    qsizetype size = ending.size();
+    for (QStringView part : parts)
+        size += part.size();
+    QString line(size, Qt::Uninitialized);
+    QChar *to = line.data();
+    for (QStringView part : parts)
+        for (QChar c : part)   // parts of a few characters: a plain loop beats a call of memmove
+            *to++ = c;
+    for (QChar c : ending)
+        *to++ = c;
+    if (parts.size() == 1) {
+        const std::u16string_view key(reinterpret_cast<const char16_t *>(line.constData()), size_t(line.size() - ending.size()));
+        sharedLines.emplace(key, line);
+    }
+    routput->append(std::move(line));
 }
 
 void TBasicManager::SetErrore(const QString &err)
@@ -84,6 +112,7 @@ int TBasicManager::Compile(const QString &text, QStringList *debug, QStringList 
 
     while (!HasError() && status != BasTerminated)
         NextInstruction();
+    sharedLines.clear();   // the lines are the list's alone again: the preprocessor may write them over in place
     if (HasError()) {
         const qint32 line = LineOfPosition(text, errpos);
         if (showErrors)
@@ -186,7 +215,7 @@ void TBasicManager::CompileStatement()
             if (n == 0)
                 SetErrore(QStringLiteral("Unknown Label"));
             else
-                Writeline(QStringLiteral("JUMP %1").arg(n));
+                WriteParts({u"JUMP ", QString::number(n)});
         } else {
             CompileLabel();
         }
@@ -209,7 +238,7 @@ void TBasicManager::CompileLabel()
 
 void TBasicManager::CompileAssignment(TArgKind kind)
 {
-    const QString name = pars.Currs();
+    const QStringView name = pars.CurrView();
     pars.Advance();
     if (pars.CurrTok() != btkEqual) {
         SetErrore(QStringLiteral("= expected"));
@@ -217,8 +246,8 @@ void TBasicManager::CompileAssignment(TArgKind kind)
     }
     pars.Advance();
     CompileExpression(kind);
-    static const char *const store[] = {"POPSTORE @", "POPSTORE$ @", "POPSTORE# @"};
-    Writeline(QLatin1String(store[kind]) + name);
+    static const char16_t *const store[] = {u"POPSTORE @", u"POPSTORE$ @", u"POPSTORE# @"};
+    WriteParts({store[kind], name});
 }
 
 void TBasicManager::CompileCallStatement(TArgKind kind)
@@ -251,7 +280,7 @@ void TBasicManager::CompilePrint()
             break;
         }
     }
-    Writeline(QStringLiteral("PUSHC %1").arg(count));
+    WriteParts({u"PUSHC ", QString::number(count)});
     Writeline(QStringLiteral("PRINT"));
 }
 
@@ -335,7 +364,7 @@ void TBasicManager::CompileConditionLoop(const char *mnemonic)
     pars.Advance();
     const qsizetype k = routput->size();
     CompileCondition();
-    Writeline(QStringLiteral("%1 %2").arg(QLatin1String(mnemonic)).arg(k));
+    WriteParts({QString::fromLatin1(mnemonic), u" ", QString::number(k)});
     if (isUntil)
         --repeatcnt;
     else
@@ -388,7 +417,7 @@ void TBasicManager::CompileForHeader()
     pars.Advance();
     if (pars.CurrTok() != btkIdentifier)
         return;
-    const QString v = pars.Currs();
+    const QStringView v = pars.CurrView();
     pars.Advance();
     if (pars.CurrTok() != btkEqual)
         return;
@@ -397,7 +426,7 @@ void TBasicManager::CompileForHeader()
     const qsizetype placeholder = routput->size();
     Writeline(QStringLiteral("PUSHC"));
     Writeline(QStringLiteral("SUB"));
-    Writeline(QStringLiteral("POPSTORE @") + v);
+    WriteParts({u"POPSTORE @", v});
     const qsizetype k = routput->size();
     if (pars.CurrTok() != btkTo)
         return;
@@ -418,9 +447,9 @@ void TBasicManager::CompileForHeader()
     }
     const QString pushStep = QStringLiteral("PUSHC ") + NumberToText(step);
     Writeline(pushStep);
-    Writeline(QStringLiteral("FORCYCLE @") + v);
+    WriteParts({u"FORCYCLE @", v});
     Writeline(step > 0 ? QStringLiteral("GE") : QStringLiteral("LE"));
-    Writeline(QStringLiteral("WHILE %1").arg(k));
+    WriteParts({u"WHILE ", QString::number(k)});
     (*routput)[placeholder] = pushStep;
     SetErrore(QString());
 }
@@ -441,7 +470,7 @@ void TBasicManager::CompileJump(const char *mnemonic, const char *insideError)
         SetErrore(QStringLiteral("Unknown Label"));
         return;
     }
-    Writeline(QStringLiteral("%1 %2").arg(QLatin1String(mnemonic)).arg(n));
+    WriteParts({QString::fromLatin1(mnemonic), u" ", QString::number(n)});
     pars.Advance();
 }
 

@@ -11,6 +11,10 @@
 #include <QStringList>
 #include <QVector>
 
+#include <initializer_list>
+#include <string_view>
+#include <unordered_map>
+
 class TExecutive;
 
 enum Tbasicstatus { BasReady, BasRunning, BasTerminated };
@@ -41,6 +45,8 @@ private:
     friend class NestingGuard;
 
     void Writeline(const QString &s);
+    // Writeline of the parts joined, built in one piece.
+    void WriteParts(std::initializer_list<QStringView> parts);
     void SetErrore(const QString &err);
     bool HasError() const { return ferrore > 0; }
     // An error was set since the statement's own errors (FOR sets one ahead of its expressions).
@@ -82,7 +88,7 @@ private:
     void CompilePointerExpr();
     void CompileExpression(TArgKind kind);
     QString CompileArguments();
-    void CompileCall(const char *mnemonic);
+    void CompileCall(const char16_t *mnemonic);
     bool ExpectClose(TBasToken close, const char *error);
     static TArgKind KindOfToken(TBasToken tok);
     static QString Quoted(const QString &s) { return u'"' + s + u'"'; }
@@ -103,6 +109,9 @@ private:
     qint32 errpos = 0;
     QString lasterr;
     QVector<bool> elseSeen;   // one entry per open block IF: has it had its ELSE yet
+    // Lines of one part (ADD, POP, PRINT, ...) recur all through a program: each such line is made once per
+    // compile and shared by every place that writes it. Keys view the shared lines' own characters.
+    std::unordered_map<std::u16string_view, QString> sharedLines;
     int nesting = 0;          // current depth of nested expression routines
     bool nestingFailed = false;
     int exprErrorBase = 0;    // errors set ahead by the statement being compiled

@@ -13,15 +13,15 @@ bool IsRelational(TBasToken t)
         || t == btkGreaterEqual;
 }
 
-const char *RelationalMnemonic(TBasToken t)
+const char16_t *RelationalMnemonic(TBasToken t)
 {
     switch (t) {
-    case btkEqual: return "EQ";
-    case btkNotEqual: return "NE";
-    case btkLower: return "LT";
-    case btkLowerEqual: return "LE";
-    case btkGreater: return "GT";
-    default: return "GE";
+    case btkEqual: return u"EQ";
+    case btkNotEqual: return u"NE";
+    case btkLower: return u"LT";
+    case btkLowerEqual: return u"LE";
+    case btkGreater: return u"GT";
+    default: return u"GE";
     }
 }
 
@@ -80,7 +80,7 @@ void TBasicManager::CompileCondition()
     while (pars.CurrTok() == btkOr) {
         pars.Advance();
         CompileAndTerm();
-        Writeline(QStringLiteral("OR"));
+        WriteParts({u"OR"});
     }
     const TBasToken t = pars.CurrTok();
     if (t != btkColon && t != btkCRLF && t != btkThen && !ExprFaulted())
@@ -93,7 +93,7 @@ void TBasicManager::CompileAndTerm()
     while (pars.CurrTok() == btkAnd) {
         pars.Advance();
         CompileComparison();
-        Writeline(QStringLiteral("AND"));
+        WriteParts({u"AND"});
     }
 }
 
@@ -105,7 +105,7 @@ void TBasicManager::CompileComparison()
     if (pars.CurrTok() == btkNot) {
         pars.Advance();
         CompileComparison();
-        Writeline(QStringLiteral("NOT"));
+        WriteParts({u"NOT"});
         return;
     }
     const TArgKind kind = KindOfToken(pars.CurrTok()) == akString ? akString : akNumber;
@@ -117,7 +117,7 @@ void TBasicManager::CompileComparison()
     }
     pars.Advance();
     CompileExpression(kind);
-    Writeline(QLatin1String(RelationalMnemonic(op)) + (kind == akString ? QStringLiteral("$") : QString()));
+    WriteParts({RelationalMnemonic(op), kind == akString ? u"$" : u""});
 }
 
 void TBasicManager::CompileExpression(TArgKind kind)
@@ -134,13 +134,13 @@ void TBasicManager::CompileNumExpr()
     CompileNumTerm();
     for (;;) {
         const TBasToken op = pars.CurrTok();
-        const char *mnemonic = op == btkPlus ? "ADD" : op == btkMinus ? "SUB" : op == btkMin ? "MIN"
-                             : op == btkMax ? "MAX" : nullptr;
+        const char16_t *mnemonic = op == btkPlus ? u"ADD" : op == btkMinus ? u"SUB" : op == btkMin ? u"MIN"
+                                 : op == btkMax ? u"MAX" : nullptr;
         if (!mnemonic)
             break;
         pars.Advance();
         CompileNumTerm();
-        Writeline(QLatin1String(mnemonic));
+        WriteParts({mnemonic});
     }
     if (!EndsNumExpr(pars.CurrTok()) && !ExprFaulted())
         SetErrore(QStringLiteral("Arithmetic operator expected"));
@@ -151,12 +151,12 @@ void TBasicManager::CompileNumTerm()
     CompileNumPower();
     for (;;) {
         const TBasToken op = pars.CurrTok();
-        const char *mnemonic = op == btkStar ? "MUL" : op == btkSlash ? "DIV" : op == btkMod ? "MOD" : nullptr;
+        const char16_t *mnemonic = op == btkStar ? u"MUL" : op == btkSlash ? u"DIV" : op == btkMod ? u"MOD" : nullptr;
         if (!mnemonic)
             break;
         pars.Advance();
         CompileNumPower();
-        Writeline(QLatin1String(mnemonic));
+        WriteParts({mnemonic});
     }
 }
 
@@ -169,7 +169,7 @@ void TBasicManager::CompileNumPower()
     if (pars.CurrTok() == btkPower) {
         pars.Advance();
         CompileNumPower();
-        Writeline(QStringLiteral("POW"));
+        WriteParts({u"POW"});
     }
 }
 
@@ -180,20 +180,23 @@ void TBasicManager::CompileNumOperand()
         return;
     switch (pars.CurrTok()) {
     case btkNumber: case btkFloat:
-        Writeline(QStringLiteral("PUSHC ") + NumberToText(FiniteLiteral()));
+        if (TWholeText whole; whole.Set(FiniteLiteral(), 15))
+            WriteParts({u"PUSHC ", whole.view()});
+        else
+            WriteParts({u"PUSHC ", NumberToText(FiniteLiteral())});
         pars.Advance();
         break;
     case btkIdentifier:
-        Writeline(QStringLiteral("PUSH @") + pars.Currs());
+        WriteParts({u"PUSH @", pars.CurrView()});
         pars.Advance();
         break;
     case btkMinus:
         pars.Advance();
         CompileNumOperand();
-        Writeline(QStringLiteral("INV"));
+        WriteParts({u"INV"});
         break;
     case btkNumFunction:
-        CompileCall("CALLEX");
+        CompileCall(u"CALLEX");
         break;
     case btkRoundOpen:
         pars.Advance();
@@ -214,14 +217,14 @@ void TBasicManager::CompileStrExpr()
         if (op == btkPlus || op == btkSlash) {
             pars.Advance();
             CompileStrOperand();
-            Writeline(op == btkPlus ? QStringLiteral("ADD$") : QStringLiteral("ADDCRLF$"));
+            WriteParts({op == btkPlus ? u"ADD$" : u"ADDCRLF$"});
         } else if (op == btkMinus) {
             pars.Advance();
             if (pars.CurrTok() != btkNumber) {
                 SetErrore(QStringLiteral("Invalid number"));
                 return;
             }
-            Writeline(QStringLiteral("PUSHC %1").arg(qint64(CheckRange(0, 1000, pars.Currn()))));
+            WriteParts({u"PUSHC ", QString::number(qint64(CheckRange(0, 1000, pars.Currn())))});
             Writeline(QStringLiteral("SUB$"));
             pars.Advance();
         } else {
@@ -239,11 +242,11 @@ void TBasicManager::CompileStrOperand()
         return;
     switch (pars.CurrTok()) {
     case btkString:
-        Writeline(QStringLiteral("PUSHC$ ") + Quoted(pars.Currs()));
+        WriteParts({u"PUSHC$ \"", pars.CurrView(), u"\""});
         pars.Advance();
         break;
     case btkStrIdentifier:
-        Writeline(QStringLiteral("PUSH$ @") + pars.Currs());
+        WriteParts({u"PUSH$ @", pars.CurrView()});
         pars.Advance();
         break;
     case btkStrArray:
@@ -256,7 +259,7 @@ void TBasicManager::CompileStrOperand()
         }
         break;
     case btkStrFunction:
-        CompileCall("CALLEX$");
+        CompileCall(u"CALLEX$");
         break;
     case btkRoundOpen:
         pars.Advance();
@@ -276,7 +279,7 @@ void TBasicManager::CompilePointerExpr()
         return;
     switch (pars.CurrTok()) {
     case btkImageFunction:
-        CompileCall("CALLEX#");
+        CompileCall(u"CALLEX#");
         break;
     case btkImageIdentifier:
         if (pars.Currs().compare(QLatin1String("THIS#"), Qt::CaseInsensitive) == 0)
@@ -309,12 +312,12 @@ bool TBasicManager::ExpectClose(TBasToken close, const char *error)
 
 // The key names the function as written and its argument kinds; user functions, the host's and the built-ins are
 // told apart by the preprocessor.
-void TBasicManager::CompileCall(const char *mnemonic)
+void TBasicManager::CompileCall(const char16_t *mnemonic)
 {
-    const QString name = pars.Currs();
+    const QStringView name = pars.CurrView();
     pars.Advance();
     const QString signature = CompileArguments();
-    Writeline(QLatin1String(mnemonic) + u' ' + Quoted(name + u'@' + signature));
+    WriteParts({mnemonic, u" \"", name, u"@", signature, u"\""});
     if (pars.CurrTok() == btkRoundClose)
         pars.Advance();
 }
@@ -336,7 +339,7 @@ QString TBasicManager::CompileArguments()
             break;
         pars.Advance();
     }
-    Writeline(QStringLiteral("PUSHC %1").arg(signature.size()));
+    WriteParts({u"PUSHC ", QString::number(signature.size())});
     if (pars.CurrTok() != btkRoundClose && !ExprFaulted())
         SetErrore(QStringLiteral("Syntax"));
     return signature;

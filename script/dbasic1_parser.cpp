@@ -17,13 +17,19 @@ bool IsLetter(QChar c)
 bool IsNameChar(QChar c) { return IsLetter(c) || IsDigit(c) || c == u'_' || c == u'#' || c == u'$'; }
 
 // Only the ASCII letters change: keys and keywords never depend on the user's locale.
-QString AsciiUpper(QStringView text)
+char16_t AsciiUpper(QChar c)
 {
-    QString u = text.toString();
-    for (QChar &c : u)
-        if (c.unicode() >= 'a' && c.unicode() <= 'z')
-            c = QChar(c.unicode() - 32);
-    return u;
+    const char16_t u = c.unicode();
+    return u >= 'a' && u <= 'z' ? char16_t(u - 32) : u;
+}
+
+// KeywordHash of the upper-cased text, without making it.
+qint32 UpperHash(QStringView text)
+{
+    qint32 sum = 0;
+    for (QChar c : text)
+        sum += AsciiUpper(c);
+    return sum;
 }
 
 struct Keyword
@@ -62,6 +68,22 @@ TBasToken LookupKeyword(QStringView upper)
     return k && upper == QStringView(k->text) ? k->kind : btkIdentifier;
 }
 
+namespace {
+
+// The keyword kind of a word in any case, or btkIdentifier. No keyword is longer than 8 letters.
+TBasToken LookupWord(QStringView word)
+{
+    constexpr qsizetype Longest = 8;
+    if (word.size() > Longest)
+        return btkIdentifier;
+    char16_t upper[Longest];
+    for (qsizetype k = 0; k < word.size(); ++k)
+        upper[k] = AsciiUpper(word[k]);
+    return LookupKeyword(QStringView(upper, word.size()));
+}
+
+}  // namespace
+
 TBasicParser::TBasicParser()
 {
     prog.resize(2001);
@@ -69,8 +91,13 @@ TBasicParser::TBasicParser()
 
 QString TBasicParser::Currs() const
 {
+    return CurrView().toString();
+}
+
+QStringView TBasicParser::CurrView() const
+{
     const TBasicIstr &t = at(progpc);
-    return psource.mid(t.pos, t.len);
+    return QStringView(psource).mid(t.pos, t.len);
 }
 
 void TBasicParser::LoadProg(const QString &source)
@@ -92,7 +119,7 @@ void TBasicParser::LoadProg(const QString &source)
         if (comment)
             continue;
         if (t.kind != btkNumber && t.kind != btkFloat)   // a number's value is already there
-            t.n = KeywordHash(AsciiUpper(QStringView(psource).mid(t.pos, t.len)));
+            t.n = UpperHash(QStringView(psource).mid(t.pos, t.len));
         prog.append(t);
     } while (t.kind != btkNull && prog.size() < MaxRecords);
     TBasicIstr closing;
@@ -164,11 +191,10 @@ TBasToken TBasicParser::ScanNumber(TBasicIstr &t)
         }
     }
     t.len = qint32(idx - t.pos);
-    QString text = psource.mid(t.pos, t.len);
-    if (text.startsWith(u'.'))
-        text.prepend(u'0');
+    // As in the assembler scanner: the plain reading answers as the locale's would for these characters.
+    const QStringView text = QStringView(psource).mid(t.pos, t.len);
     bool valid = false;
-    t.n = TextToNumber(text, valid);
+    t.n = text.startsWith(u'.') ? ReadPlainNumber(QString(u'0' + text.toString()), valid) : ReadPlainNumber(text, valid);
     if (!valid)
         kind = btkUnknown;
     if (t.n > 2147483647.0)
@@ -192,7 +218,7 @@ TBasToken TBasicParser::ScanName(TBasicIstr &t)
     else if (last == u'$')
         kind = btkStrIdentifier;
     else
-        kind = LookupKeyword(AsciiUpper(QStringView(psource).mid(t.pos, t.len)));
+        kind = LookupWord(QStringView(psource).mid(t.pos, t.len));
     if (kind != btkIdentifier && kind != btkStrIdentifier && kind != btkImageIdentifier)
         return kind;
     qsizetype after = idx;

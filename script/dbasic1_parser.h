@@ -41,6 +41,7 @@ public:
     void LoadProg(const QString &source);
 
     QString Currs() const;
+    QStringView CurrView() const;   // the same text, valid while the loaded text is
     double Currn() const { return at(progpc).n; }
     qint32 Currpos() const { return at(progpc).pos; }
     TBasToken CurrTok() const { return at(progpc).kind; }

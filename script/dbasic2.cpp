@@ -4,6 +4,8 @@
 
 #include "script/ScriptUi.h"
 
+#include <algorithm>
+#include <array>
 #include <iterator>
 #include <string_view>
 
@@ -43,37 +45,57 @@ constexpr qint32 Hash(std::u16string_view text)
     return sum;
 }
 
-struct THashes
-{
-    qint32 of[std::size(Mnemonics)];
-};
+constexpr size_t MaxMnemonicLength = 14;   // POPNJUMP_ENDIF
 
-constexpr THashes MnemonicHashes = [] {
-    THashes h{};
-    for (size_t k = 0; k < std::size(Mnemonics); ++k)
-        h.of[k] = Hash(Mnemonics[k].text);
-    return h;
+constexpr qint32 MaxMnemonicHash = [] {
+    qint32 most = 0;
+    for (const TMnemonic &m : Mnemonics)
+        most = std::max(most, Hash(m.text));
+    return most;
 }();
 
-bool IsBlank(QChar c)
+// The mnemonics by their sum: at most two share one (ADD$ and INV), kept in table order. Entries are indexes into
+// Mnemonics plus one; 0 is no entry.
+struct TMnemonicSlots
 {
-    return c == u' ' || c == u'\t' || c == QChar(8);
+    quint8 of[MaxMnemonicHash + 1][2];
+};
+
+constexpr TMnemonicSlots MnemonicSlots = [] {
+    TMnemonicSlots t{};
+    for (size_t k = 0; k < std::size(Mnemonics); ++k) {
+        quint8 *slot = t.of[Hash(Mnemonics[k].text)];
+        slot[slot[0] ? 1 : 0] = quint8(k + 1);
+    }
+    return t;
+}();
+
+// Character classes of the scanner, one table look-up per character.
+enum : quint8 { ccBlank = 1, ccNameStart = 2, ccNameChar = 4, ccSymbol = 8 };
+
+constexpr std::array<quint8, 128> CharClasses = [] {
+    std::array<quint8, 128> t{};
+    t[8] = t['\t'] = t[' '] = ccBlank;
+    for (int c = 'A'; c <= 'Z'; ++c)
+        t[c] = t[c + 32] = ccNameStart | ccNameChar;
+    t['@'] = t['_'] = ccNameStart | ccNameChar;
+    for (int c = '0'; c <= '9'; ++c)
+        t[c] = ccNameChar;
+    t['#'] = t['$'] = ccNameChar;
+    for (char c : std::string_view("%&'()*+,/:;<=>?[\\]^"))
+        t[quint8(c)] = ccSymbol;
+    return t;
+}();
+
+bool Is(QChar c, quint8 cls)
+{
+    return c.unicode() < 128 && (CharClasses[c.unicode()] & cls) != 0;
 }
 
-bool IsNameStart(QChar c)
-{
-    return c == u'@' || c == u'_' || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
-}
-
-bool IsNameChar(QChar c)
-{
-    return IsNameStart(c) || c == u'#' || c == u'$' || (c >= u'0' && c <= u'9');
-}
-
-bool IsSymbol(QChar c)
-{
-    return c.unicode() < 128 && std::u16string_view(u"%&'()*+,/:;<=>?[\\]^").find(c.unicode()) != std::u16string_view::npos;
-}
+bool IsBlank(QChar c) { return Is(c, ccBlank); }
+bool IsNameStart(QChar c) { return Is(c, ccNameStart); }
+bool IsNameChar(QChar c) { return Is(c, ccNameChar); }
+bool IsSymbol(QChar c) { return Is(c, ccSymbol); }
 
 }  // namespace
 
@@ -86,26 +108,44 @@ void TAsmParser::LoadLine(const QChar *p)
     idx = 0;
 }
 
+namespace {
+const QChar nul;
+}
+
 void TAsmParser::LoadLine(const QString &line)
 {
-    static const QChar nul;
     held = line;
     psource = held.isNull() ? &nul : held.constData();
     idx = 0;
 }
 
+void TAsmParser::Borrow(const QString &line)
+{
+    held.clear();
+    psource = line.isNull() ? &nul : line.constData();
+    idx = 0;
+}
+
+QString TAsmParser::TextOf(const TAsmTokenView &t)
+{
+    if (!t.zeroFirst)
+        return t.text.toString();
+    QString text;
+    text.reserve(t.text.size() + 1);
+    return text.append(u'0').append(t.text);
+}
+
 void TAsmParser::Advance(QString &data, qint32 &tokenpos, TAsmToken &tok)
 {
-    ScanAsmToken(data, tokenpos, tok);
+    const TAsmTokenView t = Scan();
+    data = TextOf(t);
+    tokenpos = t.pos;
+    tok = t.kind;
 }
 
 QString TAsmParser::NextString()
 {
-    QString data;
-    qint32 pos = 0;
-    TAsmToken tok = atkNull;
-    ScanAsmToken(data, pos, tok);
-    return data;
+    return TextOf(Scan());
 }
 
 QString TAsmParser::SecondArg(const QString &s)
@@ -115,104 +155,141 @@ QString TAsmParser::SecondArg(const QString &s)
     return NextString();   // the scan may go on with NextString for further tokens
 }
 
-TAsmToken TAsmParser::LookupMnemonic(TAsmToken kind, QStringView text)
+namespace {
+
+// The mnemonic kind of an upper-case word with the sum `h`, or `kind`.
+TAsmToken MnemonicBySum(TAsmToken kind, std::u16string_view word, qint32 h)
 {
-    QString upper = text.toString();
-    for (QChar &c : upper)
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - 32);
-    const qint32 h = KeywordHash(upper);
-    for (size_t k = 0; k < std::size(Mnemonics); ++k)
-        if (MnemonicHashes.of[k] == h && QStringView(upper) == QStringView(Mnemonics[k].text))
-            return Mnemonics[k].kind;
+    if (h > MaxMnemonicHash)
+        return kind;
+    for (quint8 entry : MnemonicSlots.of[h]) {
+        if (!entry)
+            break;
+        const std::u16string_view m = Mnemonics[entry - 1].text;
+        if (m.size() == word.size() && std::equal(m.begin(), m.end(), word.begin()))
+            return Mnemonics[entry - 1].kind;
+    }
     return kind;
 }
 
-void TAsmParser::ScanAsmToken(QString &data, qint32 &tokenpos, TAsmToken &tok)
+}  // namespace
+
+TAsmToken TAsmParser::LookupMnemonic(TAsmToken kind, QStringView text)
 {
-    data.clear();
-    if (!psource) {
-        tokenpos = 0;
-        tok = atkNull;
-        return;
+    if (size_t(text.size()) > MaxMnemonicLength || text.isEmpty() || text.front() == u'@')
+        return kind;   // a name that begins with @ is an operand
+    const std::u16string_view word(reinterpret_cast<const char16_t *>(text.data()), size_t(text.size()));
+    qint32 h = 0;
+    bool upper = true;
+    for (char16_t c : word) {
+        h += c;
+        upper = upper && !(c >= u'a' && c <= u'z');
     }
+    if (upper)   // as the compiler writes them
+        return MnemonicBySum(kind, word, h);
+    char16_t folded[MaxMnemonicLength];
+    h = 0;
+    for (size_t k = 0; k < word.size(); ++k) {
+        folded[k] = word[k] >= u'a' && word[k] <= u'z' ? char16_t(word[k] - 32) : word[k];
+        h += folded[k];
+    }
+    return MnemonicBySum(kind, std::u16string_view(folded, word.size()), h);
+}
+
+TAsmTokenView TAsmParser::Scan()
+{
+    TAsmTokenView t;
+    if (!psource)
+        return t;
     while (IsBlank(psource[idx]))
         ++idx;
-    tokenpos = idx;
+    t.pos = idx;
     const QChar c = psource[idx];
     if (c.isNull()) {
-        tok = atkNull;
+        t.kind = atkNull;
     } else if (c == u'\n' || c == u'\r') {
         ++idx;
         if (c == u'\r' && psource[idx] == u'\n')
             ++idx;
-        data = QStringLiteral("\r\n");
-        tok = atkCRLF;
+        t.text = u"\r\n";
+        t.kind = atkCRLF;
     } else if (c == u'"') {
-        tokenpos = ++idx;
+        t.pos = ++idx;
         while (!psource[idx].isNull() && psource[idx] != u'"' && psource[idx] != u'\r' && psource[idx] != u'\n')
             ++idx;
-        data = QString(psource + tokenpos, idx - tokenpos);
+        t.text = QStringView(psource + t.pos, idx - t.pos);
         if (psource[idx] == u'"') {
             ++idx;
-            tok = atkString;
+            t.kind = atkString;
         } else {
-            tok = atkUnknown;
+            t.kind = atkUnknown;
         }
     } else if (c == u'-' || c == u'.' || (c >= u'0' && c <= u'9')) {
-        ScanNumber(data, tok);
+        ScanNumber(t);
     } else if (IsNameStart(c)) {
-        ScanName(data, tok);
+        ScanName(t);
     } else {
-        data = QString(c);
+        t.text = QStringView(psource + idx, 1);
         ++idx;
-        tok = !IsSymbol(c) ? atkUnknown : c == u',' ? atkComma : atkSymbol;
+        t.kind = !IsSymbol(c) ? atkUnknown : c == u',' ? atkComma : atkSymbol;
     }
+    return t;
 }
 
-void TAsmParser::ScanNumber(QString &data, TAsmToken &tok)
+void TAsmParser::ScanNumber(TAsmTokenView &t)
 {
     const qint32 start = idx++;
-    tok = atkNumber;
+    t.kind = atkNumber;
     for (;;) {
         const QChar c = psource[idx];
         if (c >= u'0' && c <= u'9') {
             ++idx;
         } else if (c == u'.') {
             ++idx;
-            tok = atkFloat;
+            t.kind = atkFloat;
         } else if (c == u'e' || c == u'E') {
             ++idx;
-            tok = atkFloat;
+            t.kind = atkFloat;
             if (!psource[idx].isNull())   // the exponent's sign or first digit, whatever it is
                 ++idx;
         } else {
             break;
         }
     }
-    data = QString(psource + start, idx - start);
-    if (data.startsWith(u'.')) {
-        tok = atkFloat;
-        data.prepend(u'0');
+    t.text = QStringView(psource + start, idx - start);
+    if (t.text.startsWith(u'.')) {
+        t.kind = atkFloat;
+        t.zeroFirst = true;   // ".5" reads as "0.5": the same value
     }
+    // The token holds no character of any locale's decimal separator but in the place after an exponent's E,
+    // where no reading makes a number: the plain reading answers as the locale's would.
     bool valid = false;
-    const double value = TextToNumber(data, valid);
+    t.value = t.zeroFirst ? ReadPlainNumber(TextOf(t), valid) : ReadPlainNumber(t.text, valid);
     if (!valid)
-        tok = atkUnknown;
-    if (value > 2147483647.0)
-        tok = atkFloat;
+        t.kind = atkUnknown;
+    if (t.value > 2147483647.0)
+        t.kind = atkFloat;
     if (psource[idx] == u'#')
         ++idx;
 }
 
-void TAsmParser::ScanName(QString &data, TAsmToken &tok)
+void TAsmParser::ScanName(TAsmTokenView &t)
 {
     const qint32 start = idx++;
     while (IsNameChar(psource[idx]))
         ++idx;
-    data = QString(psource + start, idx - start);
-    tok = data.endsWith(u'#') ? atkImageIdentifier : data.endsWith(u'$') ? atkStrIdentifier : atkIdentifier;
-    tok = LookupMnemonic(tok, data);
+    t.text = QStringView(psource + start, idx - start);
+    t.kind = t.text.endsWith(u'#') ? atkImageIdentifier : t.text.endsWith(u'$') ? atkStrIdentifier : atkIdentifier;
+    if (lookup)
+        t.kind = LookupMnemonic(t.kind, t.text);
+}
+
+TAsmTokenView TAsmParser::ScanOperand()
+{
+    lookup = false;
+    Scan();
+    lookup = true;
+    return Scan();
 }
 
 // ---- Loading ----------------------------------------------------------------------------------------------------
@@ -295,28 +372,35 @@ void TExecutive::LoadSource(const QStringList &ls)
         return;   // the facade refuses this with a message; the program of the run must stay in place
     strcnst.clear();
     asmprog.assign(size_t(ls.size()) + 1, TIstr{});   // the last record stays END
-    QString text;
-    qint32 pos = 0;
-    TAsmToken tok = atkNull;
+    int unknown = 0;
     for (qsizetype line = 0; line < ls.size(); ++line) {
         TIstr &rec = asmprog[size_t(line)];
-        apars.LoadLine(ls.at(line));
-        apars.Advance(text, pos, tok);
-        if (!HandlerFor(tok, rec.proc))
+        apars.Borrow(ls.at(line));
+        if (!HandlerFor(apars.Scan().kind, rec.plain)) {
             ScriptUi().ShowMessage(QStringLiteral("Script Unknown asm instruction"));
-        apars.Advance(text, pos, tok);
-        bool valid = false;
-        rec.n = tok == atkFloat || tok == atkNumber ? TextToNumber(text, valid) : 0;
-        rec.i = tok == atkNumber ? SaturateInt32(rec.n) : 0;
-        const bool variable = rec.proc == opPush || rec.proc == opPushs || rec.proc == opPushi || rec.proc == opPopstore
-                           || rec.proc == opPopstores || rec.proc == opPopstorei || rec.proc == opForcycle;
+            // A text that is no assembler would give a message for every line: like a run, the load stops at
+            // the tenth, and what was loaded so far is dropped, so nothing of it runs.
+            if (++unknown >= MaxMessages) {
+                asmprog.assign(1, TIstr{});
+                strcnst.clear();
+                break;
+            }
+        }
+        const TAsmTokenView operand = apars.Scan();
+        rec.n = operand.kind == atkFloat || operand.kind == atkNumber ? operand.value : 0;
+        rec.i = operand.kind == atkNumber ? SaturateInt32(rec.n) : 0;
+        const bool variable = rec.plain == opPush || rec.plain == opPushs || rec.plain == opPushi
+                           || rec.plain == opPopstore || rec.plain == opPopstores || rec.plain == opPopstorei
+                           || rec.plain == opForcycle;
         // More names than the first cells: each gets its own. A program cannot name more cells than it has lines.
         if (variable && rec.i >= 0 && size_t(rec.i) >= datamem.size() && rec.i < ls.size())
             datamem.resize(size_t(rec.i) + 1);
-        if (tok == atkString) {
+        if (operand.kind == atkString) {
             rec.i = qint32(strcnst.size());
-            strcnst.push_back(text);
+            strcnst.push_back(operand.text.toString());
         }
     }
     apars.LoadLine(nullptr);
+    Prove();
+    Fuse();
 }

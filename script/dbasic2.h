@@ -24,6 +24,17 @@ enum TAsmToken : quint8 {
     atkUnknown, atkUntil, atkWhile
 };
 
+// One token as the scanner finds it, without building its text: the loader and the preprocessor read every line
+// through these, so a pass over the text allocates nothing per token.
+struct TAsmTokenView
+{
+    TAsmToken kind = atkNull;
+    qint32 pos = 0;      // index of its first character (of a quoted string: after the quote)
+    QStringView text;    // its characters in the line; a line break reads as CR LF
+    bool zeroFirst = false;   // a number that begins with ".": its text is "0" followed by `text`
+    double value = 0;    // a number's value
+};
+
 // Scans one assembler line into tokens: a mnemonic and at most one operand, plus the line marker and label shapes.
 class TAsmParser
 {
@@ -33,9 +44,19 @@ public:
 
     void LoadLine(const QChar *p);   // `p` must stay valid while it is scanned
     void LoadLine(const QString &line);   // keeps its own reference to the line
+    // Scans `line` without a reference of its own: the caller keeps it alive and unchanged while it is scanned.
+    // (A reference costs an atomic count on every line of a pass.)
+    void Borrow(const QString &line);
     void Advance(QString &data, qint32 &tokenpos, TAsmToken &tok);
     QString NextString();
     QString SecondArg(const QString &s);
+    // The next token; its text stays valid while the loaded line does.
+    TAsmTokenView Scan();
+    // The token after the next one: the operand of a line, when the line's first token is known already (that
+    // token is passed over without looking up its kind).
+    TAsmTokenView ScanOperand();
+    // The text of a token as Advance gives it.
+    static QString TextOf(const TAsmTokenView &t);
 
     // The mnemonic kind of a name, or `kind` when the name is no mnemonic (case-insensitive).
     static TAsmToken LookupMnemonic(TAsmToken kind, QStringView text);
@@ -43,9 +64,9 @@ public:
 private:
     QString held;   // the line of LoadLine(QString), so a temporary argument cannot leave psource dangling
 
-    void ScanAsmToken(QString &data, qint32 &tokenpos, TAsmToken &tok);
-    void ScanNumber(QString &data, TAsmToken &tok);
-    void ScanName(QString &data, TAsmToken &tok);
+    void ScanNumber(TAsmTokenView &t);
+    void ScanName(TAsmTokenView &t);
+    bool lookup = true;   // ScanName looks names up in the mnemonic table
 };
 
 // ---- The machine ------------------------------------------------------------------------------------------------
@@ -61,19 +82,38 @@ struct TAsmData
 };
 
 // What the machine runs: one compact record per instruction, built once at load.
-enum TOpcode : quint8 {
-    opNop, opLine, opAdd, opSub, opMul, opDiv, opMod, opPow, opMin, opMax, opInv, opNot,
-    opEq, opNe, opGt, opGe, opLt, opLe, opEqs, opNes, opGts, opGes, opLts, opLes,
-    opAdds, opSubs, opAddcrlfs, opPushc, opPushcs, opPush, opPushs, opPushi, opPushitag,
-    opPopstore, opPopstores, opPopstorei, opPop, opForcycle, opJump, opPopnjump, opCall, opReturn,
-    opInitfunc, opRetfunc, opCallex, opCallexs, opCallexi, opPrint, opInput, opInputs, opCls, opEnd, opErr
-};
+// The instructions as the text says them, each with the checks the text needs. The loader puts in a variant
+// without a check where it proves the check passes: JumpV, PopnjumpV and CallV for a target inside the program,
+// PushG and PopstoreG for a global cell that exists.
+#define TARNWICK_PLAIN_OPCODES(X)                                                                                     \
+    X(Nop) X(Line) X(Add) X(Sub) X(Mul) X(Div) X(Mod) X(Pow) X(Min) X(Max) X(Inv) X(Not)                            \
+    X(Eq) X(Ne) X(Gt) X(Ge) X(Lt) X(Le) X(Eqs) X(Nes) X(Gts) X(Ges) X(Lts) X(Les)                                  \
+    X(Adds) X(Subs) X(Addcrlfs) X(Pushc) X(Pushcs) X(Push) X(Pushs) X(Pushi) X(Pushitag)                            \
+    X(Popstore) X(Popstores) X(Popstorei) X(Pop) X(Forcycle) X(Jump) X(Popnjump) X(Call) X(Return)                  \
+    X(Initfunc) X(Retfunc) X(Callex) X(Callexs) X(Callexi) X(Print) X(Input) X(Inputs) X(Cls) X(End) X(Err)         \
+    X(JumpV) X(PopnjumpV) X(CallV) X(PushG) X(PopstoreG)
+
+// Instructions fused at load from the commonest sequences; each stands for its record and the next ones, whose
+// operands it reads in place. <op>C: PUSHC and the operator; <op>G: PUSH of a global and the operator; Jn<cmp>:
+// the comparison and POPNJUMP; Jn<cmp>C: PUSHC, the comparison and POPNJUMP; ForGe, ForLe: PUSHC of the step,
+// FORCYCLE of a global, GE or LE, and POPNJUMP.
+#define TARNWICK_FUSED_OPCODES(X)                                                                                     \
+    X(AddC) X(SubC) X(MulC) X(DivC) X(EqC) X(NeC) X(GtC) X(GeC) X(LtC) X(LeC)                                        \
+    X(AddG) X(SubG) X(MulG) X(DivG) X(EqG) X(NeG) X(GtG) X(GeG) X(LtG) X(LeG)                                        \
+    X(JnEq) X(JnNe) X(JnGt) X(JnGe) X(JnLt) X(JnLe)                                                                  \
+    X(JnEqC) X(JnNeC) X(JnGtC) X(JnGeC) X(JnLtC) X(JnLeC)                                                            \
+    X(ForGe) X(ForLe)
+
+#define TARNWICK_OPCODE_ENUM(name) op##name,
+enum TOpcode : quint8 { TARNWICK_PLAIN_OPCODES(TARNWICK_OPCODE_ENUM) TARNWICK_FUSED_OPCODES(TARNWICK_OPCODE_ENUM) };
+#undef TARNWICK_OPCODE_ENUM
 
 struct TIstr
 {
-    TOpcode proc = opEnd;   // the handler, chosen at load
-    qint32 i = 0;           // variable number, target, locals, string constant index or routine identifier
-    double n = 0;           // the constant of PUSHC
+    TOpcode proc = opEnd;    // what the run without progress events runs: `plain` or a fused instruction
+    TOpcode plain = opEnd;   // the instruction of this line alone, chosen at load
+    qint32 i = 0;            // variable number, target, locals, string constant index or routine identifier
+    double n = 0;            // the constant of PUSHC
 };
 
 // Print procedure: one output line, or nullptr to clear the output.
@@ -121,7 +161,12 @@ private:
     quint8 typstack[StackCells + 1] = {};
     int messages = 0;
 
+    // With progress events every instruction is counted, so only plain instructions run; without, fused ones do.
+    template <bool Progress>
     void RunLoop(const TNotifyEvent &callbackproc, void *callbackobj);
+    // After loading: puts in the variants the loader can prove and the fused instructions.
+    void Prove();
+    void Fuse();
     void Fail(const QString &message);      // shows a run-time message and ends the run
     void Message(const QString &message);   // shows a run-time message; the run goes on (up to MaxMessages)
 
@@ -139,6 +184,8 @@ private:
     TAsmData *FindVariable(qint32 v);   // like Variable, without the message
     TAsmData *ReleaseJoinTarget(const TIstr &next, TAsmData &a, const TAsmData &b);
     qint32 JumpTo(qint64 target, qint32 pc);
+    static constexpr TPointer NoReturn = ~TPointer(0);
+    TPointer FastReturn();
     const QString *StringConstant(qint32 index);
     bool JoinFits(qsizetype length);
 

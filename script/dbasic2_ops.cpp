@@ -1,38 +1,13 @@
-// The run loop of the machine and its instruction handlers. Every index the machine uses is checked; a bad one
-// ends the run with a message, so no script, however hand-made, can reach outside the machine's memory.
+// The machine's run and its handlers that are more than a few lines: calls, frames, PRINT and INPUT, and the
+// messages. Every index the machine uses is checked; a bad one ends the run with a message, so no script, however
+// hand-made, can reach outside the machine's memory.
 
-#include "script/dbasic2.h"
+#include "script/dbasic2_stack.h"
 
 #include "script/ScriptUi.h"
 
 #include <cmath>
 #include <exception>
-
-// The helpers of the run loop's hottest instructions: inlined into the loop, their failure paths stay out of line.
-#define HOT [[gnu::always_inline]] inline
-
-namespace {
-
-const QString StackOverflow = QStringLiteral("Script Stack overflow");
-
-// MOD: the remainder with the sign of a, also for fractions; the quotient in extended precision.
-double Mod(double a, double b)
-{
-    const long double q = (long double)a / b;
-    return double((q - std::trunc(q)) * b);
-}
-
-// SUB$: the last round(b) characters of a go.
-void CutEnd(QString &a, double b)
-{
-    const qint32 k = SaturateInt32(RoundEven(b));
-    if (k >= a.size())
-        a.clear();
-    else if (k > 0)
-        a.chop(k);
-}
-
-}  // namespace
 
 void TExecutive::Clear()
 {
@@ -55,7 +30,10 @@ void TExecutive::Execute(const TPrintproc2 &pproc, const TNotifyEvent &callbackp
     messages = 0;
     ResetArgSlots();
     try {
-        RunLoop(callbackproc, callbackobj);
+        if (callbackobj)
+            RunLoop<true>(callbackproc, callbackobj);
+        else
+            RunLoop<false>(callbackproc, callbackobj);
     } catch (const std::exception &e) {
         ScriptUi().ShowMessage(QStringLiteral("Script error: ") + QString::fromLocal8Bit(e.what()));
     } catch (...) {
@@ -81,110 +59,6 @@ void TExecutive::Fail(const QString &message)
 }
 
 // ---- Stack primitives -------------------------------------------------------------------------------------------
-
-HOT bool TExecutive::PushCell()
-{
-    if (stkp >= StackCells) {
-        Fail(StackOverflow);
-        return false;
-    }
-    if (++stkp == StackCells)
-        Message(StackOverflow);
-    return true;
-}
-
-HOT void TExecutive::PushNum(double v)
-{
-    if (PushCell()) {
-        stackmem[stkp].n = v;
-        typstack[stkp] = ctNumber;
-    }
-}
-
-void TExecutive::PushPtr(TPointer v)
-{
-    if (PushCell()) {
-        stackmem[stkp].p = v;
-        typstack[stkp] = ctPointer;
-    }
-}
-
-void TExecutive::PushStr(const QString &v)
-{
-    if (PushCell()) {
-        stackmem[stkp].s = v;
-        typstack[stkp] = ctString;
-    }
-}
-
-HOT bool TExecutive::Drop()
-{
-    if (stkp <= 0) {
-        Fail(StackOverflow);
-        return false;
-    }
-    --stkp;
-    return true;
-}
-
-HOT bool TExecutive::PopCheck(TCellType type)
-{
-    if (stkp <= 0) {
-        Fail(StackOverflow);
-        return false;
-    }
-    if (typstack[stkp] != type)
-        Message(QStringLiteral("Script stack wrong type"));
-    return true;
-}
-
-HOT double TExecutive::PopNum()
-{
-    return PopCheck(ctNumber) ? stackmem[stkp--].n : 0;
-}
-
-TPointer TExecutive::PopPtr()
-{
-    return PopCheck(ctPointer) ? stackmem[stkp--].p : 0;
-}
-
-QString TExecutive::PopStr()
-{
-    return PopCheck(ctString) ? stackmem[stkp--].s : QString();
-}
-
-HOT TAsmData *TExecutive::FindVariable(qint32 v)
-{
-    if (v >= 0 && size_t(v) < datamem.size())
-        return &datamem[size_t(v)];
-    const qint64 cell = qint64(basep) + 100 + v;
-    if (v < 0 && cell >= 1 && cell <= StackCells)
-        return &stackmem[cell];
-    return nullptr;
-}
-
-HOT TAsmData *TExecutive::Variable(qint32 v)
-{
-    TAsmData *found = FindVariable(v);
-    if (!found)
-        Fail(QStringLiteral("Script Bad variable number"));
-    return found;
-}
-
-// `l$ = l$ + x` pushes a cell that shares the variable's string, so the join would copy the whole text on every
-// pass. When the join's result goes straight back into a variable that shares the operand, that variable lets go
-// of its share first and the join appends in place; then the variable takes the result at once, so a run stopped
-// before the store still finds the text in it. A variable that is one of the join's own cells keeps its text.
-TAsmData *TExecutive::ReleaseJoinTarget(const TIstr &next, TAsmData &a, const TAsmData &b)
-{
-    if (next.proc != opPopstores)
-        return nullptr;
-    TAsmData *v = FindVariable(qint32(next.i));
-    if (!v || v == &a || v == &b || !v->s.isSharedWith(a.s))
-        return nullptr;
-    v->s = QString();
-    return v;
-}
 
 // The index to go on from: the loop's increment continues at the target. A bad target ends the run.
 qint32 TExecutive::JumpTo(qint64 target, qint32 pc)
@@ -213,19 +87,6 @@ bool TExecutive::JoinFits(qsizetype length)
         return true;
     Fail(QStringLiteral("Script Text too long"));
     return false;
-}
-
-HOT void TExecutive::OpForcycle(qint32 v)
-{
-    TAsmData *var = Variable(v);
-    if (!var)
-        return;
-    if (stkp <= 0) {
-        Fail(StackOverflow);
-        return;
-    }
-    var->n += stackmem[stkp].n;
-    stackmem[stkp].n = var->n;
 }
 
 void TExecutive::OpInitfunc(qint32 locals)
@@ -362,165 +223,4 @@ void TExecutive::OpInput()
         --to;
     bool valid = false;
     PushNum(TextToNumber(QStringView(text).sliced(from, to - from), valid));
-}
-
-// ---- The run loop -----------------------------------------------------------------------------------------------
-
-#define BINARY(expr)                              \
-    if (Drop()) {                                 \
-        TAsmData &a = stackmem[stkp];             \
-        const TAsmData &b = stackmem[stkp + 1];   \
-        expr;                                     \
-    }                                             \
-    break
-
-#define COMPARE_STRINGS(op)                                                              \
-    BINARY(a.n = QStringView(a.s).compare(b.s, Qt::CaseSensitive) op 0 ? 1 : 0;         \
-           typstack[stkp] = ctNumber)
-
-void TExecutive::RunLoop(const TNotifyEvent &callbackproc, void *callbackobj)
-{
-    const TIstr *prog = asmprog.data();
-    // The instruction index lives in a register while the loop runs; the machine's field gets it back at the end.
-    qint32 pc = prgc;
-    quint32 count = 0;
-    while (!ended) {
-        const TIstr &rec = prog[pc];
-        switch (rec.proc) {
-        case opNop: break;
-        case opLine: lastline = rec.i; break;
-        case opAdd: BINARY(a.n = a.n + b.n);
-        case opSub: BINARY(a.n = a.n - b.n);
-        case opMul: BINARY(a.n = a.n * b.n);
-        case opDiv: BINARY(a.n = a.n / b.n);
-        case opMod: BINARY(a.n = Mod(a.n, b.n));
-        case opPow: BINARY(a.n = std::pow(a.n, b.n));
-        case opMin: BINARY(if (a.n > b.n) a.n = b.n);
-        case opMax: BINARY(if (b.n > a.n) a.n = b.n);
-        case opEq: BINARY(a.n = a.n == b.n ? 1 : 0);
-        case opNe: BINARY(a.n = a.n != b.n ? 1 : 0);
-        case opGt: BINARY(a.n = a.n > b.n ? 1 : 0);
-        case opGe: BINARY(a.n = a.n >= b.n ? 1 : 0);
-        case opLt: BINARY(a.n = a.n < b.n ? 1 : 0);
-        case opLe: BINARY(a.n = a.n <= b.n ? 1 : 0);
-        case opEqs: COMPARE_STRINGS(==);
-        case opNes: COMPARE_STRINGS(!=);
-        case opGts: COMPARE_STRINGS(>);
-        case opGes: COMPARE_STRINGS(>=);
-        case opLts: COMPARE_STRINGS(<);
-        case opLes: COMPARE_STRINGS(<=);
-        case opAdds:
-            BINARY(if (JoinFits(a.s.size() + b.s.size())) {
-                TAsmData *target = ReleaseJoinTarget(prog[pc + 1], a, b);
-                a.s += b.s;
-                if (target)
-                    target->s = a.s;
-            });
-        case opAddcrlfs:
-            BINARY(if (JoinFits(a.s.size() + 2 + b.s.size())) {
-                TAsmData *target = ReleaseJoinTarget(prog[pc + 1], a, b);
-                a.s.append(u"\r\n").append(b.s);
-                if (target)
-                    target->s = a.s;
-            });
-        case opSubs: BINARY(CutEnd(a.s, b.n));
-        case opInv:
-        case opNot:
-            if (stkp <= 0)
-                Fail(StackOverflow);
-            else if (rec.proc == opInv)
-                stackmem[stkp].n = -stackmem[stkp].n;
-            else
-                stackmem[stkp].n = stackmem[stkp].n == 0 ? 1 : 0;
-            break;
-        case opPushc: PushNum(rec.n); break;
-        case opPushcs:
-            if (const QString *s = StringConstant(rec.i))
-                PushStr(*s);
-            break;
-        case opPush:
-            if (const TAsmData *v = Variable(rec.i))
-                PushNum(v->n);
-            break;
-        case opPushs:
-            if (const TAsmData *v = Variable(rec.i))
-                PushStr(QString(v->s));   // a copy: the push may land on the very cell read
-            break;
-        case opPushi:
-            if (const TAsmData *v = Variable(rec.i))
-                PushPtr(v->p);
-            break;
-        case opPushitag: PushPtr(tagobject); break;
-        case opPopstore: {
-            const double value = PopNum();
-            if (TAsmData *v = ended ? nullptr : Variable(rec.i))
-                v->n = value;
-            break;
-        }
-        case opPopstores: {
-            const QString value = PopStr();
-            if (TAsmData *v = ended ? nullptr : Variable(rec.i))
-                v->s = value;
-            break;
-        }
-        case opPopstorei: {
-            const TPointer value = PopPtr();
-            if (TAsmData *v = ended ? nullptr : Variable(rec.i))
-                v->p = value;
-            break;
-        }
-        case opPop: Drop(); break;
-        case opForcycle: OpForcycle(rec.i); break;
-        case opJump: pc = JumpTo(rec.i, pc); break;
-        case opPopnjump:
-            if (PopNum() == 0 && !ended)
-                pc = JumpTo(rec.i, pc);
-            break;
-        case opCall:
-            PushPtr(TPointer(pc + 1));
-            if (!ended)
-                pc = JumpTo(rec.i, pc);
-            break;
-        case opReturn: {
-            const TPointer back = PopPtr();
-            if (!ended)
-                pc = JumpTo(back > TPointer(INT32_MAX) ? -1 : qint64(back), pc);
-            break;
-        }
-        case opInitfunc: OpInitfunc(rec.i); break;
-        case opRetfunc: pc = OpRetfunc(pc); break;
-        case opCallex: OpCallex(rec.i, akNumber); break;
-        case opCallexs: OpCallex(rec.i, akString); break;
-        case opCallexi: OpCallex(rec.i, akPointer); break;
-        case opPrint: OpPrint(); break;
-        case opInput: OpInput(); break;
-        case opInputs: {
-            const QString text = AskInput();
-            if (!ended)
-                PushStr(text);
-            break;
-        }
-        case opCls:
-            if (printproc2)
-                printproc2(nullptr);
-            break;
-        case opEnd:
-            lastline = 0;
-            ended = true;
-            break;
-        case opErr:
-            if (const QString *s = StringConstant(rec.i))
-                ScriptUi().ShowMessage(QStringLiteral("Script INTERNAL ERROR: ") + *s);
-            ended = true;
-            break;
-        default:
-            // Every record's handler is one of the cases above: the loader sets no other. Saying so spares the
-            // dispatch its range check.
-            __builtin_unreachable();
-        }
-        ++pc;
-        if (callbackobj && (++count & 15) == 0)
-            callbackproc(callbackobj);
-    }
-    prgc = pc;
 }

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QLocale>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -135,11 +136,30 @@ qsizetype ScanStandardNumber(QStringView t, double &value)
         if (IsDigit(t, j))
             i = SkipDigits(t, j);
     }
-    const QByteArray text = t.sliced(start, i - start).toLatin1();
-    const auto [end, error] = std::from_chars(text.constData(), text.constData() + text.size(), value);
+    const QStringView digitsText = t.sliced(start, i - start);
+    // Whole numbers of up to 15 digits are exact in a double: added up directly (most numbers of a program).
+    if (digitsText.size() <= 15 && digits == digitsText.size()) {
+        qint64 whole = 0;
+        for (QChar c : digitsText)
+            whole = whole * 10 + (c.unicode() - '0');
+        value = negative ? -double(whole) : double(whole);
+        return i;
+    }
+    // The characters read are all ASCII: narrowed in place, without a heap copy for numbers of usual length.
+    char small[64];
+    QByteArray large;
+    const char *text = small;
+    if (digitsText.size() <= qsizetype(sizeof small)) {
+        for (qsizetype k = 0; k < digitsText.size(); ++k)
+            small[k] = char(digitsText[k].unicode());
+    } else {
+        large = digitsText.toLatin1();
+        text = large.constData();
+    }
+    const auto [end, error] = std::from_chars(text, text + digitsText.size(), value);
     Q_UNUSED(end);
     if (error == std::errc::result_out_of_range) {
-        const bool tiny = negativeExponent || text.startsWith('0') || text.startsWith('.');
+        const bool tiny = negativeExponent || text[0] == '0' || text[0] == '.';
         value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
     }
     if (negative)
@@ -181,6 +201,9 @@ QString FormatGeneral(double x, int digits, QChar separator)
         return x > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
     if (x == 0)
         return QStringLiteral("0");
+    // A whole number of at most `digits` digits is written as it is: the general format gives just its digits.
+    if (TWholeText whole; whole.Set(x, digits))
+        return whole.view().toString();
     // "d.ddd...e+XX": the significant digits after rounding, and the decimal exponent.
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(x), std::chars_format::scientific,
@@ -207,6 +230,19 @@ QString FormatGeneral(double x, int digits, QChar separator)
     if (mantissa.size() <= exponent + 1)
         return out + mantissa + QString(exponent + 1 - mantissa.size(), u'0');
     return out + mantissa.left(exponent + 1) + separator + mantissa.mid(exponent + 1);
+}
+
+bool TWholeText::Set(double x, int digits)
+{
+    static constexpr double Powers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14,
+                                        1e15};
+    if (!(digits >= 1 && digits <= 15 && std::fabs(x) < Powers[digits] && x == std::trunc(x)))
+        return false;
+    char digitsText[24];
+    const auto end = std::to_chars(digitsText, digitsText + sizeof digitsText, qint64(x)).ptr;
+    size = end - digitsText;
+    std::copy(digitsText, end, text);
+    return true;
 }
 
 QString NumberToText(double x)

@@ -107,6 +107,15 @@ double ReadPlainNumber(QStringView text, bool &valid);
 QString FormatGeneral(double x, int digits, QChar separator);
 // 15 significant digits, "." always: the compiler writes its constants with it, the loader reads them back.
 QString NumberToText(double x);
+// The text of a whole number of at most `digits` digits (up to 15), as FormatGeneral writes it, made without the
+// heap; Set answers false for any other number.
+struct TWholeText
+{
+    char16_t text[24];
+    qsizetype size = 0;
+    bool Set(double x, int digits);
+    QStringView view() const { return QStringView(text, size); }
+};
 // The decimal separator of the user's locale (QLocale's default).
 QChar LocaleDecimalSeparator();
 

@@ -1,12 +1,44 @@
 #include "script/preprocess.h"
 
 #include <algorithm>
+#include <charconv>
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 namespace {
 
 // Names are folded once so that X and x share one cell and F@n and f@N one function.
 QString Fold(const QString &name) { return name.toLower(); }
+
+// The same folding into a buffer that is kept between calls. The scanner takes only ASCII characters into a name,
+// so changing A to Z is all that toLower would do.
+std::u16string_view FoldInto(QStringView name, std::u16string &out)
+{
+    out.resize(size_t(name.size()));
+    for (qsizetype k = 0; k < name.size(); ++k) {
+        const QChar c = name[k];
+        out[size_t(k)] = c >= u'A' && c <= u'Z' ? char16_t(c.unicode() + 32)
+                         : c.unicode() < 128    ? c.unicode()
+                                                : c.toLower().unicode();
+    }
+    return out;
+}
+
+// Folded variable names and their numbers. Names are short and looked up once per line of the text: FNV-1a over
+// the UTF-16 units, and look-ups by view, without making a key.
+struct NameHash
+{
+    using is_transparent = void;
+    size_t operator()(std::u16string_view name) const noexcept
+    {
+        quint64 h = 14695981039346656037ull;
+        for (char16_t c : name)
+            h = (h ^ c) * 1099511628211ull;
+        return size_t(h);
+    }
+};
+using NameTable = std::unordered_map<std::u16string, qint64, NameHash, std::equal_to<>>;
 
 const char *MnemonicOf(TAsmToken kind)
 {
@@ -77,23 +109,46 @@ TPreResult TPreprocess::PreProcessing(QStringList &source, const TFuncList &func
 void TPreprocess::AssignTokens()
 {
     kinds.resize(ls->size());
-    QString text;
-    qint32 pos = 0;
     for (qsizetype i = 0; i < ls->size(); ++i) {
-        const QString &line = ls->at(i);
-        apars.LoadLine(line);
-        apars.Advance(text, pos, kinds[i]);
+        apars.Borrow(ls->at(i));
+        kinds[i] = apars.Scan().kind;
     }
 }
 
-QString TPreprocess::Operand(qsizetype line)
+// The text of the line's second token: a view into the line, or into `made` when the text had to be made.
+QStringView TPreprocess::Operand(qsizetype line, QString &made)
 {
-    return apars.SecondArg(ls->at(line));
+    apars.Borrow(ls->at(line));
+    const TAsmTokenView t = apars.ScanOperand();
+    if (!t.zeroFirst)
+        return t.text;
+    made = TAsmParser::TextOf(t);
+    return made;
 }
 
-void TPreprocess::Rewrite(qsizetype line, const QString &mnemonic, qint64 operand)
+qint64 TPreprocess::NumberOperand(qsizetype line, bool *ok)
 {
-    (*ls)[line] = mnemonic + u' ' + QString::number(operand);
+    QString made;
+    return Operand(line, made).toLongLong(ok);
+}
+
+void TPreprocess::Rewrite(qsizetype line, QLatin1String mnemonic, qint64 operand)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, operand).ptr;
+    const qsizetype size = mnemonic.size() + 1 + (end - digits);
+    // The compiler's line is this list's alone and mostly longer than what it resolves to: written over in place.
+    QString &text = (*ls)[line];
+    if (text.isDetached() && text.capacity() >= size)
+        text.resize(size);
+    else
+        text = QString(size, Qt::Uninitialized);
+    QChar *to = text.data();
+    for (char c : mnemonic)
+        *to++ = QLatin1Char(c);
+    *to++ = u' ';
+    for (const char *d = digits; d != end; ++d)
+        *to++ = QLatin1Char(*d);
 }
 
 void TPreprocess::Fail(TPreResult result, qsizetype line, const QString &message)
@@ -109,33 +164,37 @@ void TPreprocess::AssignCommas()
     qint64 k = 0;
     for (qsizetype i = 0; i < ls->size(); ++i)
         if (kinds[i] == atkComma)
-            Rewrite(i, QStringLiteral(","), ++k);
+            Rewrite(i, QLatin1String(","), ++k);
 }
 
 // Globals are numbered in the order of their names; the names of a function's frame line are its locals, numbered
 // from the frame base so that the machine finds them at base + 100 + number.
 void TPreprocess::EnumVars()
 {
-    QStringList names;
+    // Each name once, folded; folded names sort as the names do without regard to case.
+    NameTable globals;
+    std::u16string folded;
+    QString made;
     for (qsizetype i = 0; i < ls->size(); ++i)
         if (IsStoreLine(kinds[i]))
-            names.append(Operand(i));
-    std::sort(names.begin(), names.end(),
-              [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-    QHash<QString, qint64> globals;
-    for (const QString &n : names)
-        if (!globals.contains(Fold(n)))
-            globals.insert(Fold(n), globals.size());
-    const qint64 nullCell = globals.size();   // after every real name, so it never moves one
+            globals.try_emplace(std::u16string(FoldInto(Operand(i, made), folded)), 0);
+    std::vector<const std::u16string *> names;
+    names.reserve(globals.size());
+    for (const auto &entry : globals)
+        names.push_back(&entry.first);
+    std::sort(names.begin(), names.end(), [](const std::u16string *a, const std::u16string *b) { return *a < *b; });
+    for (size_t g = 0; g < names.size(); ++g)
+        globals.find(*names[g])->second = qint64(g);
+    const qint64 nullCell = qint64(globals.size());   // after every real name, so it never moves one
 
-    QStringList locals;   // folded
+    std::vector<std::u16string> locals;   // folded
     qint64 nl = 0;
     for (qsizetype i = 0; i < ls->size(); ++i) {
         const TAsmToken kind = kinds[i];
         if (kind == atkEndfunc) {
             locals.clear();
         } else if (kind == atkFunction && i + 1 < ls->size()) {
-            const QString key = Fold(Operand(i));
+            const QString key = Fold(Operand(i, made).toString());
             if (!userfuncs.contains(key))
                 userfuncs.insert(key, i);
             const QString frame = ls->at(++i);
@@ -144,20 +203,21 @@ void TPreprocess::EnumVars()
             nl = apars.NextString().toLongLong();
             locals.clear();
             for (QString name = apars.NextString(); !name.isEmpty() && name != u'*'; name = apars.NextString())
-                locals.append(Fold(u'@' + name));
-            Rewrite(i, QStringLiteral("INITFUNC"), nl);
+                locals.push_back(Fold(u'@' + name).toStdU16String());
+            Rewrite(i, QLatin1String("INITFUNC"), nl);
         } else if (IsVariableLine(kind)) {
-            const QString name = Operand(i);
-            const QString folded = Fold(name);
-            const qsizetype p = locals.indexOf(folded);
-            if (p >= 0)
-                Rewrite(i, QLatin1String(MnemonicOf(kind)), nl - p - 100);
-            else if (globals.contains(folded))
-                Rewrite(i, QLatin1String(MnemonicOf(kind)), globals.value(folded));
+            const QStringView name = Operand(i, made);
+            const std::u16string_view key = FoldInto(name, folded);
+            const auto local = std::find(locals.begin(), locals.end(), key);
+            const auto global = globals.find(key);
+            if (local != locals.end())
+                Rewrite(i, QLatin1String(MnemonicOf(kind)), nl - (local - locals.begin()) - 100);
+            else if (global != globals.end())
+                Rewrite(i, QLatin1String(MnemonicOf(kind)), global->second);
             else if (name == NullPointerCell)
                 Rewrite(i, QLatin1String(MnemonicOf(kind)), nullCell);
             else {
-                Fail(prvariable, i, QStringLiteral("Unassigned variable ") + name.mid(1, 20));
+                Fail(prvariable, i, QStringLiteral("Unassigned variable ") + name.mid(1, 20).toString());
                 return;
             }
         }
@@ -170,8 +230,8 @@ void TPreprocess::AssignLabels()
     for (qsizetype i = 0; i < ls->size(); ++i) {
         if (kinds[i] != atkNumber)
             continue;
-        apars.LoadLine(ls->at(i));
-        const qint64 n = apars.NextString().toLongLong();
+        apars.Borrow(ls->at(i));
+        const qint64 n = apars.Scan().text.toLongLong();   // a whole number: its text is its own
         if (n > 0 && !labels.contains(n))
             labels.insert(n, i);
     }
@@ -179,10 +239,10 @@ void TPreprocess::AssignLabels()
         if (kinds[i] != atkJump && kinds[i] != atkCall)
             continue;
         bool ok = false;
-        const qint64 n = Operand(i).toLongLong(&ok);
+        const qint64 n = NumberOperand(i, &ok);
         const auto found = ok ? labels.constFind(n) : labels.constEnd();
         if (found != labels.constEnd())
-            Rewrite(i, kinds[i] == atkJump ? QStringLiteral("JUMP") : QStringLiteral("CALL"), *found);
+            Rewrite(i, kinds[i] == atkJump ? QLatin1String("JUMP") : QLatin1String("CALL"), *found);
         else
             Fail(prlabel, i, QStringLiteral("Label not found: %1").arg(i));
     }
@@ -196,7 +256,7 @@ void TPreprocess::AssignIfcrlf()
         qsizetype target = i + 1;
         while (target < ls->size() && kinds[target] != atkComma)
             ++target;
-        Rewrite(i, QStringLiteral("POPNJUMP"), std::min(target, LastLine()));
+        Rewrite(i, QLatin1String("POPNJUMP"), std::min(target, LastLine()));
     }
 }
 
@@ -247,10 +307,10 @@ void TPreprocess::AssignIf()
     QVector<OpenIf> opened;
     auto close = [this](const OpenIf &block, qsizetype endif) {
         if (block.elseLine >= 0) {
-            Rewrite(block.elseLine, QStringLiteral("JUMP"), endif);
-            Rewrite(block.ifLine, QStringLiteral("POPNJUMP"), block.elseLine + 1);
+            Rewrite(block.elseLine, QLatin1String("JUMP"), endif);
+            Rewrite(block.ifLine, QLatin1String("POPNJUMP"), block.elseLine + 1);
         } else {
-            Rewrite(block.ifLine, QStringLiteral("POPNJUMP"), endif);
+            Rewrite(block.ifLine, QLatin1String("POPNJUMP"), endif);
         }
     };
     for (qsizetype i = 0; i < ls->size(); ++i) {
@@ -268,7 +328,7 @@ void TPreprocess::AssignIf()
 void TPreprocess::AssignBreak()
 {
     ForEachInLoop(atkBreak, [this](qsizetype line, qsizetype close) {
-        Rewrite(line, QStringLiteral("JUMP"), std::min(close + 1, LastLine()));
+        Rewrite(line, QLatin1String("JUMP"), std::min(close + 1, LastLine()));
     });
 }
 
@@ -276,7 +336,7 @@ void TPreprocess::AssignBreak()
 void TPreprocess::AssignContinue()
 {
     ForEachInLoop(atkContinue, [this](qsizetype line, qsizetype close) {
-        Rewrite(line, QStringLiteral("JUMP"), kinds[close] == atkUntil ? Operand(close).toLongLong() : close);
+        Rewrite(line, QLatin1String("JUMP"), kinds[close] == atkUntil ? NumberOperand(close) : close);
     });
 }
 
@@ -284,46 +344,46 @@ void TPreprocess::AssignRepeat()
 {
     PairBlocks(atkRepeat, atkUntil, [this](qsizetype repeat, qsizetype until) {
         if (kinds[until] == atkUntil)
-            Rewrite(until, QStringLiteral("POPNJUMP"), repeat);
+            Rewrite(until, QLatin1String("POPNJUMP"), repeat);
     });
 }
 
 void TPreprocess::AssignWhile()
 {
     PairBlocks(atkWhile, atkEndWhile, [this](qsizetype loop, qsizetype end) {
-        const qint64 test = Operand(loop).toLongLong();   // the first line of the loop's test
-        Rewrite(loop, QStringLiteral("POPNJUMP"), std::min(end + 1, LastLine()));
+        const qint64 test = NumberOperand(loop);   // the first line of the loop's test
+        Rewrite(loop, QLatin1String("POPNJUMP"), std::min(end + 1, LastLine()));
         if (kinds[end] == atkEndWhile)
-            Rewrite(end, QStringLiteral("JUMP"), test);
+            Rewrite(end, QLatin1String("JUMP"), test);
     });
 }
 
 // A user function shadows a host routine, which shadows a built-in of the same key.
 void TPreprocess::AssignFuncs(const TFuncList &fl)
 {
-    QString text;
-    qint32 pos = 0;
-    TAsmToken tok = atkNull;
+    // The list's keys by their case folding, each with its first entry: a look-up per call instead of a walk.
+    QHash<QString, qint32> routines;
+    for (qsizetype k = fl.Count() - 1; k >= 0; --k)
+        routines.insert(fl.Key(k).toCaseFolded(), fl.Id(k));
     for (qsizetype i = 0; i < ls->size(); ++i) {
         const TAsmToken kind = kinds[i];
         if (kind != atkCallex && kind != atkCallexs && kind != atkCallexi)
             continue;
-        const QString line = ls->at(i);
-        apars.LoadLine(line);
-        apars.Advance(text, pos, tok);
-        apars.Advance(text, pos, tok);
-        if (tok != atkString) {
+        apars.Borrow(ls->at(i));
+        const TAsmTokenView operand = apars.ScanOperand();
+        if (operand.kind != atkString) {
             (*ls)[i] = QStringLiteral("ERR \"Callex sintax\"");
             continue;
         }
+        const QString text = operand.text.toString();
         const auto user = userfuncs.constFind(Fold(text));
         if (user != userfuncs.constEnd()) {
-            Rewrite(i, QStringLiteral("CALL"), *user + 1);
+            Rewrite(i, QLatin1String("CALL"), *user + 1);
             continue;
         }
-        const qsizetype entry = fl.IndexOf(text);
-        if (entry >= 0)
-            Rewrite(i, QLatin1String(MnemonicOf(kind)), fl.Id(entry));
+        const auto routine = routines.constFind(text.toCaseFolded());
+        if (routine != routines.constEnd())
+            Rewrite(i, QLatin1String(MnemonicOf(kind)), *routine);
         else
             Fail(prfunction, i, QStringLiteral("Unknown function ") + text);
     }
@@ -336,7 +396,7 @@ void TPreprocess::SkipFuncs()
             qsizetype end = i;
             while (end < LastLine() && kinds[end] != atkEndfunc)
                 ++end;
-            Rewrite(i, QStringLiteral("JUMP"), end);
+            Rewrite(i, QLatin1String("JUMP"), end);
         }
 }
 

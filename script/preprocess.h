@@ -43,8 +43,9 @@ private:
     void FindErrline();
 
     void Fail(TPreResult result, qsizetype line, const QString &message);
-    void Rewrite(qsizetype line, const QString &mnemonic, qint64 operand);
-    QString Operand(qsizetype line);
+    void Rewrite(qsizetype line, QLatin1String mnemonic, qint64 operand);
+    QStringView Operand(qsizetype line, QString &made);
+    qint64 NumberOperand(qsizetype line, bool *ok = nullptr);
     void PairBlocks(TAsmToken open, TAsmToken close, const std::function<void(qsizetype, qsizetype)> &pair);
     void ForEachInLoop(TAsmToken kind, const std::function<void(qsizetype, qsizetype)> &resolve);
     qsizetype LastLine() const { return ls->size() - 1; }

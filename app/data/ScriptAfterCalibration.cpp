@@ -34,9 +34,11 @@ Ran run_after_calibration(const QString &calscriptmemo, const QString &calscript
     int result = 0;
     if (TarnwickTypes::recompile_default_script)
         result = compile(default_script);
-    if (result == 0)
+    // A default script that did not compile is not in the engine: it is compiled again before the next run.
+    if (result == 0) {
         run();
-    TarnwickTypes::recompile_default_script = false;
+        TarnwickTypes::recompile_default_script = false;
+    }
     return Ran::DefaultScript;
 }
 

@@ -23,7 +23,8 @@ enum class Ran { None, GageScript, DefaultScript };
 
 // The rule, first match wins: a non-empty `calscriptmemo`, else a non-empty `calscript`, is compiled and on 0 run,
 // and `recompile_default_script` is set (the engine no longer holds the default program); else a non-empty
-// default script is run, compiled again first only when `recompile_default_script` is set, which is then cleared.
+// default script is run, compiled again first only when `recompile_default_script` is set, which is cleared once
+// the default script is in the engine (a default script that does not compile stays marked).
 // Errors raised by a run pass to the caller.
 Ran run_after_calibration(const QString &calscriptmemo, const QString &calscript);
 

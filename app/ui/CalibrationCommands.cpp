@@ -12,7 +12,6 @@
 #include "app/data/TarnwickTypes.h"
 #include "app/ui/ActiveUnit.h"
 #include "app/ui/BlankMemoUnit.h"
-#include "app/ui/BuiltinScriptEngine.h"
 #include "app/ui/GridColumnSetup.h"
 #include "app/ui/MainUnit.h"
 #include "app/ui/SecurityFormUnit.h"
@@ -277,7 +276,6 @@ void TCalibrationPage::CalibrationHistoryEditGridPopupClick()
 TCalibrationPage *install_calibration_page(TMainForm &form)
 {
     auto *page = new TCalibrationPage(form);
-    install_builtin_script_engine();
     auto *testPoints = new TTestPointGrid(form);
     CalibrationPage = page;
     QObject::connect(page, &QObject::destroyed, [page] {

@@ -15,6 +15,7 @@
 #include "app/ui/MemoUnit.h"
 #include "app/ui/OverdueEmail.h"
 #include "app/ui/ScanUnit.h"
+#include "app/ui/ScriptHostLink.h"
 #include "app/ui/SecurityFormUnit.h"
 #include "app/ui/SingleImageUnit.h"
 #include "app/ui/StatusListPage.h"
@@ -61,6 +62,7 @@ StartResult start_application(const QStringList &arguments)
     ProductCodes::UserDataPath = InitProductIdentity();
     AddBugReportFields(!headless);   // nobody to ask in the headless run: its reports wait for the next start
     install_overdue_email();
+    install_script_host();
 
     DataModule1 = new TDataModule1;
     DataModule1->DataModuleCreate();

@@ -42,17 +42,31 @@ private:
     QTextStream err{stderr};
 };
 
-bool ReadLines(const QString &fileName, QStringList &lines)
+// The file's text with every line end made LF.
+bool ReadText(const QString &fileName, QString &text)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    QString text = QString::fromUtf8(file.readAll());
+    text = QString::fromUtf8(file.readAll());
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-    lines = text.split(u'\n');
+    return true;
+}
+
+QStringList Lines(const QString &text)
+{
+    QStringList lines = text.split(u'\n');
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();   // the final line end closes the last line; it starts no new one
-    return true;
+    return lines;
+}
+
+// The lines as TDBasic::Compile joins them, each followed by CR LF, made in one piece.
+QString CompileText(QString text)
+{
+    if (!text.isEmpty() && !text.endsWith(u'\n'))
+        text += u'\n';
+    return text.replace(u'\n', QLatin1String("\r\n"));
 }
 
 }  // namespace
@@ -75,8 +89,8 @@ int main(int argc, char *argv[])
         parser.showHelp(2);
 
     const QString fileName = parser.positionalArguments().constFirst();
-    QStringList lines;
-    if (!ReadLines(fileName, lines)) {
+    QString text;
+    if (!ReadText(fileName, text)) {
         std::fprintf(stderr, "cannot read %s\n", qPrintable(fileName));
         return 2;
     }
@@ -92,9 +106,9 @@ int main(int argc, char *argv[])
 
     TDBasic engine;
     if (parser.isSet(asmOption)) {
-        engine.LoadAssembler(lines);
+        engine.LoadAssembler(Lines(text));
     } else {
-        const int result = engine.Compile(lines, nullptr);
+        const int result = engine.CompilePchar(CompileText(text), nullptr);
         if (result != 0) {
             std::fprintf(stderr, "compile: %d\n", result);
             SetScriptUi(nullptr);

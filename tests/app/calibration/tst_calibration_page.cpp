@@ -4,7 +4,7 @@
 #include "app/data/DataUnit1.h"
 #include "app/data/ScriptAfterCalibration.h"
 #include "app/data/TarnwickTypes.h"
-#include "app/ui/BuiltinScriptEngine.h"
+#include "script/host/CalibrationScript.h"
 #include "app/ui/CalibrationPage.h"
 #include "app/ui/MainUnit.h"
 #include "app/ui/StartupHooks.h"
@@ -81,10 +81,12 @@ private slots:
     void testPointGrid();
     void memoAndFileItems();
     void recalibrateFromOverdue();
-    void builtinScriptEngine();
+    void hostRunsTheGageScript();
+    void hostDefaultScriptDoesNotCompile();
     void screenshot();
 
 private:
+    void useScriptHost();
     QString folder() const { return dir_->path() + QStringLiteral("/Orvane/Tarnwick/"); }
     void startOn(int gageId, int fromPage = mpFindGage);
     void type(const QString &field, const QString &text);
@@ -552,24 +554,71 @@ void CalibrationPageTest::recalibrateFromOverdue()
     QCOMPARE(previous_page, int(mpOverdue));   // Back and Forward step the Overdue list
 }
 
-// The engine behind the hooks until the host library takes over: its own built-ins, a compile error reported by
-// its result, and hooks already set left alone.
-void CalibrationPageTest::builtinScriptEngine()
+// The real script host in place of the recorder: the start compiles calscript.bas, a save runs the scripts.
+void CalibrationPageTest::useScriptHost()
 {
     ScriptAfterCalibration::compile_script = {};
     ScriptAfterCalibration::run_script = {};
-    startup_hooks::free_script_engine = {};
-    install_builtin_script_engine();
-    QVERIFY(ScriptAfterCalibration::compile_script && ScriptAfterCalibration::run_script);
-    QCOMPARE(ScriptAfterCalibration::compile_script(QStringLiteral("x = len(\"abc\")\nprint x")), 0);
-    ScriptAfterCalibration::run_script();
-    QVERIFY(ScriptAfterCalibration::compile_script(QStringLiteral("if x then\nprint 1")) != 0);
-    const auto mine = [](const QString &) { return 7; };
-    ScriptAfterCalibration::compile_script = mine;
-    install_builtin_script_engine();
-    QCOMPARE(ScriptAfterCalibration::compile_script(QString()), 7);
-    startup_hooks::free_script_engine();
-    startup_hooks::free_script_engine = {};
+    ScriptAfterCalibration::default_script.clear();
+    startup_hooks::compile_default_script = {};
+}
+
+// A gage's own script reaches the gage's record through the host and changes a field; the calibration is stored.
+void CalibrationPageTest::hostRunsTheGageScript()
+{
+    useScriptHost();
+    startOn(1);
+    DataModule1->ADOConnection1.exec(QStringLiteral("UPDATE gagemaster SET calscriptmemo = ? WHERE gage_id = 1"),
+                                     {QStringLiteral("n = getnumfield(\"UsesSinceCalibration\")\n"
+                                                     "setfield(\"GageLocation\", \"Checked by \" + getfield$(\"gagesn\"))\n"
+                                                     "PRINT n")});
+    DataModule1->MasterTable.refresh();
+    type(QStringLiteral("Technician"), QStringLiteral("Kim"));
+    clickSave();
+    QCOMPARE(sql(QStringLiteral("SELECT COUNT(*) FROM calibrationheader WHERE Technician = 'Kim'")).toInt(), 1);
+    QCOMPARE(sql(QStringLiteral("SELECT GageLocation FROM gagemaster WHERE gage_id = 1")).toString(),
+             QStringLiteral("Checked by CAL-1"));
+    QVERIFY(CalibrationScript::PrintBuffer);
+    QCOMPARE(CalibrationScript::PrintBuffer->size(), 1);   // the script ran after the save reset the use count
+    QCOMPARE(CalibrationScript::PrintBuffer->first().trimmed(), QStringLiteral("0"));
+    QVERIFY(recompile_default_script);
+    QVERIFY(titles().isEmpty());
+    CalibrationScript::free_script_engine();
+}
+
+// calscript.bas with an error on line 2: the start says so and goes on; each save reports the engine's message
+// (the script marked to be compiled again), runs nothing, and the calibration is stored.
+void CalibrationPageTest::hostDefaultScriptDoesNotCompile()
+{
+    useScriptHost();
+    QFile file(folder() + QStringLiteral("calscript.bas"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("x = 1\r\nPRINT (\r\n");
+    file.close();
+    QList<seam::Question> atStart;
+    seam::setAnswerer([&](const seam::Question &question, QString *) {
+        atStart << question;
+        questions_ << question;
+        return 1;
+    });
+    startOn(1);
+    QCOMPARE(testseam::titles(atStart).filter(QStringLiteral("Error in default calibration script")).size(), 1);
+    const auto error = std::find_if(atStart.cbegin(), atStart.cend(), [](const seam::Question &q) {
+        return q.title == QLatin1String("Error in default calibration script");
+    });
+    QCOMPARE(error->body, QStringLiteral("Line 2"));
+    QVERIFY(recompile_default_script);
+    for (const QString technician : {QStringLiteral("Kim"), QStringLiteral("Lee")}) {
+        questions_.clear();
+        type(QStringLiteral("Technician"), technician);
+        clickSave();
+        QCOMPARE(questions_.size(), 1);
+        QCOMPARE(questions_.at(0).body, QStringLiteral("ERROR Line 2: Value expected"));
+        QCOMPARE(sql(QStringLiteral("SELECT COUNT(*) FROM calibrationheader WHERE Technician = ?"), {technician}).toInt(), 1);
+        QVERIFY(recompile_default_script);
+        QVERIFY(CalibrationScript::PrintBuffer->isEmpty());
+    }
+    CalibrationScript::free_script_engine();
 }
 
 void CalibrationPageTest::screenshot()

@@ -383,8 +383,11 @@ void CalibrationSaveTest::killDuringSaveLeavesAllOrNothing()
     QCOMPARE(count(check, QStringLiteral("SELECT COUNT(*) FROM calibrationheader h WHERE (SELECT COUNT(*) FROM"
                                          " testpointresults r WHERE r.calibration_id = h.calibration_id) <> ?"),
                    {childPoints}), 0);
-    // The gage's due date belongs to the newest stored calibration: header and gage were written together.
-    const QDate newest = stored_date(check, QStringLiteral("SELECT MAX(calibrationdate) FROM calibrationheader"), {});
+    // The gage's due date belongs to the last stored calibration (the highest key: every child starts its dates
+    // again from the same day): header and gage were written together.
+    const QDate newest = stored_date(check, QStringLiteral("SELECT calibrationdate FROM calibrationheader WHERE"
+                                                           " calibration_id = (SELECT MAX(calibration_id) FROM"
+                                                           " calibrationheader)"), {});
     QCOMPARE(stored_date(check, QStringLiteral("SELECT duedate FROM gagemaster WHERE gage_id = ?"), {gage}),
              newest.addMonths(1));
 }

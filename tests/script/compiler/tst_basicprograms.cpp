@@ -5,11 +5,15 @@
 
 namespace {
 
-// Runs a program once; the output lines joined with "|", line breaks inside an item shown as "/".
-QString Run(const QString &text, TestScriptUi &ui, int runs = 1)
+// Runs a program once; the output lines joined with "|", line breaks inside an item shown as "/". With
+// `progress`, a progress event that does nothing is set: the machine then counts every instruction and runs no
+// fused ones.
+QString Run(const QString &text, TestScriptUi &ui, int runs = 1, bool progress = false)
 {
     TDBasic engine;
     engine.ShowErrors = false;
+    if (progress)
+        engine.OnProgress = [](TDBasic *) {};
     const int result = engine.Compile(text.split(u'\n'), nullptr);
     if (result != 0)
         return QStringLiteral("compile %1").arg(result);
@@ -39,6 +43,10 @@ private slots:
         QTest::newRow("left-associative") << "PRINT 10 - 4 - 3; 24 / 4 / 2" << " 3  3 ";
         QTest::newRow("min and max") << "PRINT 3 ?< 5; 3 ?> 5; 1 + 5 ?< 3; 2 * 5 ?> 20" << " 3  5  3  20 ";
         QTest::newRow("MOD") << "PRINT 7.5 MOD 2; -7 MOD 2; 1 + 7 MOD 4" << " 1.5  -1  4 ";
+        QTest::newRow("MOD of every whole number is whole")
+            << "n = 0\nw = 0\nFOR i = 1 TO 100000\nIF i MOD 1000 = 1 THEN n = n + 1\n"
+               "IF i MOD 1000 = INT(i MOD 1000) THEN w = w + 1\nNEXT\nPRINT n; w"
+            << " 100  100000 ";
         QTest::newRow("negated group") << "PRINT -(3 + 4) * 2" << " -14 ";
         QTest::newRow("comparisons") << "IF 2 > 1 AND NOT 1 = 2 OR 0 = 1 THEN PRINT \"yes\"" << "yes";
         QTest::newRow("string comparison is ordinal") << "IF \"a\" > \"B\" THEN PRINT \"after\"" << "after";
@@ -128,6 +136,16 @@ private slots:
         QFETCH(QString, output);
         TestScriptUi ui;
         QCOMPARE(Run(text, ui), output);
+        QVERIFY2(ui.messages.isEmpty(), qPrintable(ui.messages.join(u'\n')));
+    }
+    // The same programs, every instruction run on its own.
+    void programsInstructionByInstruction_data() { programs_data(); }
+    void programsInstructionByInstruction()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, output);
+        TestScriptUi ui;
+        QCOMPARE(Run(text, ui, 1, true), output);
         QVERIFY2(ui.messages.isEmpty(), qPrintable(ui.messages.join(u'\n')));
     }
 

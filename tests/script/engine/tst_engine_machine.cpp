@@ -8,6 +8,8 @@
 #include <QLocale>
 #include <QTest>
 
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -75,6 +77,10 @@ private slots:
     void input();
     void loadMessages_data();
     void loadMessages();
+    void loadStopsAfterTenMessages_data();
+    void loadStopsAfterTenMessages();
+    void modRemainder_data();
+    void modRemainder();
     void stackOverflow();
     void wrongType();
     void badIndexes_data();
@@ -84,6 +90,8 @@ private slots:
     void routineException();
     void reentryRefused();
     void compileStandIn();
+    void fusedAsPlain_data();
+    void fusedAsPlain();
 };
 
 void TestEngineMachine::print_data()
@@ -490,6 +498,76 @@ void TestEngineMachine::loadMessages()
     QCOMPARE(ui.messages, QStringList());
 }
 
+void TestEngineMachine::loadStopsAfterTenMessages_data()
+{
+    QTest::addColumn<int>("junk");
+    QTest::addColumn<int>("messages");
+    QTest::addColumn<QStringList>("output");
+    QTest::newRow("nine junk lines load") << 9 << 9 << QStringList{"loaded", "after"};
+    QTest::newRow("ten junk lines stop the load") << 10 << 10 << QStringList();
+    QTest::newRow("a megabyte of junk") << 7367 << 10 << QStringList();
+}
+
+void TestEngineMachine::loadStopsAfterTenMessages()
+{
+    QFETCH(int, junk);
+    QFETCH(int, messages);
+    QFETCH(QStringList, output);
+    TTestUi ui;
+    TDBasic engine;
+    // The good lines come first: a load that stops drops them too, so nothing of a junk text ever runs.
+    QStringList text = Lines(QStringLiteral("PUSHC$ \"loaded\"\nPUSHC 1\nPRINT"));
+    for (int k = 0; k < junk; ++k)
+        text << QStringLiteral("#junk %1 {}").arg(k);
+    text << QStringLiteral("PUSHC$ \"after\"") << QStringLiteral("PUSHC 1") << QStringLiteral("PRINT");
+    engine.LoadAssembler(text);
+    QCOMPARE(ui.messages, QStringList(messages, QStringLiteral("Script Unknown asm instruction")));
+    ui.messages.clear();
+    QStringList printed;
+    engine.Execute(&printed);
+    QCOMPARE(printed, output);
+    QCOMPARE(ui.messages, QStringList());
+}
+
+void TestEngineMachine::modRemainder_data()
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<double>("remainder");
+    QTest::newRow("whole") << "16001" << "1000" << 1.0;
+    QTest::newRow("whole, no remainder") << "16000" << "1000" << 0.0;
+    QTest::newRow("near 1e15") << "999999999999999" << "1000" << 999.0;
+    QTest::newRow("1e15 + 1") << "1000000000000001" << "1000" << 1.0;
+    QTest::newRow("large divisor") << "123456789012345" << "100000000000" << 56789012345.0;
+    QTest::newRow("a below b") << "3" << "1000" << 3.0;
+    QTest::newRow("fraction") << "7.5" << "2" << 1.5;
+    QTest::newRow("fraction divisor") << "5.25" << "0.5" << 0.25;
+    QTest::newRow("negative a") << "-16001" << "1000" << -1.0;
+    QTest::newRow("negative b") << "16001" << "-1000" << 1.0;
+    QTest::newRow("both negative") << "-7" << "-2" << -1.0;
+    QTest::newRow("negative fraction") << "-7.5" << "2" << -1.5;
+    QTest::newRow("zero a") << "0" << "5" << 0.0;
+    QTest::newRow("zero divisor") << "7" << "0" << nan;
+    QTest::newRow("zero by zero") << "0" << "0" << nan;
+}
+
+// MOD is the exact remainder with the sign of a: compared exactly, not as printed (13 digits would round
+// 0.999999999999999 to 1).
+void TestEngineMachine::modRemainder()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(double, remainder);
+    TTestUi ui;
+    TDBasic engine;
+    RunAsm(engine, Lines(QStringLiteral("PUSHC %1\nPUSHC %2\nMOD\nPOPSTORE 0")
+                             .arg(a, b)));
+    const double got = engine.bm->exec->datamem[0].n;
+    QVERIFY2(std::isnan(remainder) ? std::isnan(got) : got == remainder, qPrintable(QString::number(got, 'g', 17)));
+    QCOMPARE(ui.messages, QStringList());
+}
+
 void TestEngineMachine::stackOverflow()
 {
     TTestUi ui;
@@ -618,6 +696,95 @@ void TestEngineMachine::compileStandIn()
     QStringList output;
     engine.Execute(&output);
     QCOMPARE(output, QStringList{"old"});
+}
+
+void TestEngineMachine::fusedAsPlain_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QStringList>("output");
+    const QString print = QStringLiteral("\nPUSHC 1\nPRINT");
+    QTest::newRow("operators with constants")
+        << "PUSHC 7\nPUSHC 2\nADD\nPUSHC 3\nSUB\nPUSHC 4\nMUL\nPUSHC 8\nDIV" + print
+               + "\nPUSHC 3\nPUSHC 3\nEQ\nPUSHC 3\nPUSHC 3\nNE\nADD\nPUSHC 2\nPUSHC 1\nGT\nADD\nPUSHC 1\nPUSHC 1\nGE\nADD"
+                 "\nPUSHC 1\nPUSHC 2\nLT\nADD\nPUSHC 2\nPUSHC 2\nLE\nADD" + print
+        << QStringList{" 3 ", " 5 "};
+    QTest::newRow("operators with globals")
+        << "PUSHC 6\nPOPSTORE 0\nPUSHC 10\nPUSH 0\nSUB\nPUSH 0\nMUL\nPUSH 0\nDIV\nPUSH 0\nADD" + print
+               + "\nPUSHC 6\nPUSH 0\nEQ\nPUSHC 6\nPUSH 0\nNE\nPUSHC 7\nPUSH 0\nGT\nPUSHC 6\nPUSH 0\nGE\nPUSHC 6\nPUSH 0\nLT"
+                 "\nPUSHC 6\nPUSH 0\nLE\nADD\nADD\nADD\nADD\nADD" + print
+        << QStringList{" 10 ", " 4 "};
+    // Each branch taken and not taken: a counter in global 0, one step for every branch not taken.
+    QTest::newRow("branches") << "PUSHC 0\nPOPSTORE 0\n"
+                                 "PUSHC 1\nPUSHC 1\nEQ\nPOPNJUMP 10\nPUSH 0\nPUSHC 1\nADD\nPOPSTORE 0\n"
+                                 "PUSHC 1\nPUSHC 2\nNE\nPOPNJUMP 18\nPUSH 0\nPUSHC 10\nADD\nPOPSTORE 0\n"
+                                 "PUSHC 1\nPUSHC 2\nGT\nPOPNJUMP 26\nPUSH 0\nPUSHC 100\nADD\nPOPSTORE 0\n"
+                                 "PUSHC 3\nPUSHC 2\nPUSH 0\nPOPSTORE 1\nGE\nPOPNJUMP 36\nPUSH 0\nPUSHC 1000\nADD\nPOPSTORE 0\n"
+                                 "PUSH 0" + print
+                              << QStringList{" 1011 "};
+    QTest::newRow("FOR over a global, both directions")
+        << "PUSHC 0\nPOPSTORE 1\nPUSHC 1\nPUSHC 1\nSUB\nPOPSTORE 0\nPUSHC 5\nPUSHC 1\nFORCYCLE 0\nGE\nPOPNJUMP 16\n"
+           "PUSH 1\nPUSH 0\nADD\nPOPSTORE 1\nJUMP 6\nPUSHC 3\nPUSHC -1\nSUB\nPOPSTORE 0\nPUSHC 1\nPUSHC -1\n"
+           "FORCYCLE 0\nLE\nPOPNJUMP 30\nPUSH 1\nPUSH 0\nMUL\nPOPSTORE 1\nJUMP 20\nPUSH 1" + print
+        << QStringList{" 90 "};
+    QTest::newRow("jump into a fused sequence") << "PUSHC 7\nPUSHC 5\nJUMP 4\nPUSHC 100\nADD" + print
+                                                << QStringList{" 12 "};
+    QTest::newRow("fused push as the 200th cell")
+        << QStringList(198, QStringLiteral("PUSHC 1")).join(u'\n') + "\nPUSHC 2\nPUSHC 3\nADD\nPUSH 0\nADD" + print
+        << QStringList{" 5 "};
+    QTest::newRow("branch on a string") << "PUSHC$ \"x\"\nPUSHC 1\nGT\nPOPNJUMP 4\nPUSHC$ \"on\"" + print
+                                        << QStringList{"on"};
+    QTest::newRow("constant branch on a string") << "PUSHC$ \"x\"\nPUSHC 1\nLT\nPOPNJUMP 4\nPUSHC$ \"on\"" + print
+                                                 << QStringList{"on"};
+    QTest::newRow("store of a string into a number") << "PUSHC$ \"x\"\nPOPSTORE 0\nPUSH 0" + print
+                                                     << QStringList{" 0 "};
+    QTest::newRow("branch on an empty stack") << "PUSHC 1\nGT\nPOPNJUMP 0\nPUSHC$ \"on\"" + print << QStringList();
+    QTest::newRow("operator on an empty stack") << "ADD\nPUSHC$ \"on\"" + print << QStringList();
+    // Cells above the top keep what the instructions left there; a local read before its store sees them.
+    QTest::newRow("cells left above the top")
+        << "PUSHC 5\nPUSHC 3\nPUSHC 4\nPUSHC 6\nADD\nADD\nADD\nPOPSTORE 0\nPUSHC 9\nPUSH 0\nGT\nPOPNJUMP 12\n"
+           "INITFUNC 3\nPUSH -99\nPUSH -98\nADD\nPUSH -97\nADD" + print
+        << QStringList{" 34 "};
+    QTest::newRow("recursion") << "JUMP 20\nINITFUNC 0\nPUSH -103\nPUSHC 2\nLT\nPOPNJUMP 8\nPUSH -103\nRETFUNC\n"
+                                  "PUSH -103\nPUSHC 1\nSUB\nPUSHC 1\nCALL 1\nPUSH -103\nPUSHC 2\nSUB\nPUSHC 1\nCALL 1\n"
+                                  "ADD\nRETFUNC\nPUSHC 12\nPUSHC 1\nCALL 1" + print
+                               << QStringList{" 144 "};
+    QTest::newRow("return with a bad frame") << "PUSHC 1\nPUSHC 2\nPUSHC 3\nINITFUNC 0\nPUSHC 9\nRETFUNC" + print
+                                             << QStringList();
+}
+
+// Without a progress event the machine runs fused instructions; with one, every instruction on its own. Both
+// give the same output, messages, variables and line.
+void TestEngineMachine::fusedAsPlain()
+{
+    QFETCH(QString, code);
+    QFETCH(QStringList, output);
+    struct Outcome
+    {
+        QStringList output;
+        QStringList messages;
+        QList<double> numbers;
+        int line = 0;
+    };
+    auto run = [&](bool progress) {
+        TTestUi ui;
+        TDBasic engine;
+        if (progress)
+            engine.OnProgress = [](TDBasic *) {};
+        Outcome o;
+        o.output = RunAsm(engine, Lines(code));
+        o.messages = ui.messages;
+        for (int v = 0; v < 3; ++v)
+            o.numbers << engine.bm->exec->datamem[v].n;
+        o.line = engine.LastLine();
+        return o;
+    };
+    const Outcome fused = run(false);
+    const Outcome plain = run(true);
+    QCOMPARE(fused.output, output);
+    QCOMPARE(plain.output, output);
+    QCOMPARE(fused.messages, plain.messages);
+    QCOMPARE(fused.numbers, plain.numbers);
+    QCOMPARE(fused.line, plain.line);
 }
 
 QTEST_GUILESS_MAIN(TestEngineMachine)

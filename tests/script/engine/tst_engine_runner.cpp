@@ -32,6 +32,7 @@ private slots:
     void run_data();
     void run();
     void compileFailure();
+    void hostFunctionsAbsent();
     void missingFile();
 
 private:
@@ -112,6 +113,19 @@ void TestEngineRunner::compileFailure()
     QCOMPARE(r.status, 1);
     QCOMPARE(r.out, QStringList());
     QVERIFY2(r.err.contains(QStringLiteral("compile: -1")), qPrintable(r.err.join(u'\n')));
+}
+
+// The runner has the engine alone: a script that calls a function of the application does not compile, while the
+// same program without it runs.
+void TestEngineRunner::hostFunctionsAbsent()
+{
+    const TResult host = Run(QStringLiteral("PRINT \"a\"\nPRINT getfield$(\"gagesn\")\n"), {});
+    QCOMPARE(host.status, 1);
+    QCOMPARE(host.out, QStringList());
+    QCOMPARE(host.err, QStringList({"message: ERROR Line 2: Unknown function with such parameters", "compile: -2"}));
+    const TResult plain = Run(QStringLiteral("PRINT \"a\"\nPRINT len(\"gagesn\")\n"), {});
+    QCOMPARE(plain.status, 0);
+    QCOMPARE(plain.out, QStringList({"a", " 6 "}));
 }
 
 void TestEngineRunner::missingFile()

@@ -1,0 +1,149 @@
+#include "script/host/CalibrationScript.h"
+
+#include "app/common/MymessageVCL.h"
+#include "app/common/ProductCodes.h"
+#include "app/data/ScriptAfterCalibration.h"
+#include "app/data/TarnwickTypes.h"
+#include "app/ui/StartupHooks.h"
+#include "platform/db/Dataset.h"
+#include "script/host/HostFunctions.h"
+#include "script/host/ScriptRunWatch.h"
+
+#include <QFile>
+#include <QStringDecoder>
+#include <QRegularExpression>
+
+namespace CalibrationScript {
+
+namespace {
+
+// Set when free_script_engine was asked for under a running script: the run's end frees the engine.
+bool free_after_run = false;
+
+QString default_script_path()
+{
+    return ProductCodes::UserDataPath + QStringLiteral("calscript.bas");
+}
+
+// Script files are written as UTF-8; older ones in an 8-bit code page read one character per byte.
+QString script_file_text(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(bytes);
+    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
+}
+
+}  // namespace
+
+void create_script_engine()
+{
+    install_script_ui();
+    if (ScriptEngine)
+        return;   // one engine per login; a second start keeps the first
+    ScriptEngine = new TDBasic;
+    register_script_functions();
+}
+
+void register_script_functions()
+{
+    delete ScriptFunctions;
+    ScriptFunctions = new TFuncList;
+    add_host_functions(*ScriptFunctions);
+}
+
+int compile_script(const QString &text)
+{
+    if (!ScriptEngine)
+        create_script_engine();
+    const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    const int result = ScriptEngine->Compile(lines, ScriptFunctions);
+    if (!PrintBuffer)
+        PrintBuffer = new QStringList;
+    return result;
+}
+
+void run_script()
+{
+    if (!ScriptEngine)
+        return;
+    if (!PrintBuffer)
+        PrintBuffer = new QStringList;
+    if (ScriptEngine->Running()) {
+        ScriptEngine->Execute(PrintBuffer);   // refused by the engine with its message; the running one goes on
+        return;
+    }
+    {
+        ScriptRunWatch watch(ScriptEngine);
+        ScriptEngine->Execute(PrintBuffer);
+    }
+    if (free_after_run && !ScriptEngine->Running())
+        free_script_engine();
+}
+
+bool script_running()
+{
+    return ScriptEngine && ScriptEngine->Running();
+}
+
+void free_script_engine()
+{
+    if (script_running()) {
+        free_after_run = true;
+        return;
+    }
+    free_after_run = false;
+    delete ScriptEngine;
+    ScriptEngine = nullptr;
+    delete ScriptFunctions;
+    ScriptFunctions = nullptr;
+    delete ScriptQuery;
+    ScriptQuery = nullptr;
+    delete PrintBuffer;
+    PrintBuffer = nullptr;
+}
+
+void compile_default_script()
+{
+    create_script_engine();
+    ScriptAfterCalibration::default_script.clear();
+    QFile file(default_script_path());
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return;
+    ScriptAfterCalibration::default_script = script_file_text(file.readAll());
+    if (ScriptAfterCalibration::default_script.isEmpty())
+        return;
+    const int result = compile_script(ScriptAfterCalibration::default_script);
+    if (result == 0)
+        return;
+    // The engine holds no default program now: the next calibration must try the compile again.
+    TarnwickTypes::recompile_default_script = true;
+    message_box(QStringLiteral("Error in default calibration script"), QStringLiteral("Line ") + QString::number(-result),
+                mkInformation);
+}
+
+int save_default_script(const QString &text)
+{
+    QFile file(default_script_path());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.toUtf8()) < 0)
+        return 1;
+    file.close();
+    ScriptAfterCalibration::default_script = text;
+    const int result = compile_script(text);
+    TarnwickTypes::recompile_default_script = result != 0;
+    return result;
+}
+
+void install_calibration_script()
+{
+    install_script_ui();
+    if (!startup_hooks::compile_default_script)
+        startup_hooks::compile_default_script = [] { compile_default_script(); };
+    if (!startup_hooks::free_script_engine)
+        startup_hooks::free_script_engine = [] { free_script_engine(); };
+    if (!ScriptAfterCalibration::compile_script)
+        ScriptAfterCalibration::compile_script = compile_script;
+    if (!ScriptAfterCalibration::run_script)
+        ScriptAfterCalibration::run_script = run_script;
+}
+
+}  // namespace CalibrationScript
