@@ -7,7 +7,6 @@
 #include "app/data/PageOperations.h"
 #include "app/ui/MainUnit.h"
 #include "platform/db/DbError.h"
-#include "platform/grid/GridView.h"
 
 #include <QCoreApplication>
 
@@ -93,15 +92,4 @@ void compact_database_file()
         message_box(QStringLiteral("Error:"), error, mkInformation);
     else if (!reopenError.isEmpty())
         message_box(QStringLiteral("Database Error"), reopenError, mkInformation);
-}
-
-void set_list_items_columns(GridView *gageFields, GridView *calibrationFields)
-{
-    for (GridView *view : {gageFields, calibrationFields}) {
-        if (!view)
-            continue;
-        const int column = view->columnOfField(QStringLiteral("ListItems"));
-        if (column >= 0)
-            view->setMemoEditor(column, true);
-    }
 }

@@ -7,10 +7,8 @@
 #include "app/data/TarnwickTypes.h"
 #include "app/ui/CalibrationPage.h"
 #include "app/ui/MainUnit.h"
+#include "app/ui/StartupHooks.h"
 #include "platform/db/DbError.h"
-#include "platform/grid/GridView.h"
-
-#include <QCoreApplication>
 
 using namespace DatabaseAdmin;
 using namespace TarnwickTypes;
@@ -63,7 +61,7 @@ QString reopen_after_column_change(TMainForm &form, AdminTable table)
                 CalibrationPage->set_calibration_inspector_bar();
         } else {
             form.refresh_grid(mpFindGage, false);
-            run_hook(admin_hooks::build_edit_gage_rows);
+            run_hook(startup_hooks::build_edit_gage_rows);
         }
         run_hook(admin_hooks::set_fieldname_dropdowns);
     } catch (const DbError &e) {

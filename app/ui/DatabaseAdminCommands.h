@@ -7,7 +7,6 @@
 
 #include <functional>
 
-class GridView;
 class TMainForm;
 
 // The administration commands of the settings pages "Settings - Database", "Settings - Calibration" and
@@ -16,11 +15,10 @@ class TMainForm;
 // read again, and the command ends without leaving anything half-changed. The buttons' controls are read by the
 // caller and passed in, so the commands run the same from the settings frame and from tests.
 
-// Where other units plug in; an empty hook is skipped.
+// Where other units plug in; an empty hook is skipped. The Edit Gage editor is rebuilt through
+// startup_hooks::build_edit_gage_rows.
 namespace admin_hooks {
-// The Edit Gage editor rows from the gage dataset and gagecolumns (build_edit_gage_rows on cxDBVerticalGrid1).
-inline std::function<void()> build_edit_gage_rows;
-// The FieldName drop-downs of the two displayed-field grids, from the gage and calibration field names.
+// The FieldName drop-downs of the two displayed-field grids (set_fieldname_dropdowns on the settings frame's grids).
 inline std::function<void()> set_fieldname_dropdowns;
 // Closes the settings view, as a click of the File button from the program does.
 inline std::function<void()> close_settings_view;
@@ -48,6 +46,3 @@ void DeleteDatabaseFieldButtonClick(TMainForm &form, const FieldRequest &request
 void CleanDatabaseButtonClick(TMainForm &form);
 // Compacts the open database file (every dataset closed meanwhile, then opened again); errors are shown.
 void compact_database_file();
-
-// The ListItems column of both displayed-field grids gets the drop-down memo editor.
-void set_list_items_columns(GridView *gageFields, GridView *calibrationFields);

@@ -19,6 +19,8 @@ inline std::function<void()> post_edit_gage;
 inline std::function<void()> cancel_gage_cell_edit;
 // The Edit Gage page is shown, coming from `fromPage`: locate that page's row and show the gage's picture.
 inline std::function<void(int fromPage)> show_edit_gage;
+// The Edit Gage editor's rows are built again from the displayed-field settings (part of setting up the grids).
+inline std::function<void()> build_edit_gage_rows;
 // The Calibration page is shown: load test points and calibration headers, show the gage.
 inline std::function<void()> show_calibration;
 // The grids are bound to the connected database: captions, editors and editor rows from the displayed-field

@@ -6,6 +6,7 @@
 #include "app/data/DatabaseClean.h"
 #include "app/data/TarnwickTypes.h"
 #include "app/ui/DatabaseAdminCommands.h"
+#include "app/ui/DisplayedFieldGrids.h"
 #include "app/ui/GridBinding.h"
 #include "app/ui/MainUnit.h"
 #include "app/ui/Startup.h"
@@ -70,7 +71,7 @@ private slots:
     void refusedStatementShownAndDatasetsReopened();
     void displayedFieldRows_data();
     void displayedFieldRows();
-    void listItemsColumns();
+    void displayedFieldGrids();
     void clean_data();
     void clean();
     void cleanWithoutDatabase();
@@ -113,7 +114,7 @@ void AdminCommandsTest::init()
         return true;
     });
     startup_hooks::compile_default_script = [] {};
-    admin_hooks::build_edit_gage_rows = [this] { ++editorBuilds_; };
+    startup_hooks::build_edit_gage_rows = [this] { ++editorBuilds_; };
     admin_hooks::set_fieldname_dropdowns = [this] { ++dropdownFills_; };
     admin_hooks::close_settings_view = [this] { ++settingsClosed_; };
     QFile ini(folder() + QStringLiteral("Tarnwick.ini"));
@@ -127,7 +128,7 @@ void AdminCommandsTest::cleanup()
         finish_application();
     started_ = false;
     startup_hooks::compile_default_script = {};
-    admin_hooks::build_edit_gage_rows = {};
+    startup_hooks::build_edit_gage_rows = {};
     admin_hooks::set_fieldname_dropdowns = {};
     admin_hooks::close_settings_view = {};
     seam::setAnswerer({});
@@ -310,7 +311,9 @@ void AdminCommandsTest::displayedFieldRows()
     QVERIFY(titles().isEmpty());
 }
 
-void AdminCommandsTest::listItemsColumns()
+// The two displayed-field grids: ListItems opens a memo editor; FieldName offers the field names, in alphabetical
+// order, and after a column is added they include it.
+void AdminCommandsTest::displayedFieldGrids()
 {
     start();
     GridView gageFields, calibrationFields;
@@ -323,6 +326,20 @@ void AdminCommandsTest::listItemsColumns()
         for (int column = 0; column < view->columnCount(); ++column)
             QCOMPARE(view->gridColumn(column).memoEditor, column == listItems);
     }
+
+    admin_hooks::set_fieldname_dropdowns = [&] { set_fieldname_dropdowns(&gageFields, &calibrationFields); };
+    set_fieldname_dropdowns(&gageFields, &calibrationFields);
+    const auto offered = [](GridView &view) {
+        return view.gridColumn(view.columnOfField(QStringLiteral("fieldname"))).listItems;
+    };
+    QCOMPARE(offered(calibrationFields),
+             QStringList({"calibration_id", "calibrationdate", "gage_id", "NumUses"}));
+    QCOMPARE(offered(gageFields).first(), QStringLiteral("active"));
+    QCOMPARE(offered(gageFields).last(), QStringLiteral("UsesSinceCalibration"));
+    QVERIFY(!offered(gageFields).contains(QStringLiteral("Bore_Size")));
+    AddDatabaseFieldButtonClick(*MainForm, {GageTable, QStringLiteral("Bore_Size"), SqlDialect::ftDecimal});
+    QCOMPARE(offered(gageFields).indexOf(QStringLiteral("Bore_Size")), 1);   // right after "active"
+    QCOMPARE(offered(gageFields).size(), DataModule1->MasterTable.fieldCount());
 }
 
 void AdminCommandsTest::clean_data()
