@@ -2,7 +2,6 @@
 
 #include "app/common/MymessageVCL.h"
 #include "app/data/DataUnit1.h"
-#include "app/data/DatabaseClean.h"
 #include "app/data/PageOperations.h"
 #include "app/data/TarnwickTypes.h"
 #include "app/ui/CalibrationPage.h"
@@ -49,8 +48,8 @@ void delete_row(DataSource &source)
     });
 }
 
-// After a column change: the table's dataset is read again and its editor rebuilt, then the drop-downs. An error
-// here is kept for the report, so the steps after it still run.
+// After a column change, or a change the database refused: the table's dataset is read again and its editor
+// rebuilt, then the drop-downs. An error is returned for the command's message; the cursor goes back either way.
 QString reopen_after_column_change(TMainForm &form, AdminTable table)
 {
     QString error;
