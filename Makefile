@@ -1,24 +1,49 @@
-# The two commands of the README. Both install what is missing first.
+# The two commands of the README. Both install what is missing first and configure the build folder only when it
+# has not been configured yet (afterwards the build itself notices changed CMake files).
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# What `make run` needs: the program, the BASIC runner beside it, and the ready-made user data set.
+RUN_TARGETS = tarnwick tarnwick-basic userdata
 
-.PHONY: deps configure build run test clean
+.PHONY: deps configure display program run test bench clean
 
 deps:
 	tools/install-deps
 
 configure: deps
-	cmake -S . -B $(BUILD) -G Ninja
+	@test -f $(BUILD)/build.ninja || cmake -S . -B $(BUILD) -G Ninja
 
-build: configure
+# The program is a desktop window: say so before anything is built, not after a long build ends in Qt's abort.
+display:
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ] && [ -z "$$QT_QPA_PLATFORM" ]; then \
+	  echo "make run: Tarnwick is a desktop program and needs a desktop session (no DISPLAY or WAYLAND_DISPLAY is set)."; \
+	  echo "          Start it from a terminal inside your desktop, or with ssh -X."; \
+	  echo "          The tests need no display: make test (they run on Qt's offscreen platform)."; \
+	  exit 1; \
+	fi
+
+program: configure
+	cmake --build $(BUILD) -j $(JOBS) --target $(RUN_TARGETS)
+
+# The first run makes the database; its administrator password is held in a shell variable of this one recipe and
+# shown framed as the last lines before the window opens. It is written to no file.
+run: display program
+	@cd $(BUILD) && \
+	note=$$($(CURDIR)/tools/make-database --if-missing --sample --admin-from-login --hashpw ./hashpw \
+	        --checkout-log ./CheckedOut.mdb ./gages.mdb) || exit 1; \
+	if [ -n "$$note" ]; then \
+	  line='=============================================================================='; \
+	  printf '\n%s\n  %s\n  Note it now: it is shown only this once and stored nowhere.\n%s\n\n' "$$line" "$$note" "$$line"; \
+	fi; \
+	exec ./tarnwick
+
+test: configure
 	cmake --build $(BUILD) -j $(JOBS)
-
-run: build
-	cmake --build $(BUILD) --target userdata
-	cd $(BUILD) && ./tarnwick
-
-test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# The benchmarks are run by hand and not built by the two commands above.
+bench: configure
+	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 
 clean:
 	rm -rf $(BUILD)

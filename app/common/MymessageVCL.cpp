@@ -47,17 +47,17 @@ struct Layout
 
 }  // namespace
 
-int message_box(const QString &title, const QString &body, int kind)
+int message_box(const QString &title, const QString &body, int kind, int defaultResult)
 {
-    return ShowAppMessage(title, body, kind);
+    return ShowAppMessage(title, body, kind, defaultResult);
 }
 
-int ShowAppMessage(const QString &title, const QString &body, int kind)
+int ShowAppMessage(const QString &title, const QString &body, int kind, int defaultResult)
 {
     if (seam::hasAnswerer())
-        return seam::answerer()(seam::Question{seam::Question::AppMessage, title, body, kind}, nullptr);
+        return seam::answerer()(seam::Question{seam::Question::AppMessage, title, body, kind, defaultResult}, nullptr);
     TMessageForm form;
-    return form.Mess(title, body, kind);
+    return form.Mess(title, body, kind, defaultResult);
 }
 
 TMessageForm::TMessageForm(QWidget *parent) : QDialog(parent)
@@ -109,9 +109,9 @@ QString TMessageForm::spacedBody(const QString &body)
     return shown;
 }
 
-int TMessageForm::Mess(const QString &Title, const QString &Body, int MessageType)
+int TMessageForm::Mess(const QString &Title, const QString &Body, int MessageType, int DefaultResult)
 {
-    fill(Title, Body, MessageType);
+    fill(Title, Body, MessageType, DefaultResult);
     if (QWidget *over = QApplication::activeWindow())
         move(over->geometry().center() - rect().center());
     return exec();
@@ -122,7 +122,7 @@ void TMessageForm::reject()
     done(2);
 }
 
-void TMessageForm::fill(const QString &title, const QString &body, int messageType)
+void TMessageForm::fill(const QString &title, const QString &body, int messageType, int defaultResult)
 {
     TitleLabel->setText(title);
     BodyLabel->setText(spacedBody(body));
@@ -161,7 +161,10 @@ void TMessageForm::fill(const QString &title, const QString &body, int messageTy
         connect(l.button, &QPushButton::clicked, this, [this, result] { done(result); });
         l.button->show();
     }
-    buttons.front().button->setDefault(true);
+    const auto chosen = std::find_if(buttons.begin(), buttons.end(),
+                                     [defaultResult](const Layout &l) { return l.result == defaultResult; });
+    (chosen != buttons.end() ? chosen->button : buttons.front().button)->setDefault(true);
+    (chosen != buttons.end() ? chosen->button : buttons.front().button)->setFocus();
     fitBody();
 }
 

@@ -10,11 +10,12 @@ class QPushButton;
 enum TMessageKind { mkInformation = 0, mkYesNo = 1, mkYesNoCancel = 2, mkYesCancel = 3, mkOkCancel = 4 };
 
 // The program's one message routine: title, body and kind in, the button pressed out
-// (1 OK, 2 Cancel or closed from the title bar, 6 Yes, 7 No).
-int message_box(const QString &title, const QString &body, int kind);
+// (1 OK, 2 Cancel or closed from the title bar, 6 Yes, 7 No). `defaultResult` names the button Enter presses by its
+// result; 0 (or a result the kind has no button for) is the first button. A question that deletes defaults to No.
+int message_box(const QString &title, const QString &body, int kind, int defaultResult = 0);
 
 // Asks the installed answerer (seam::Question::AppMessage) when there is one, else shows a new TMessageForm.
-int ShowAppMessage(const QString &title, const QString &body, int kind);
+int ShowAppMessage(const QString &title, const QString &body, int kind, int defaultResult = 0);
 
 // The message dialog: a picture, a bold title, a body and up to three buttons, each closing with its result.
 class TMessageForm : public QDialog
@@ -24,7 +25,7 @@ public:
     explicit TMessageForm(QWidget *parent = nullptr);
 
     // Fills the dialog, shows it modally and returns the result.
-    int Mess(const QString &Title, const QString &Body, int MessageType);
+    int Mess(const QString &Title, const QString &Body, int MessageType, int DefaultResult = 0);
 
     // The body as shown: a blank before every backslash, so long Windows paths can wrap.
     static QString spacedBody(const QString &body);
@@ -42,6 +43,6 @@ public slots:
     void reject() override;   // the title bar's close and Escape answer Cancel (2)
 
 private:
-    void fill(const QString &title, const QString &body, int messageType);
+    void fill(const QString &title, const QString &body, int messageType, int defaultResult);
     void fitBody();
 };

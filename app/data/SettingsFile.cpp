@@ -4,6 +4,7 @@
 #include "platform/ini/IniFile.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -63,7 +64,8 @@ TarnwickSettings read_settings(const IniFile &ini)
     s.UseCheckOutLog = flag("UseCheckOutLog", s.UseCheckOutLog);
     s.UsePrintDialog = flag("UsePrintDialog", s.UsePrintDialog);
     s.DatabaseType = int(ini.readInteger(kMain, QStringLiteral("DatabaseType"), s.DatabaseType));
-    s.Style = readChoice(ini, QStringLiteral("Style"), s.Style, 0, 2, 0);
+    // Kept as written: a value outside 0 to 2 applies no theme (the window keeps its design look).
+    s.Style = int(std::clamp<qint64>(ini.readInteger(kMain, QStringLiteral("Style"), s.Style), INT_MIN, INT_MAX));
     s.AutoLogin = flag("AutoLogin", s.AutoLogin);
     s.LabelPrinter = text("LabelPrinter", s.LabelPrinter);
     s.UseColorLabels = flag("UseColorLabels", s.UseColorLabels);

@@ -249,7 +249,8 @@ void TCalibrationPage::DeleteRowCalibrationHistoryPopupClick()
     Dataset &query = DataModule1->CalibrationHeaderQuery;
     if (!query.isActive() || query.isEmpty())
         return;
-    if (message_box(QStringLiteral("Do You Want to Delete This Record?"), QString(), mkYesNoCancel) != 6)
+    // No is the default: Enter never deletes.
+    if (message_box(QStringLiteral("Do You Want to Delete This Record?"), QString(), mkYesNoCancel, 7) != 6)
         return;
     if (query.isEditing())
         query.cancel();

@@ -36,6 +36,15 @@ void bind_grid(GridView *view, DataSource *source)
             message_box(QStringLiteral("Changes could not be saved"), error.message(), 0);
         }
     });
+    // Records are named by the dataset's key, so the selection outlives a refresh that re-reads the rows.
+    auto name_key = [view, source] {
+        if (Dataset *dataset = source->dataset(); dataset && !dataset->keyField().isEmpty())
+            view->setKeyField(dataset->keyField());
+    };
+    name_key();
+    QObject::connect(source, &DataSource::rowsReset, model, name_key);
+    // The grid follows the dataset's moves made by code (a locate, another page's navigation): the record is focused
+    // and selected alone, so a command on the selected rows acts on the record in sight.
     QObject::connect(source, &DataSource::currentChanged, model, [view](int row) {
         if (row >= 0 && view->focusedSourceRow() != row)
             view->setFocusedSourceRow(row, true);

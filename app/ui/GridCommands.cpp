@@ -5,6 +5,7 @@
 #include "app/data/DataUnit1Security.h"
 #include "app/data/PageOperations.h"
 #include "app/data/TarnwickTypes.h"
+#include "app/ui/CalibrationPage.h"
 #include "app/ui/MainUnit.h"
 #include "platform/db/DbError.h"
 #include "platform/grid/GridView.h"
@@ -18,6 +19,7 @@
 namespace {
 
 constexpr int mrYes = 6;
+constexpr int mrNo = 7;   // the default of every question that deletes: Enter never deletes
 
 void show_db_error(const QString &title, const DbError &error)
 {
@@ -68,6 +70,11 @@ GridCommands::GridCommands(const Views &views, QObject *parent)
     connect(ClearGroups1, &QAction::triggered, this, &GridCommands::ClearGroups1Click);
     connect(FindGageDeleteRowPopup, &QAction::triggered, this, &GridCommands::FindGageDeleteRowPopupClick);
     connect(FindGageEditGridPopup, &QAction::triggered, this, &GridCommands::FindGageEditGridPopupClick);
+    connect(views_.findGage, &GridView::editingChanged, this, &GridCommands::show_editing_state);
+    for (GridView *view : {views_.findGage, views_.calibrationHistory}) {
+        connect(view, &GridView::rowDeleteRequested, this, [this, view] { grid_delete_row(view); });
+        connect(view, &GridView::rowInsertRequested, this, [this, view](bool append) { grid_insert_row(view, append); });
+    }
 }
 
 void GridCommands::apply_initial_options()
@@ -82,9 +89,16 @@ void GridCommands::apply_initial_options()
     views_.calibrationHistory->setFilterBoxMode(GridView::FilterBoxMode::WhenFiltered);
     views_.calibrationHistory->setGroupingEnabled(false);
     views_.overdue->setEditingEnabled(false);
-    views_.findGage->setEditingEnabled(true);   // while the button is up and the item unchecked
+    views_.findGage->setEditingEnabled(true);
     views_.checkIn->setEditingEnabled(false);
     views_.calibrationHistory->setEditingEnabled(false);
+    // Rows are added and deleted in the grid itself on Find Gage and Calibration History (the permissions narrow it).
+    for (GridView *view : {views_.overdue, views_.findGage, views_.checkIn, views_.calibrationHistory}) {
+        const bool rows = view == views_.findGage || view == views_.calibrationHistory;
+        view->setAppendingEnabled(rows);
+        view->setInsertingEnabled(rows);
+        view->setDeletingEnabled(rows);
+    }
     views_.overdue->setMultiSelect(false);
     for (GridView *view : {views_.findGage, views_.checkIn, views_.calibrationHistory})
         view->setMultiSelect(true);
@@ -164,14 +178,10 @@ void GridCommands::EditGridButtonClick()
     const bool editing = !view->isEditingEnabled();
     // Switching editing on needs "Edit Gage" now, whatever started the command; switching it off never does.
     if (editing && !require_permission(pmEditGage)) {
-        // The item and the button toggled themselves when clicked: they go back to showing editing off.
-        FindGageEditGridPopup->setChecked(false);
-        if (EditGridButton)
-            EditGridButton->setChecked(false);
+        show_editing_state();   // the item and the button toggled themselves when clicked: back to the truth
         return;
     }
     view->setEditingEnabled(editing);
-    FindGageEditGridPopup->setChecked(editing);
     if (!editing && DataModule1) {
         // The pending edit is posted; an empty table stays empty (editing it would start a blank gage).
         Dataset &master = DataModule1->MasterTable;
@@ -184,6 +194,15 @@ void GridCommands::EditGridButtonClick()
             show_db_error(QStringLiteral("Changes could not be saved"), error);
         }
     }
+    show_editing_state();
+}
+
+// The "Edit Grid" item and button always show whether the Find Gage grid is editable, from the start and whoever
+// switched it (this command, the permissions at login).
+void GridCommands::show_editing_state()
+{
+    const bool editing = views_.findGage->isEditingEnabled();
+    FindGageEditGridPopup->setChecked(editing);
     if (EditGridButton) {
         EditGridButton->setCheckable(true);
         EditGridButton->setChecked(editing);
@@ -206,7 +225,7 @@ void GridCommands::DeleteRowButtonClick()
         message_box(QStringLiteral("No Record Selected"), QString(), mkInformation);
         return;
     }
-    if (message_box(delete_question(n), QString(), mkYesNoCancel) != mrYes)
+    if (message_box(delete_question(n), QString(), mkYesNoCancel, mrNo) != mrYes)
         return;
 
     // The keys first: rows shift under the selection as gages go. From the last selected row to the first.
@@ -308,11 +327,51 @@ bool delete_current_record(DataSource *source)
     Dataset *dataset = source ? source->dataset() : nullptr;
     if (!dataset || !dataset->isActive() || dataset->isEmpty())
         return false;
-    if (message_box(QStringLiteral("Do You Want to Delete This Record?"), QString(), mkYesNoCancel) != mrYes)
+    if (message_box(QStringLiteral("Do You Want to Delete This Record?"), QString(), mkYesNoCancel, mrNo) != mrYes)
         return false;
     post_if_editing(source);
     dataset->remove();
     return true;
+}
+
+// Ctrl+Del in the Find Gage or Calibration History grid goes as the popup's "Delete Row" of that grid goes: the
+// same question, the gage row alone, or the calibration with its results (the Calibration page's command).
+void GridCommands::grid_delete_row(GridView *view)
+{
+    try {
+        if (view == views_.findGage)
+            FindGageDeleteRowPopupClick();
+        else if (view == views_.calibrationHistory && CalibrationPage)
+            CalibrationPage->DeleteRowCalibrationHistoryPopupClick();
+    } catch (const DbError &error) {
+        show_db_error(QStringLiteral("Calibration could not be deleted"), error);
+    }
+}
+
+// Insert in the grid (or a navigator's append): a new record to type in, posted as every grid edit is. Only while
+// the grid is editable: a row nobody can type in would be posted blank. A new calibration belongs to the gage shown.
+void GridCommands::grid_insert_row(GridView *view, bool append)
+{
+    const bool history = view == views_.calibrationHistory;
+    if (!DataModule1 || !view->isEditingEnabled()
+        || !require_permission(history ? pmEditCalibrationHistory : pmAddNewGage))
+        return;
+    Dataset *dataset = history ? &DataModule1->CalibrationHeaderQuery : &DataModule1->MasterTable;
+    if (!dataset->isActive())
+        return;
+    const QVariant gage = DataModule1->MasterTable.isEmpty()
+                              ? QVariant() : DataModule1->MasterTable.fieldByName(QStringLiteral("gage_id")).value();
+    if (history && gage.isNull())
+        return;
+    try {
+        if (dataset->isEditing())
+            dataset->post();
+        append ? dataset->append() : dataset->insert();
+        if (history)
+            dataset->fieldByName(QStringLiteral("gage_id")).setValue(gage);
+    } catch (const DbError &error) {
+        show_db_error(QStringLiteral("Changes could not be saved"), error);
+    }
 }
 
 void GridCommands::FindGageDeleteRowPopupClick()
@@ -352,6 +411,7 @@ GridCommands *install_grid_commands(TMainForm &form)
     if (QToolButton *b = button("EditGridButton")) {
         commands->EditGridButton = b;
         b->setCheckable(true);
+        commands->show_editing_state();
         QObject::connect(b, &QToolButton::clicked, commands, &GridCommands::EditGridButtonClick);
     }
     // The Find Gage grid's popup: the two items of these commands (the hyperlink and picture items join it elsewhere).

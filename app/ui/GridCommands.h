@@ -62,6 +62,10 @@ public:
     void FindGageEditGridPopupClick();
     void DeleteRowButtonClick();
     void FindGageDeleteRowPopupClick();
+    void show_editing_state();
+    // The grids' own row keys (Insert, Ctrl+Del) on Find Gage and Calibration History.
+    void grid_delete_row(GridView *view);
+    void grid_insert_row(GridView *view, bool append);
 
 private:
     bool delete_selected_gages(const QVariantList &keys);
@@ -81,8 +85,9 @@ void clear_grouping(GridView *view);
 // Raises DbError after rolling back; the gage and its children are then all still there.
 bool delete_gage_with_children(Dataset &master);
 
-// Asks "Do You Want to Delete This Record?" and on Yes posts the source's pending edit and deletes its current
-// record. An empty or closed dataset asks nothing. Raises DbError when the deletion fails. True when deleted.
+// Asks "Do You Want to Delete This Record?" (No the default) and on Yes posts the source's pending edit and deletes
+// its current record. An empty or closed dataset asks nothing. Raises DbError when the deletion fails. True when
+// deleted.
 bool delete_current_record(DataSource *source);
 
 // Creates the commands over the window's grids and connects the toolbar buttons, menus and items.

@@ -305,22 +305,32 @@ void TMainForm::refresh_grid(int page, bool reopen)
         set_status_text(1, QString::number(dataset->recordCount()) + QStringLiteral(" Gages Checked Out"));
     posting_blocked = false;
     post_if_editing(source);
-    if (reopen) {
-        dataset->close();
-        dataset->open();
-        if (!dataset->isEmpty())
-            dataset->locate(QStringLiteral("gage_id"), {remembered_gage_id});
-    } else {
-        Dataset::Bookmark mark;
-        if (!dataset->isEmpty())
-            mark = dataset->bookmark();
-        dataset->close();
-        dataset->open();
-        if (!dataset->isEmpty() && dataset->bookmarkValid(mark)) {
-            dataset->gotoBookmark(mark);
-            if (GridView *view = grid_of_page(page))
-                view->setFocusedSourceRow(dataset->recNo(), true);
+    // The views hear of the reopened rows once, at the end: they keep the records that were focused and selected
+    // (by key), instead of following the dataset through its first row on the way back.
+    bool backAtMark = false;
+    {
+        Dataset::UpdateGuard quiet(dataset);
+        if (reopen) {
+            dataset->close();
+            dataset->open();
+            if (!dataset->isEmpty())
+                dataset->locate(QStringLiteral("gage_id"), {remembered_gage_id});
+        } else {
+            Dataset::Bookmark mark;
+            if (!dataset->isEmpty())
+                mark = dataset->bookmark();
+            dataset->close();
+            dataset->open();
+            if (!dataset->isEmpty() && dataset->bookmarkValid(mark)) {
+                dataset->gotoBookmark(mark);
+                backAtMark = true;
+            }
         }
+    }
+    // The focused row is marked selected besides the rows the grid kept selected.
+    if (GridView *view = grid_of_page(page); view && backAtMark) {
+        view->setFocusedSourceRow(dataset->recNo(), false);
+        view->selectSourceRow(dataset->recNo());
     }
     if (page == mpFindGage)
         show_gage_count();
@@ -518,6 +528,12 @@ bool TMainForm::FormClose()
         closing_done = true;
         return true;
     }
+    // A cell still being typed in is handed to its record first, so it is posted with the rest and no editor
+    // outlives the closed datasets.
+    for (GridView *view : {cxOverdueGridDBTableView1, cxFindGageGridDBTableView1, cxCalibrationHistoryGridDBTableView1,
+                           cxCheckinGridDBTableView1})
+        if (view)
+            run_guarded([view] { view->commitEdit(); });
     if (!post_all_for_closing()) {
         setWindowTitle(caption);
         return false;

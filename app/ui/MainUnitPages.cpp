@@ -243,8 +243,12 @@ void TMainForm::build_check_in_page()
               {{"CheckinRefreshButton", "Refresh Grid"}, {"CheckinButton", "Check-In"}, {"AdvGlowButton2", "Scan"}});
     add_group(AdvToolBarPager1, mpCheckIn, {}, QStringLiteral("Filter"),
               {{"CheckInFilterButton", "Clear Filter"}, {"CheckInGroupsButton", "Clear Groups"}});
-    add_group(AdvToolBarPager1, mpCheckIn, QStringLiteral("AdvToolBar19"), QStringLiteral("Custom Reports"),
-              {{"CustReportPreview", "Preview"}, {"CustReportPrint", "Print"}, {"ReportsDropdown", "Reports"}});
+    QWidget *customReports = add_group(AdvToolBarPager1, mpCheckIn, QStringLiteral("AdvToolBar19"),
+                                       QStringLiteral("Custom Reports"),
+                                       {{"CustReportPreview", "Preview"}, {"CustReportPrint", "Print"},
+                                        {"ReportsDropdown", "Reports"}});
+    // Ribbon groups keep their own width; this one is usable from 150 pixels (it is disabled when narrower).
+    customReports->setMinimumWidth(150);
     button(QStringLiteral("AdvGlowButton2"))->setVisible(false);
 
     cxCheckinGridDBTableView1 = grid_view(QStringLiteral("cxCheckinGridDBTableView1"), mpCheckIn);

@@ -1,20 +1,37 @@
-// Time to open a gagemaster of N rows (default 100,000) into a Dataset, against the sqlite3 command-line tool
-// reading every column of the same rows to /dev/null. Prints both times (best of five) and their ratio.
+// Opening gages, each in a FRESH process, against the sqlite3 command-line tool on the same file:
+//   open    a Dataset of every gage (SELECT *), process start to rows read  vs  `sqlite3 file "SELECT * ..."`
+//   start   the program's own start (data module, main window, login, Overdue page painted), process start to shown
+//   memory  resident memory of the started program with every gage open
+// Each figure is the median of several runs; the first open of a process is what a user waits for, so every run
+// is a new process (the parent runs this same executable as its child).
+// Run: build-rel/bench/db/bench_dataset_open [gages]   (build-rel: a Release build)
+#include "app/ui/MainUnit.h"
+#include "app/ui/Startup.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
+#include "platform/grid/GridView.h"
+#include "platform/security/LoginDialog.h"
+#include "platform/system/MessageSeam.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTreeView>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <unistd.h>
+#include <vector>
 
 namespace {
+
+constexpr int runs = 5;
 
 bool makeDatabase(const QString &path, int rows)
 {
@@ -31,69 +48,157 @@ bool makeDatabase(const QString &path, int rows)
         "SELECT printf('GAGE-%06d', i), '00', printf('2026-%02d-%02d 00:00:00', i % 12 + 1, i % 28 + 1), 12, "
         "CASE WHEN i % 7 = 0 THEN 0 ELSE -1 END, i % 3, 'user' || (i % 50), i % 100, 200, "
         "'Digital caliper 0-150 mm, number ' || i, 'Caliper', 'Tool crib ' || (i % 20), "
-        "'Calibrated by the lab; certificate on file.' FROM n").arg(rows).toUtf8();
+        "'Calibrated by the lab; certificate on file.' FROM n;"
+        "INSERT INTO users (loginname, fullname, password, enabled) VALUES ('bench', 'bench', '', -1);"
+        "INSERT INTO useraccess (username, permission) SELECT 'bench', permission FROM permissions;")
+                                .arg(rows)
+                                .toUtf8();
     const bool ok = sqlite3_exec(db, schema.readAll().constData(), nullptr, nullptr, nullptr) == SQLITE_OK
         && sqlite3_exec(db, fill.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(db);
     return ok;
 }
 
-template <typename F>
-double bestOf(int runs, F &&f)
+long residentKb()
 {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+// The child's report, then an exit without tearing down: the parent times start to this line.
+[[noreturn]] void report(long value)
+{
+    std::printf("done %ld %ld\n", value, residentKb());
+    std::fflush(stdout);
+    _exit(0);
+}
+
+int childOpen(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    Connection connection;
+    QString error;
+    if (!connection.openSqliteFile(QString::fromLocal8Bit(argv[2]), &error))
+        qFatal("%s", qPrintable(error));
+    Dataset ds;
+    ds.setConnection(&connection);
+    ds.setTableName(QStringLiteral("gagemaster"));
+    ds.open();
+    report(ds.recordCount());
+}
+
+int childStart(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("TARNWICK_COMMON_DOCUMENTS", argv[2]);
+    QApplication app(argc, argv);
+    seam::setAnswerer([](const seam::Question &q, QString *) {
+        std::fprintf(stderr, "message: %s %s\n", qPrintable(q.title), qPrintable(q.body));
+        return 1;
+    });
+    LoginDialog::setAnswerer([](QString *user, QString *password) {
+        *user = QStringLiteral("bench");
+        password->clear();
+        return true;
+    });
+    const StartResult start = start_application({QStringLiteral("tarnwick")});
+    if (start.quit)
+        qFatal("the start ended");
+    MainForm->show();
+    QApplication::processEvents();
+    // Shown means painted: the Overdue grid's rows are on the screen.
+    MainForm->cxOverdueGridDBTableView1->treeView()->viewport()->grab();
+    // To look at what was shown: TARNWICK_BENCH_GRAB=<file.png> saves the window (that run's time counts it).
+    if (const QString file = qEnvironmentVariable("TARNWICK_BENCH_GRAB"); !file.isEmpty())
+        MainForm->grab().save(file);
+    report(MainForm->cxOverdueGridDBTableView1->model()->rowCount());
+}
+
+struct Run
+{
+    double ms = 0;
+    long value = 0, rssKb = 0;
+};
+
+Run runChild(const QString &program, const QStringList &arguments, bool ownReport)
+{
+    QProcess p;
+    if (!ownReport)
+        p.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer t;
+    t.start();
+    p.start(program, arguments);
+    Run r;
+    if (ownReport) {
+        while (!p.canReadLine() && p.waitForReadyRead(60000)) {
+        }
+        r.ms = t.nsecsElapsed() / 1e6;
+        const QList<QByteArray> words = p.readLine().trimmed().split(' ');
+        r.value = words.value(1).toLong();
+        r.rssKb = words.value(2).toLong();
+        p.waitForFinished(60000);
+    } else {
+        p.waitForFinished(-1);
+        r.ms = t.nsecsElapsed() / 1e6;
     }
-    return best;
+    return r;
+}
+
+Run medianOf(const QString &program, const QStringList &arguments, bool ownReport)
+{
+    std::vector<Run> all;
+    for (int i = 0; i < runs; ++i)
+        all.push_back(runChild(program, arguments, ownReport));
+    std::sort(all.begin(), all.end(), [](const Run &a, const Run &b) { return a.ms < b.ms; });
+    return all[all.size() / 2];
 }
 
 }  // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc > 2 && qstrcmp(argv[1], "--open") == 0)
+        return childOpen(argc, argv);
+    if (argc > 2 && qstrcmp(argv[1], "--start") == 0)
+        return childStart(argc, argv);
+
     QCoreApplication app(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("gages.mdb"));
-    if (!makeDatabase(path, rows)) {
+    const QString folder = dir.path() + QStringLiteral("/Orvane/Tarnwick/");
+    QDir().mkpath(folder);
+    const QString path = folder + QStringLiteral("gages.mdb");
+    QFile ini(folder + QStringLiteral("Tarnwick.ini"));
+    if (!makeDatabase(path, rows) || !ini.open(QIODevice::WriteOnly)) {
         std::fprintf(stderr, "cannot make the database\n");
         return 1;
     }
-    Connection connection;
-    QString error;
-    if (!connection.openSqliteFile(path, &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
-    }
-    int count = 0;
-    const double dataset = bestOf(5, [&] {
-        Dataset ds;
-        ds.setConnection(&connection);
-        ds.setTableName(QStringLiteral("gagemaster"));
-        ds.open();
-        count = ds.recordCount();
-    });
+    ini.write("[Tarnwick]\r\nDatabase=gages.mdb\r\nDatabaseType=0\r\nOverDueTime=1\r\n");
+    ini.close();
 
+    const QString self = QCoreApplication::applicationFilePath();
+    const Run open = medianOf(self, {QStringLiteral("--open"), path}, true);
     const QString sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-    double tool = 0;
-    if (!sqlite3.isEmpty()) {
-        tool = bestOf(5, [&] {
-            QProcess p;
-            p.setStandardOutputFile(QProcess::nullDevice());
-            p.start(sqlite3, {path, QStringLiteral("SELECT * FROM gagemaster")});
-            p.waitForFinished(-1);
-        });
-    }
-    std::printf("rows                    %d\n", count);
-    std::printf("Dataset::open           %.1f ms\n", dataset);
-    if (tool > 0)
-        std::printf("sqlite3 tool, same rows %.1f ms\nratio                   %.2fx (aim: at most 3x)\n", tool,
-                    dataset / tool);
+    const Run tool = sqlite3.isEmpty() ? Run{}
+                                       : medianOf(sqlite3, {path, QStringLiteral("SELECT * FROM gagemaster")}, false);
+    const Run start = medianOf(self, {QStringLiteral("--start"), dir.path()}, true);
+
+    std::printf("%d gages; each figure the median of %d fresh processes\n", rows, runs);
+    std::printf("%-52s %9s %9s %7s %s\n", "work", "Tarnwick", "sqlite3", "ratio", "goal");
+    if (tool.ms > 0)
+        std::printf("%-52s %7.0fms %7.0fms %6.2fx %s\n", "open every gage, fresh process (SELECT *)", open.ms, tool.ms,
+                    open.ms / tool.ms, "<= 2x");
     else
-        std::printf("sqlite3 tool not found: no ratio\n");
+        std::printf("%-52s %7.0fms %9s %7s\n", "open every gage, fresh process (SELECT *)", open.ms, "n/a", "");
+    std::printf("%-52s %7.0fms %9s %7s %s\n", "start to the Overdue page shown", start.ms, "", "", "< 700 ms");
+    std::printf("%-52s %7.0fMB %9s %7s %s\n", "resident memory, started with every gage open", start.rssKb / 1024.0,
+                "", "", "< 150 MB");
+    std::printf("(rows read: %ld; overdue rows shown: %ld; resident after the open alone: %.0f MB)\n", open.value,
+                start.value, open.rssKb / 1024.0);
     return 0;
 }

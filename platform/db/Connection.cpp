@@ -3,6 +3,7 @@
 #include "platform/db/AccessSql.h"
 #include "platform/db/DbError.h"
 #include "platform/db/OdbcDsn.h"
+#include "platform/db/RowCursor.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -84,6 +85,7 @@ struct Connection::Data
     QString dsnPath;   // for masking passwords in driver messages
     bool readOnly = false;
     QHash<QString, QSqlRecord> columnCache;
+    std::unique_ptr<SharedRead> sharedRead;   // the last whole table read (RowCursor.h)
 };
 
 // The settings keep a file name as given ("gages.mdb"); on a case-sensitive file system the file may be spelt
@@ -207,9 +209,12 @@ bool Connection::openOdbc(const QString &connectionString, QString *error)
     return openWith(QStringLiteral("QODBC"), connectionString, QString(), error);
 }
 
+std::unique_ptr<SharedRead> &Connection::sharedRead() { return d->sharedRead; }
+
 void Connection::close()
 {
     d->columnCache.clear();
+    d->sharedRead.reset();
     if (!QSqlDatabase::contains(d->name))
         return;
     {
@@ -276,6 +281,11 @@ static QVariant boundValue(const QVariant &value, bool sqlite)
     }
 }
 
+QVariant Connection::sqliteBoundValue(const QVariant &value)
+{
+    return boundValue(value, true);
+}
+
 // Qt's ODBC driver (6.4) binds a text with its terminating zero, which MariaDB stores as part of the text. Texts
 // go to MariaDB as UTF-8 bytes instead, turned back into text by the server, so comparisons keep the column's
 // collation; an empty text is written as '' (a constant, since empty bytes would bind as NULL).
@@ -329,6 +339,7 @@ static QSqlQuery prepared(const Connection &c, const QString &sql, const QVarian
 
 int Connection::exec(const QString &sql, const QVariantList &values)
 {
+    d->sharedRead.reset();   // rows read before may be changed now: free them early
     QSqlQuery q = prepared(*this, sql, values, true);
     if (!isDml(sql))
         d->columnCache.clear();   // DDL may have changed columns
@@ -345,6 +356,20 @@ QVariant Connection::scalar(const QString &sql, const QVariantList &values)
 {
     QSqlQuery q = select(sql, values);
     return q.next() ? q.value(0) : QVariant();
+}
+
+QString Connection::incrementItem(const QString &column) const
+{
+    const QString name = quoteIdentifier(column);
+    return QStringLiteral("%1 = COALESCE(%1, 0) + ?").arg(name);
+}
+
+int Connection::increment(const QString &table, const QString &column, const QString &keyField, const QVariant &key,
+                          qint64 by)
+{
+    return exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                    .arg(quoteIdentifier(table), incrementItem(column), quoteIdentifier(keyField)),
+                {by, key});
 }
 
 QVariant Connection::lastInsertId(const QSqlQuery &insert)

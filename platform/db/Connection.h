@@ -9,6 +9,11 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <memory>
+
+class RowCursor;
+struct SharedRead;
+
 // The one connection to a database: an SQLite file (kind 0, the stand-in for the Access file) or any database
 // behind an ODBC file DSN (kind 1). Every value reaches SQL as a bound parameter; identifiers are checked and
 // quoted here. Statements in the Access dialect are rewritten for SQLite where that applies (see AccessSql.h).
@@ -63,8 +68,20 @@ public:
     int exec(const QString &sql, const QVariantList &values = {});
     // Runs a query with bound values, forward only, ready to be read. Raises DbError on failure.
     QSqlQuery select(const QString &sql, const QVariantList &values = {});
+    // Runs a query whose rows are read once, front to back, with no driver cache (see RowCursor.h); on the SQLite
+    // file straight through SQLite. A `shareable` read (a whole table, nothing that depends on the clock) may give
+    // the rows of the same read made before, while nothing can have changed them. Raises DbError on failure.
+    std::unique_ptr<RowCursor> openCursor(const QString &sql, const QVariantList &values = {}, bool shareable = false);
     // The first column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const QString &sql, const QVariantList &values = {});
+    // Adds `by` to a whole-number column of the row whose `keyField` equals `key`, in the database
+    // (`col = COALESCE(col, 0) + ?`), so that two users counting at once both count; never write back a count read
+    // earlier. Returns the rows changed (0 when no row has that key).
+    int increment(const QString &table, const QString &column, const QString &keyField, const QVariant &key,
+                  qint64 by = 1);
+    // The SET item of such a change, for statements that change other columns too: "col = COALESCE(col, 0) + ?"
+    // (bind `by` in its place).
+    QString incrementItem(const QString &column) const;
     // The key the last INSERT on this connection created, read the way the back end needs it.
     QVariant lastInsertId(const QSqlQuery &insert);
 
@@ -88,12 +105,15 @@ public:
     static int dialectFromDriver(const QString &driverName, int current);
     // `path` as it exists, or the file of its folder whose name matches without regard to case, else `path`.
     static QString findFileWithoutCase(const QString &path);
+    // A value as it is bound on SQLite: booleans -1/0, dates and times as "YYYY-MM-DD HH:MM:SS" text.
+    static QVariant sqliteBoundValue(const QVariant &value);
     // Rewrites the Access-dialect text when this connection needs it, else returns it unchanged.
     QString adapt(const QString &sql) const;
 
 private:
     bool openWith(const QString &driver, const QString &databaseName, const QString &options, QString *error);
     void prepareSqlite();
+    std::unique_ptr<SharedRead> &sharedRead();
     struct Data;
     Data *d;
 };

@@ -1,40 +1,22 @@
 #include "platform/db/Dataset.h"
 
+#include "platform/db/CompactRow.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSource.h"
+#include "platform/db/DatasetData.h"
 #include "platform/db/DbError.h"
 #include "platform/db/FilterExpression.h"
+#include "platform/db/RowCursor.h"
 
-#include <QHash>
 #include <QLocale>
-#include <QPointer>
-#include <QSqlField>
-#include <QSqlRecord>
-#include <QSqlResult>
-
-#include <sqlite3.h>
 
 #include <algorithm>
 
+using dataset_detail::Column;
+using dataset_detail::Row;
+using dataset_detail::firstOwnId;
+
 namespace {
-
-struct Column
-{
-    QString name;
-    Field::Type type = Field::Unknown;
-    int size = 0;
-    bool readOnly = false;
-    bool autoIncrement = false;
-};
-
-struct Row
-{
-    qint64 id;
-    QVector<QVariant> values;
-};
-
-// Keys that are whole numbers make bookmarks that survive a refresh; other rows get numbers from far above.
-constexpr qint64 firstOwnId = qint64(1) << 40;
 
 Field::Type typeFromDeclaration(const QString &declared, int *size)
 {
@@ -89,42 +71,6 @@ QStringList splitNames(const QString &list)
 }
 
 }  // namespace
-
-struct Dataset::Data
-{
-    Connection *connection = nullptr;
-    Kind kind = Kind::Table;
-    QString table, indexFields, sql, updateTable, keyField;
-    QVariantList params;
-    QList<FieldDef> memoryDefs;
-
-    QVector<Column> columns;
-    QHash<QString, int> columnIndex;   // upper-cased name -> column
-    std::vector<Row> rows;             // every row read, in order
-    QVector<int> visible;              // rows shown: after filter and master link
-    int current = -1;                  // position in visible
-    bool bof = true, eof = true;
-    bool active = false;
-    State state = State::Inactive;
-    QVector<QVariant> original;        // the row as it was before edit
-    qint64 nextOwnId = firstOwnId;
-    qint64 autoIncrement = 0;
-
-    QString filterText;
-    bool filtered = false;
-    std::unique_ptr<FilterExpression> filter;
-
-    QPointer<DataSource> master;
-    QStringList masterFields, detailFields;
-    QList<QMetaObject::Connection> masterConnections;
-
-    int disabled = 0;
-    bool resetPending = false;
-
-    Row &currentRow() { return rows[size_t(visible[current])]; }
-    int keyColumn() const { return keyField.isEmpty() ? -1 : columnIndex.value(keyField.toUpper(), -1); }
-    QString writeTable() const { return kind == Kind::Table ? table : updateTable; }
-};
 
 Dataset::Dataset(QObject *parent) : QObject(parent), d(new Data) {}
 Dataset::~Dataset() = default;
@@ -198,47 +144,20 @@ void Dataset::loadRows()
             if (!order.isEmpty())
                 sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
         }
-        QSqlQuery q = d->connection->select(sql, d->kind == Kind::Table ? QVariantList() : d->params);
-        const QSqlRecord record = q.record();
-        const int count = record.count();
-        // SQLite keeps the declared type of each column; the record only knows what Qt guessed from it.
-        sqlite3_stmt *stmt = nullptr;
-        const QVariant handle = q.result()->handle();
-        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3_stmt*") == 0)
-            stmt = *static_cast<sqlite3_stmt *const *>(handle.constData());
-        for (int i = 0; i < count; ++i) {
+        // A whole table may share the rows another dataset has just read of it; a query may depend on the clock.
+        const std::unique_ptr<RowCursor> cursor = d->kind == Kind::Table ? d->connection->openCursor(sql, {}, true)
+                                                                         : d->connection->openCursor(sql, d->params);
+        for (const RowCursor::Column &column : cursor->columns()) {
             Column c;
-            c.name = record.fieldName(i);
-            const char *declared = stmt ? sqlite3_column_decltype(stmt, i) : nullptr;
-            c.type = declared ? typeFromDeclaration(QString::fromUtf8(declared), &c.size)
-                              : typeFromMeta(record.field(i).metaType().id());
-            if (!declared && record.field(i).length() > 0 && c.type == Field::Text)
-                c.size = record.field(i).length();
+            c.name = column.name;
+            // SQLite keeps the declared type of each column; the driver only knows what Qt guessed from it.
+            c.type = !column.declaredType.isEmpty() ? typeFromDeclaration(column.declaredType, &c.size)
+                                                    : typeFromMeta(column.metaTypeId);
+            if (column.declaredType.isEmpty() && column.length > 0 && c.type == Field::Text)
+                c.size = column.length;
             d->columns.append(c);
         }
-        // Drivers that know a bit type hand out true/false; the program's booleans are -1/0 everywhere.
-        // The SQLite and MariaDB ODBC drivers call BOOLEAN (tinyint) columns unsigned, so -1 arrives as 4294967295.
-        // Neither has unsigned columns in our schema: those values are read back as the signed ones they are.
-        QVector<int> bits, unsignedOnSqlite;
-        for (int i = 0; i < count; ++i) {
-            if (d->columns[i].type == Field::Boolean)
-                bits << i;
-            if (!stmt && (d->connection->isSqlite() || d->connection->isMySql())
-                && record.field(i).metaType().id() == QMetaType::UInt)
-                unsignedOnSqlite << i;
-        }
-        while (q.next()) {
-            Row row{0, QVector<QVariant>(count)};
-            for (int i = 0; i < count; ++i)
-                row.values[i] = q.value(i);
-            for (int i : std::as_const(unsignedOnSqlite))
-                if (!row.values[i].isNull())
-                    row.values[i] = qint64(qint32(row.values[i].toUInt()));
-            for (int i : std::as_const(bits))
-                if (row.values[i].typeId() == QMetaType::Bool)
-                    row.values[i] = row.values[i].toBool() ? -1 : 0;
-            d->rows.push_back(std::move(row));
-        }
+        readRows(*cursor);
     }
     for (int i = 0; i < d->columns.size(); ++i)
         if (!d->columnIndex.contains(d->columns[i].name.toUpper()))
@@ -257,8 +176,41 @@ void Dataset::loadRows()
         d->columns[key].readOnly = true;   // assigned by the database
     for (Row &row : d->rows) {
         bool whole = false;
-        const qint64 k = key >= 0 ? row.values[key].toLongLong(&whole) : 0;
+        const qint64 k = key >= 0 ? row.values.value(key).toLongLong(&whole) : 0;
         row.id = whole && k >= 0 && k < firstOwnId ? k : d->nextOwnId++;
+    }
+}
+
+// Reads every row of the cursor into compact rows.
+void Dataset::readRows(RowCursor &cursor)
+{
+    const QVector<RowCursor::Column> &columns = cursor.columns();
+    // Drivers that know a bit type hand out true/false; the program's booleans are -1/0 everywhere.
+    // The SQLite and MariaDB ODBC drivers call BOOLEAN (tinyint) columns unsigned, so -1 arrives as 4294967295.
+    // Neither has unsigned columns in our schema: those values are read back as the signed ones they are.
+    QVector<int> bits, unsignedOnSqlite;
+    for (int i = 0; !cursor.isDirect() && i < columns.size(); ++i) {
+        if (d->columns[i].type == Field::Boolean)
+            bits << i;
+        if ((d->connection->isSqlite() || d->connection->isMySql()) && columns[i].metaTypeId == QMetaType::UInt)
+            unsignedOnSqlite << i;
+    }
+    const bool corrected = !bits.isEmpty() || !unsignedOnSqlite.isEmpty();
+    CompactRow::Writer writer;
+    while (cursor.next()) {
+        if (!corrected) {
+            d->rows.push_back(Row{0, cursor.takeRow(writer)});
+            continue;
+        }
+        for (int i = 0; i < columns.size(); ++i) {
+            QVariant v = cursor.value(i);
+            if (unsignedOnSqlite.contains(i) && !v.isNull())
+                v = qint64(qint32(v.toUInt()));
+            if (bits.contains(i) && v.typeId() == QMetaType::Bool)
+                v = v.toBool() ? -1 : 0;
+            writer.addVariant(v);
+        }
+        d->rows.push_back(Row{0, writer.take()});
     }
 }
 
@@ -324,7 +276,7 @@ void Dataset::reloadRecords(const QVariantList &keys)
     held.reserve(qsizetype(d->rows.size()));
     for (size_t r = 0; r < d->rows.size(); ++r) {
         bool whole = false;
-        const qint64 k = d->rows[r].values[key].toLongLong(&whole);
+        const qint64 k = d->rows[r].values.value(key).toLongLong(&whole);
         if (whole)
             held.insert(k, r);
     }
@@ -348,9 +300,10 @@ void Dataset::reloadRecords(const QVariantList &keys)
             const auto found = held.constFind(q.value(key).toLongLong());
             if (found == held.constEnd())
                 continue;
-            Row &row = d->rows[found.value()];
+            QVector<QVariant> values(d->columns.size());
             for (int i = 0; i < d->columns.size(); ++i)
-                row.values[i] = normalisedValue(q.value(i), d->columns[i].type, signedBack);
+                values[i] = normalisedValue(q.value(i), d->columns[i].type, signedBack);
+            d->rows[found.value()].values.assign(values);
             seen[found.value()] = true;
         }
     }
@@ -397,9 +350,10 @@ void Dataset::applyView(qint64 keepId)
         const Row &row = d->rows[r];
         bool show = true;
         for (int i = 0; show && i < detailColumns.size(); ++i)
-            show = detailColumns[i] >= 0 && FilterExpression::compare(row.values[detailColumns[i]], masterValues[i]) == 0;
+            show = detailColumns[i] >= 0
+                && FilterExpression::compare(row.values.value(detailColumns[i]), masterValues[i]) == 0;
         if (show && d->filter)
-            show = d->filter->matches([&row](int c) { return row.values[c]; });
+            show = d->filter->matches([&row](int c) { return row.values.value(c); });
         if (show)
             d->visible.append(int(r));
     }
@@ -410,7 +364,8 @@ void Dataset::applyView(qint64 keepId)
                 order << fieldIndex(name);
         std::stable_sort(d->visible.begin(), d->visible.end(), [&](int a, int b) {
             for (int c : order) {
-                const int cmp = FilterExpression::compare(d->rows[size_t(a)].values[c], d->rows[size_t(b)].values[c]);
+                const int cmp = FilterExpression::compare(d->rows[size_t(a)].values.value(c),
+                                                         d->rows[size_t(b)].values.value(c));
                 if (cmp != 0 && cmp != -2)
                     return cmp < 0;
             }
@@ -544,7 +499,7 @@ QVariant Dataset::valueAt(int row, int column) const
 {
     if (row < 0 || row >= d->visible.size() || column < 0 || column >= d->columns.size())
         return QVariant();
-    return d->rows[size_t(d->visible[row])].values[column];
+    return d->rows[size_t(d->visible[row])].values.value(column);
 }
 
 QVariant Dataset::currentValue(int column) const { return valueAt(d->current, column); }
@@ -595,7 +550,7 @@ void Dataset::setCurrentValue(int column, const QVariant &value)
     if (column < 0 || column >= d->columns.size())
         throw DbError(QStringLiteral("%1: no such field").arg(objectName()));
     const bool sqlite = d->connection && d->connection->isSqlite();
-    d->currentRow().values[column] = storedValue(d->columns[column], value, sqlite);
+    d->currentRow().values.setValue(column, storedValue(d->columns[column], value, sqlite));
     if (d->disabled == 0)
         emit rowChanged(d->current);
 }
@@ -610,7 +565,7 @@ void Dataset::edit()
         throw DbError(QStringLiteral("%1: no record to edit").arg(objectName()));
     if (d->kind == Kind::Query && d->updateTable.isEmpty())
         throw DbError(QStringLiteral("%1: the query cannot be changed").arg(objectName()));
-    d->original = d->currentRow().values;
+    d->original = d->currentRow().values.values();
     d->state = State::Edit;
     emit stateChanged(d->state);
 }
@@ -622,17 +577,17 @@ void Dataset::insert()
     if (d->kind == Kind::Query && d->updateTable.isEmpty())
         throw DbError(QStringLiteral("%1: the query cannot be changed").arg(objectName()));
     ensureBrowse();
-    Row row{d->nextOwnId++, QVector<QVariant>(d->columns.size())};
+    QVector<QVariant> values(d->columns.size());
     // A detail record belongs to the master's current record.
     if (d->master && d->master->dataset() && !d->master->dataset()->isEmpty()) {
         Dataset *m = d->master->dataset();
         for (int i = 0; i < d->detailFields.size(); ++i) {
             const int dc = fieldIndex(d->detailFields[i]), mc = m->fieldIndex(d->masterFields.value(i));
             if (dc >= 0 && mc >= 0)
-                row.values[dc] = m->currentValue(mc);
+                values[dc] = m->currentValue(mc);
         }
     }
-    d->rows.push_back(std::move(row));
+    d->rows.push_back(Row{d->nextOwnId++, CompactRow(values)});
     const int position = d->current < 0 ? 0 : d->current;
     d->visible.insert(position, int(d->rows.size()) - 1);
     d->current = position;
@@ -656,98 +611,7 @@ bool Dataset::isModified() const
 {
     if (d->state == State::Insert)
         return true;
-    return d->state == State::Edit && d->rows[size_t(d->visible[d->current])].values != d->original;
-}
-
-void Dataset::post()
-{
-    if (!isEditing())
-        return;
-    emit beforePost();
-    const bool inserting = d->state == State::Insert;
-    if (d->kind != Kind::Memory)
-        inserting ? postInsert() : postUpdate();
-    else if (inserting)
-        for (int c = 0; c < d->columns.size(); ++c)
-            if (d->columns[c].autoIncrement)
-                d->currentRow().values[c] = ++d->autoIncrement;
-    d->state = State::Browse;
-    d->original.clear();
-    // A record that no longer passes the filter or the master link leaves the view, as it would on a new read.
-    applyView(d->currentRow().id);
-    emit stateChanged(d->state);
-    emit afterPost();
-}
-
-void Dataset::postUpdate()
-{
-    Connection *c = d->connection;
-    const int key = d->keyColumn();
-    if (key < 0)
-        throw DbError(QStringLiteral("%1: the table %2 has no key to post by").arg(objectName(), d->writeTable()));
-    const Row &row = d->currentRow();
-    QStringList sets;
-    QVariantList values;
-    for (int i = 0; i < d->columns.size(); ++i) {
-        if (row.values[i] == d->original[i] && row.values[i].isNull() == d->original[i].isNull())
-            continue;
-        sets << c->quoteIdentifier(d->columns[i].name) + QStringLiteral(" = ?");
-        values << row.values[i];
-    }
-    if (sets.isEmpty())
-        return;
-    values << d->original[key];
-    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                            .arg(c->quoteIdentifier(d->writeTable()), sets.join(QStringLiteral(", ")),
-                                 c->quoteIdentifier(d->keyField));
-    // MySQL counts changed rows, not matched ones: a value written as it was counts 0 there.
-    if (c->exec(sql, values) == 0
-        && (!c->isMySql()
-            || c->scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ?")
-                             .arg(c->quoteIdentifier(d->writeTable()), c->quoteIdentifier(d->keyField)),
-                         {d->original[key]}).toInt() == 0))
-        throw DbError(QStringLiteral("%1: the record was deleted or changed by another user").arg(objectName()));
-}
-
-void Dataset::postInsert()
-{
-    Connection *c = d->connection;
-    Row &row = d->currentRow();
-    QStringList names, marks;
-    QVariantList values;
-    for (int i = 0; i < d->columns.size(); ++i) {
-        if (row.values[i].isNull())
-            continue;   // the database's default applies
-        names << c->quoteIdentifier(d->columns[i].name);
-        marks << QStringLiteral("?");
-        values << row.values[i];
-    }
-    const QString table = c->quoteIdentifier(d->writeTable());
-    QString sql;
-    if (!names.isEmpty())
-        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                  .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-    else
-        sql = c->isMySql() ? QStringLiteral("INSERT INTO %1 () VALUES ()").arg(table)
-                           : QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table);
-    QSqlQuery q = c->select(sql, values);
-    const int key = d->keyColumn();
-    if (key < 0 || !row.values[key].isNull())
-        return;
-    const QVariant newKey = c->lastInsertId(q);
-    if (!newKey.isValid() || newKey.isNull())
-        return;
-    row.values[key] = newKey;
-    // Read the row back for the database's defaults, column by column as this dataset has them.
-    QStringList columns;
-    for (const Column &col : std::as_const(d->columns))
-        columns << c->quoteIdentifier(col.name);
-    QSqlQuery back = c->select(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                                   .arg(columns.join(QStringLiteral(", ")), table, c->quoteIdentifier(d->keyField)),
-                               {newKey});
-    if (back.next())
-        for (int i = 0; i < d->columns.size(); ++i)
-            row.values[i] = back.value(i);
+    return d->state == State::Edit && d->rows[size_t(d->visible[d->current])].values.values() != d->original;
 }
 
 void Dataset::cancel()
@@ -763,7 +627,7 @@ void Dataset::cancel()
         d->state = State::Browse;
         notifyReset();
     } else if (d->state == State::Edit) {
-        d->currentRow().values = d->original;
+        d->currentRow().values.assign(d->original);
         d->state = State::Browse;
         if (d->disabled == 0)
             emit rowChanged(d->current);
@@ -793,7 +657,7 @@ void Dataset::remove()
         d->connection->exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
                                 .arg(d->connection->quoteIdentifier(d->writeTable()),
                                      d->connection->quoteIdentifier(d->keyField)),
-                            {d->currentRow().values[key]});
+                            {d->currentRow().values.value(key)});
     }
     const int position = d->current;
     const int rowIndex = d->visible[position];
@@ -816,7 +680,7 @@ bool Dataset::locate(const QString &fields, const QVariantList &values, LocateOp
         const Row &row = d->rows[size_t(d->visible[r])];
         bool match = true;
         for (int i = 0; match && i < columns.size(); ++i) {
-            const QVariant have = row.values[columns[i]];
+            const QVariant have = row.values.value(columns[i]);
             const QVariant want = values.value(i);
             if (have.isNull() || want.isNull()) {
                 match = have.isNull() && want.isNull();

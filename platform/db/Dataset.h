@@ -14,12 +14,15 @@
 
 class Connection;
 class DataSource;
+class RowCursor;
 
 // Rows of a table, of a query, or held in memory, read whole at open, with a current record and the editing states
 // of the original platform's datasets. Field names match without regard to case.
 //
-// Posting writes only the changed columns of the current row, found by its key column, with bound values; an
-// insert reads the new key back and then the whole row, so defaults of the database show at once.
+// Posting writes only the changed columns of the current row, found by its key column and by the values those columns
+// had when read, with bound values: when another user changed one of them or deleted the row meanwhile, the post is
+// refused and the edit stays pending (see RowUpdate.h). An insert reads the new key back and then the whole row, so
+// defaults of the database show at once.
 // A filter ("CheckedOut>0", "(a = 1) and not (b <> 'x')") and a master-detail link hide rows without reading again.
 class Dataset : public QObject
 {
@@ -119,6 +122,10 @@ public:
     void cancel();
     void remove();      // deletes the current record in the database and here
     bool isModified() const;
+    // Adds `by` to a whole-number field of the current record in the database itself (`col = col + by`), then shows
+    // the value the database now holds; a pending edit is posted first. Counters change this way, never by posting
+    // a count read earlier, so that two users counting at once both count. Raises DbError when the record is gone.
+    void incrementField(const QString &name, qint64 by = 1);
 
     // --- finding
     // Fields separated by ";"; values one per field. Moves to the first matching visible record.
@@ -176,6 +183,7 @@ private:
     friend class Field;
     void applyView(qint64 keepId);
     void loadRows();
+    void readRows(RowCursor &cursor);
     void postUpdate();
     void postInsert();
     void masterMoved();

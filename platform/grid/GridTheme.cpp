@@ -8,12 +8,12 @@ GridTheme GridTheme::of(int index)
         t.header = QColor(166, 202, 240);
         t.boxes = QColor(226, 238, 252);
         t.groupRow = QColor(226, 238, 252);
-        t.selection = QColor(51, 122, 204);
+        t.selection = QColor(38, 99, 170);
         t.selectionText = Qt::white;
         break;
     case Silver:
         t.groupRow = QColor(234, 236, 238);
-        t.selection = QColor(132, 145, 160);
+        t.selection = QColor(96, 108, 122);
         t.selectionText = Qt::white;
         break;
     default:

@@ -5,7 +5,8 @@
 
 // The colours of one of the three themes as grids use them. Blue gives headers a sky-blue background and the
 // filter and group-by boxes a light blue; Silver and Black leave headers and boxes with the style's normal look and
-// differ in group rows and selection. The filter row is not part of a theme: it keeps its own colour.
+// differ in group rows and selection. The filter row is not part of a theme: it keeps its own colour. Texts keep a
+// contrast of at least 4.5 on these backgrounds (black on header, boxes and group rows; selectionText on selection).
 class GridTheme
 {
 public:

@@ -11,6 +11,7 @@
 #include "platform/grid/GroupByBox.h"
 
 #include <QItemSelection>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -74,6 +75,7 @@ GridView::GridView(QWidget *parent)
     m_header->setContextMenuPolicy(Qt::CustomContextMenu);
     m_header->setStretchLastSection(false);
     connectParts();
+    m_tree->installEventFilter(this);
     setMultiSelect(false);
     setEditingEnabled(false);
     refreshDecorations();
@@ -111,11 +113,18 @@ void GridView::connectParts()
         if (const int row = m_proxy->sourceRow(index); row >= 0)
             emit cellDoubleClicked(row, index.column());
     });
+    // Focus put back after a reset is not news: the model's owner decides where its current record is.
     connect(m_tree->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {
+        if (m_inReset)
+            return;
         if (m_proxy->sourceRow(current) >= 0 || !current.isValid())
             emit focusedRowChanged(m_proxy->sourceRow(current));
     });
     connect(m_tree->selectionModel(), &QItemSelectionModel::selectionChanged, this, &GridView::selectionChanged);
+    // The records' keys are noted as the user selects: by the time a model says it is being reset, its rows may
+    // already be gone (a dataset closed).
+    connect(m_tree->selectionModel(), &QItemSelectionModel::selectionChanged, this, &GridView::noteSelectedKeys);
+    connect(m_tree->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &GridView::noteSelectedKeys);
 }
 
 GridView::~GridView() = default;
@@ -396,18 +405,25 @@ void GridView::setEditingEnabled(bool enabled)
 {
     if (!enabled)
         m_tree->commitOpenEditor();
+    const bool changed = m_proxy->isEditable() != enabled;
     m_proxy->setEditable(enabled);
     m_tree->setEditTriggers(enabled ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                                           | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked
                                     : QAbstractItemView::NoEditTriggers);
+    if (changed)
+        emit editingChanged(enabled);
 }
 
 bool GridView::isEditingEnabled() const { return m_proxy->isEditable(); }
+
+void GridView::commitEdit() { m_tree->commitOpenEditor(); }
 
 void GridView::setMultiSelect(bool on)
 {
     m_tree->setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
 }
+
+bool GridView::isMultiSelect() const { return m_tree->selectionMode() == QAbstractItemView::ExtendedSelection; }
 
 QList<int> GridView::selectedSourceRows() const
 {
@@ -438,6 +454,45 @@ void GridView::setFocusedSourceRow(int sourceRow, bool select)
     m_tree->scrollTo(index);
 }
 
+bool GridView::requestInsertRow()
+{
+    if (!m_inserting)
+        return false;
+    emit rowInsertRequested(false);
+    return true;
+}
+
+bool GridView::requestAppendRow()
+{
+    if (!m_appending)
+        return false;
+    emit rowInsertRequested(true);
+    return true;
+}
+
+bool GridView::requestDeleteRow()
+{
+    const int row = focusedSourceRow();
+    if (!m_deleting || row < 0)
+        return false;
+    emit rowDeleteRequested(row);
+    return true;
+}
+
+// The grid's own row keys, before the tree view takes them (Insert would otherwise start a cell edit). Keys typed
+// into an open cell editor go to the editor, not here.
+bool GridView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_tree && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Insert && key->modifiers() == Qt::NoModifier)
+            return requestInsertRow();
+        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::ControlModifier)
+            return requestDeleteRow();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 bool GridView::focusPrior() { return focusStep(-1); }
 bool GridView::focusNext() { return focusStep(1); }
 
@@ -455,14 +510,75 @@ bool GridView::focusStep(int step)
 
 void GridView::clearSelection() { m_tree->selectionModel()->clearSelection(); }
 
+void GridView::selectSourceRow(int sourceRow)
+{
+    const QModelIndex index = m_proxy->indexOfSourceRow(sourceRow);
+    if (index.isValid())
+        m_tree->selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
 const std::vector<int> &GridView::visibleSourceRows() const { return m_proxy->visibleSourceRows(); }
 int GridView::visibleRowCount() const { return int(m_proxy->visibleSourceRows().size()); }
+
+int GridView::keySourceColumn() const
+{
+    const int column = m_keyField.isEmpty() ? -1 : columnOfField(m_keyField);
+    return column < 0 ? -1 : m_proxy->gridColumn(column).sourceColumn;
+}
+
+QVariant GridView::keyOfRow(int sourceRow, int sourceColumn) const
+{
+    if (sourceColumn < 0 || sourceRow < 0 || !model() || sourceRow >= model()->rowCount())
+        return {};
+    return model()->index(sourceRow, sourceColumn).data(Qt::EditRole);
+}
+
+// The saved records by key among the model's rows as they are now. Rows that still hold their keys (a sort, a
+// filter, a grouping) are taken as they are; only a changed model costs one pass over its rows.
+void GridView::rowsFromKeys()
+{
+    const int key = keySourceColumn();
+    if (key < 0)
+        return;
+    bool same = keyOfRow(m_savedFocus, key) == m_savedFocusKey && m_savedSelection.size() == m_savedSelectionKeys.size();
+    for (int i = 0; same && i < m_savedSelection.size(); ++i)
+        same = keyOfRow(m_savedSelection[i], key) == m_savedSelectionKeys[i];
+    if (same)
+        return;
+    QHash<QString, int> rowOfKey;
+    const int rows = model() ? model()->rowCount() : 0;
+    for (int row = 0; row < rows; ++row)
+        rowOfKey.insert(keyOfRow(row, key).toString(), row);
+    m_savedFocus = m_savedFocusKey.isNull() ? -1 : rowOfKey.value(m_savedFocusKey.toString(), -1);
+    m_savedSelection.clear();
+    for (const QVariant &key : std::as_const(m_savedSelectionKeys))
+        if (const int row = rowOfKey.value(key.toString(), -1); row >= 0)
+            m_savedSelection << row;
+}
+
+void GridView::noteSelectedKeys()
+{
+    const int key = keySourceColumn();
+    if (m_inReset || key < 0)
+        return;
+    m_focusKey = keyOfRow(focusedSourceRow(), key);
+    m_selectionKeys.clear();
+    for (int row : selectedSourceRows())
+        m_selectionKeys << keyOfRow(row, key);
+}
 
 // Rows are re-arranged by a model reset; the focused and selected rows, and the columns by field name, come back.
 void GridView::saveViewState()
 {
+    m_inReset = true;
+    // A model emptied for a moment (closed, then opened again) keeps what was saved before it emptied. (The source
+    // already holds its new rows here; the arrangement still shows the old, empty one.)
+    if (m_restorePending && m_proxy->visibleSourceRows().empty())
+        return;
     m_savedFocus = focusedSourceRow();
     m_savedSelection = selectedSourceRows();
+    m_savedFocusKey = m_focusKey;
+    m_savedSelectionKeys = m_selectionKeys;
     m_savedNames.clear();
     m_savedPositions.clear();
     m_savedWidths.clear();
@@ -498,10 +614,18 @@ void GridView::restoreViewState()
     m_tree->spanGroupRows();
     for (int c = 0; c < columnCount(); ++c)
         m_header->setFilterText(c, columnFilter(c));
-    if (!m_savedSelection.isEmpty() && m_tree->selectionMode() != QAbstractItemView::SingleSelection)
-        reselect();
-    if (m_savedFocus >= 0)
-        setFocusedSourceRow(m_savedFocus, m_tree->selectionMode() == QAbstractItemView::SingleSelection && m_savedSelection.contains(m_savedFocus));
+    const bool empty = !model() || model()->rowCount() == 0;
+    m_restorePending = empty && (m_savedFocus >= 0 || !m_savedSelection.isEmpty());
+    if (!empty) {
+        rowsFromKeys();
+        if (!m_savedSelection.isEmpty() && m_tree->selectionMode() != QAbstractItemView::SingleSelection)
+            reselect();
+        if (m_savedFocus >= 0)
+            setFocusedSourceRow(m_savedFocus, m_tree->selectionMode() == QAbstractItemView::SingleSelection
+                                                  && m_savedSelection.contains(m_savedFocus));
+    }
+    m_inReset = false;
+    noteSelectedKeys();
     refreshDecorations();
     updateFilterBox();
 }

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPair>
 #include <QPointer>
+#include <QVariant>
 #include <QWidget>
 
 class ColumnChooser;
@@ -34,6 +35,10 @@ class GridView : public QWidget
     Q_OBJECT
     // Code that finds the grid by name only (the permissions) switches editing through this property.
     Q_PROPERTY(bool editing READ isEditingEnabled WRITE setEditingEnabled)
+    // Rows added and deleted in the grid itself (Insert, Ctrl+Del): the grid asks, its owner does the work.
+    Q_PROPERTY(bool appending READ isAppendingEnabled WRITE setAppendingEnabled)
+    Q_PROPERTY(bool inserting READ isInsertingEnabled WRITE setInsertingEnabled)
+    Q_PROPERTY(bool deleting READ isDeletingEnabled WRITE setDeletingEnabled)
 
 public:
     static constexpr int FieldNameRole = Qt::UserRole;
@@ -109,13 +114,33 @@ public:
     // Editing and selection
     void setEditingEnabled(bool enabled);   // off: an open editor commits and closes, no editor opens
     bool isEditingEnabled() const;
+    void commitEdit();   // an open cell editor hands its value to the model and closes; editing stays as it is
     void setMultiSelect(bool on);
+    bool isMultiSelect() const;
+    // Row commands of the grid: Insert asks for a new row at the focused one (inserting on), Ctrl+Del for the focused
+    // row's deletion (deleting on); a navigator's append asks for one at the end (appending on). Each only emits
+    // rowInsertRequested / rowDeleteRequested: the owner of the data asks the user and changes it.
+    void setAppendingEnabled(bool on) { m_appending = on; }
+    bool isAppendingEnabled() const { return m_appending; }
+    void setInsertingEnabled(bool on) { m_inserting = on; }
+    bool isInsertingEnabled() const { return m_inserting; }
+    void setDeletingEnabled(bool on) { m_deleting = on; }
+    bool isDeletingEnabled() const { return m_deleting; }
+    bool requestInsertRow();   // false (nothing emitted) when the option is off
+    bool requestAppendRow();
+    bool requestDeleteRow();
     QList<int> selectedSourceRows() const;   // in view order
     int focusedSourceRow() const;            // -1 when none
     void setFocusedSourceRow(int sourceRow, bool select = true);
     bool focusPrior();   // the navigator's Prior and Next: false when already at the end
     bool focusNext();
     void clearSelection();
+    void selectSourceRow(int sourceRow);   // adds the row to the selection (in single selection: replaces it)
+    // The field that names a record. When set, the focused and selected records are kept by it across a reload of
+    // the model (rows re-read, added or gone), not by their row numbers; also across a model that is empty for a
+    // moment (a dataset closed and opened again).
+    void setKeyField(const QString &name) { m_keyField = name; }
+    QString keyField() const { return m_keyField; }
 
     // The rows that pass the filter, in view order, as source rows (report datasets walk these).
     const std::vector<int> &visibleSourceRows() const;
@@ -141,6 +166,12 @@ signals:
     void sortingChanged();
     void groupingChanged();
     void columnsChanged();
+    void editingChanged(bool enabled);   // whoever switched it: a command, the permissions, a layout
+    void rowInsertRequested(bool append);
+    void rowDeleteRequested(int sourceRow);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void connectParts();
@@ -150,6 +181,10 @@ private:
     void saveViewState();
     void restoreViewState();
     void reselect();
+    int keySourceColumn() const;   // -1 without a key field
+    QVariant keyOfRow(int sourceRow, int sourceColumn) const;
+    void noteSelectedKeys();
+    void rowsFromKeys();
     void refreshDecorations();
     void updateFilterBox();
     void changeColumn(int column, const std::function<void(GridColumn &)> &change);
@@ -164,11 +199,19 @@ private:
     bool m_groupBoxVisible = true;
     bool m_groupingEnabled = true;
     int m_theme = -1;
+    bool m_appending = false, m_inserting = false, m_deleting = false;
     QHash<QString, int> m_hiddenWidths;   // by field name
 
     // Kept across a rearrangement of the rows.
     int m_savedFocus = -1;
     QList<int> m_savedSelection;
+    QString m_keyField;
+    QVariant m_savedFocusKey;
+    QVariantList m_savedSelectionKeys;
+    bool m_restorePending = false;   // saved while the model was about to empty: wait for its rows
+    bool m_inReset = false;
+    QVariant m_focusKey;             // the keys of the records selected now (noted as they are selected)
+    QVariantList m_selectionKeys;
     QStringList m_savedNames;
     QList<int> m_savedPositions, m_savedWidths;
     QList<bool> m_savedHidden;

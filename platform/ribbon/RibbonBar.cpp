@@ -6,23 +6,30 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-struct RibbonColors
+// Office-like blue, silver and black. Every text is drawn on the background it is paired with here, and each pair
+// keeps a contrast of at least 4.5 (tests/platform/ribbon checks it).
+RibbonBar::Colors RibbonBar::colors(int theme)
 {
-    const char *bar;
-    const char *page;
-    const char *text;
-};
-constexpr RibbonColors kThemes[] = {
-    {"rgb(213, 228, 242)", "rgb(236, 243, 250)", "rgb(30, 57, 91)"},   // Blue
-    {"rgb(222, 225, 230)", "rgb(245, 246, 247)", "rgb(60, 60, 60)"},   // Silver
-    {"rgb(70, 70, 70)", "rgb(200, 200, 200)", "rgb(240, 240, 240)"},  // Black
-};
+    // The File button keeps its own light cyan in every theme.
+    const QColor file(149, 221, 235), fileText(10, 30, 40), fileBorder(62, 124, 136);
+    switch (theme) {
+    case 0:
+        return {QColor(213, 228, 242), QColor(30, 57, 91), QColor(236, 243, 250), QColor(20, 20, 20),
+                QColor(70, 70, 70), file, fileText, fileBorder};
+    case 1:
+        return {QColor(222, 225, 230), QColor(50, 50, 50), QColor(245, 246, 247), QColor(20, 20, 20),
+                QColor(70, 70, 70), file, fileText, fileBorder};
+    default:
+        return {QColor(70, 70, 70), QColor(240, 240, 240), QColor(200, 200, 200), QColor(0, 0, 0),
+                QColor(45, 45, 45), file, fileText, fileBorder};
+    }
 }
 
 RibbonBar::RibbonBar(QWidget *parent)
@@ -36,13 +43,18 @@ RibbonBar::RibbonBar(QWidget *parent)
     , m_menu(new ApplicationMenu(m_tabRow))
 {
     setObjectName(QStringLiteral("RibbonBar"));
+    m_tabRow->setObjectName(QStringLiteral("RibbonTabRow"));
     auto *row = new QHBoxLayout(m_tabRow);
     row->setContentsMargins(2, 2, 2, 0);
     m_fileButton->setObjectName(QStringLiteral("RibbonFileButton"));
     m_fileButton->setText(tr("File"));
     m_fileButton->setCheckable(false);
+    m_fileButton->setProperty("ribbonFile", true);   // styled by this, whatever the application names it
     m_tabs->setExpanding(false);
     m_tabs->setDrawBase(false);
+    // A page tab always shows its whole caption; when the row is too narrow the tabs scroll instead.
+    m_tabs->setElideMode(Qt::ElideNone);
+    m_tabs->setUsesScrollButtons(true);
     // The page tabs keep their full width; the window caption beside them gives way, shortened in the middle so
     // that both the product name and the version stay readable.
     m_tabs->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
@@ -71,13 +83,17 @@ RibbonBar::RibbonBar(QWidget *parent)
     setTheme(0);
 }
 
+// Each page scrolls sideways inside its own area, so its groups keep their full width in a narrow window (the
+// scroll bar shows only then).
 int RibbonBar::addPage(const QString &caption)
 {
-    auto *page = new QWidget(m_pages);
+    auto *area = new RibbonPageArea(m_pages);
+    auto *page = new QWidget;
     auto *layout = new QHBoxLayout(page);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addStretch(1);
-    const int index = m_pages->addWidget(page);
+    area->setWidget(page);
+    const int index = m_pages->addWidget(area);
     // Adding the first tab moves the index from -1 to 0; the pages exist before anyone listens.
     const QSignalBlocker quiet(m_tabs);
     m_tabs->addTab(caption);
@@ -87,16 +103,23 @@ int RibbonBar::addPage(const QString &caption)
 
 int RibbonBar::pageCount() const { return m_tabs->count(); }
 QString RibbonBar::pageCaption(int index) const { return m_tabs->tabText(index); }
-QWidget *RibbonBar::page(int index) const { return m_pages->widget(index); }
+QWidget *RibbonBar::page(int index) const
+{
+    auto *area = qobject_cast<QScrollArea *>(m_pages->widget(index));
+    return area ? area->widget() : nullptr;
+}
+
+QScrollArea *RibbonBar::pageArea(int index) const { return qobject_cast<QScrollArea *>(m_pages->widget(index)); }
 
 RibbonGroup *RibbonBar::addGroup(int page, const QString &caption)
 {
-    QWidget *host = m_pages->widget(page);
+    QWidget *host = this->page(page);
     if (!host)
         return nullptr;
     auto *group = new RibbonGroup(caption, host);
     auto *layout = static_cast<QHBoxLayout *>(host->layout());
     layout->insertWidget(layout->count() - 1, group);
+    pageArea(page)->updateGeometry();
     return group;
 }
 
@@ -157,16 +180,94 @@ void RibbonBar::toggleApplicationMenu()
     }
 }
 
+// The tab row (File button, unselected tabs, quick-access buttons, caption) is drawn on the bar colour; the
+// selected tab, the groups and their captions on the page colour.
 void RibbonBar::setTheme(int theme)
 {
     if (theme < 0 || theme > 2)
         return;
     m_theme = theme;
-    const RibbonColors &c = kThemes[theme];
-    setStyleSheet(QStringLiteral("#RibbonBar { background-color: %1; } QTabBar::tab { color: %3; padding: 4px 12px; }"
-                                 " QTabBar::tab:selected { background-color: %2; }"
-                                 " QStackedWidget { background-color: %2; }"
-                                 " #RibbonGroup QLabel { color: rgb(90, 90, 90); }")
-                      .arg(QLatin1String(c.bar), QLatin1String(c.page), QLatin1String(c.text)));
+    const Colors c = colors(theme);
+    // Type selectors: the application names the bar, its groups and the File button after its own components.
+    setStyleSheet(QStringLiteral("RibbonBar, #RibbonTabRow { background-color: %1; }"
+                                 " #RibbonTabRow > QToolButton, #RibbonCaption { color: %2; }"
+                                 " #RibbonTabRow > QToolButton[ribbonFile=\"true\"] { color: %6; background-color: %7; border: 1px solid %8;"
+                                 " border-radius: 2px; padding: 2px 10px; }"
+                                 " QTabBar::tab { color: %2; background-color: %1; padding: 4px 12px; }"
+                                 " QTabBar::tab:selected { color: %4; background-color: %3; }"
+                                 " QStackedWidget, RibbonPageArea > QWidget, RibbonPageArea > QWidget > QWidget"
+                                 " { background-color: %3; }"
+                                 " RibbonGroup QToolButton, RibbonGroup QRadioButton, RibbonGroup QLabel { color: %4; }"
+                                 " RibbonGroup > QLabel { color: %5; }")
+                      .arg(c.bar.name(), c.barText.name(), c.page.name(), c.pageText.name(), c.groupCaption.name(),
+                           c.fileText.name(), c.file.name(), c.fileBorder.name()));
     setAttribute(Qt::WA_StyledBackground, true);
+    polishPages();
+}
+
+// Pages not shown yet are not polished, and their size hints still lack the style's padding: polished here, every
+// page is measured as it will look, and the ribbon's height fits the tallest from the start.
+void RibbonBar::polishPages()
+{
+    for (QWidget *w : m_pages->findChildren<QWidget *>())
+        w->ensurePolished();
+    for (int i = 0; i < m_pages->count(); ++i)
+        if (QWidget *content = page(i))
+            content->adjustSize();
+    m_pages->updateGeometry();
+}
+
+void RibbonBar::showEvent(QShowEvent *event)
+{
+    polishPages();
+    QWidget::showEvent(event);
+}
+
+// ---- RibbonPageArea ----
+
+RibbonPageArea::RibbonPageArea(QWidget *parent)
+    : QScrollArea(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+// Measured against the ribbon's width: a page not shown keeps whatever size it had last.
+bool RibbonPageArea::needsScrolling() const
+{
+    const int available = parentWidget() ? parentWidget()->width() : width();
+    return widget() && widget()->minimumSizeHint().width() > available;
+}
+
+// As tall as its groups, plus the scroll bar while one is needed: the bar never covers a caption. The ribbon gives
+// every page the height of the tallest.
+QSize RibbonPageArea::sizeHint() const
+{
+    if (!widget())
+        return QScrollArea::sizeHint();
+    // Every page as tall as the tallest, so the window's content does not move when another page is chosen.
+    int height = widget()->sizeHint().height();
+    if (parentWidget())
+        for (const auto *page : parentWidget()->findChildren<RibbonPageArea *>(QString(), Qt::FindDirectChildrenOnly))
+            if (page->widget())
+                height = std::max(height, page->widget()->sizeHint().height());
+    const int bar = needsScrolling() ? horizontalScrollBar()->sizeHint().height() : 0;
+    return {widget()->sizeHint().width(), height + bar};
+}
+
+QSize RibbonPageArea::minimumSizeHint() const
+{
+    return {0, sizeHint().height()};
+}
+
+void RibbonPageArea::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    if (needsScrolling() != m_scrolling) {
+        m_scrolling = needsScrolling();
+        updateGeometry();   // the ribbon makes room for the scroll bar, or takes it back
+    }
 }

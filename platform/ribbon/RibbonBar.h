@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QColor>
 #include <QIcon>
 #include <QList>
+#include <QScrollArea>
 #include <QWidget>
 
 class ApplicationMenu;
@@ -11,6 +13,24 @@ class QStackedWidget;
 class QTabBar;
 class QToolButton;
 class RibbonGroup;
+
+// One ribbon page's area: the page at its natural width, scrolled sideways when the ribbon is narrower.
+class RibbonPageArea : public QScrollArea
+{
+    Q_OBJECT
+
+public:
+    explicit RibbonPageArea(QWidget *parent = nullptr);
+    bool needsScrolling() const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    bool m_scrolling = false;
+};
 
 // A ribbon: a row with the File button, the page tabs, quick-access buttons and a caption, and under it the
 // current page's groups of tool buttons. `currentChanged` is emitted whenever the page index changes, whether a
@@ -27,7 +47,8 @@ public:
     int addPage(const QString &caption);
     int pageCount() const;
     QString pageCaption(int index) const;
-    QWidget *page(int index) const;
+    QWidget *page(int index) const;        // the page's own widget, holding its groups
+    QScrollArea *pageArea(int index) const;   // the area it scrolls in when the window is too narrow
     RibbonGroup *addGroup(int page, const QString &caption);
 
     int currentIndex() const;
@@ -43,6 +64,15 @@ public:
     bool isApplicationMenuOpen() const;
     QTabBar *tabBar() const { return m_tabs; }
 
+    // The colours of a theme: each text colour is drawn on the background before it.
+    struct Colors
+    {
+        QColor bar, barText;           // the tab row: File button, tabs not selected, quick access, caption
+        QColor page, pageText;         // the selected tab and the groups' buttons
+        QColor groupCaption;           // the caption under each group, on the page colour
+        QColor file, fileText, fileBorder;   // the File button: its text on its own colour
+    };
+    static Colors colors(int theme);   // 0 Blue, 1 Silver, 2 Black (anything else: Black)
     void setTheme(int theme);   // 0 Blue, 1 Silver, 2 Black; outside: nothing changes
     int theme() const { return m_theme; }
 
@@ -54,8 +84,10 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    void polishPages();
     void toggleApplicationMenu();
     void showCaption();
 

@@ -1,26 +1,29 @@
 #include "platform/ribbon/RibbonGroup.h"
 
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kIconSize = 32;
+constexpr int kIconSize = 16;
 }
 
 RibbonGroup::RibbonGroup(const QString &caption, QWidget *parent)
     : QFrame(parent)
-    , m_row(new QHBoxLayout)
+    , m_cells(new QGridLayout)
     , m_caption(new QLabel(caption, this))
 {
     setObjectName(QStringLiteral("RibbonGroup"));
     setFrameShape(QFrame::StyledPanel);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(4, 2, 4, 2);
     column->setSpacing(2);
-    m_row->setSpacing(2);
-    column->addLayout(m_row, 1);
+    m_cells->setHorizontalSpacing(4);
+    m_cells->setVerticalSpacing(0);
+    m_cells->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    column->addLayout(m_cells, 1);
     m_caption->setAlignment(Qt::AlignCenter);
     column->addWidget(m_caption);
 }
@@ -32,16 +35,19 @@ QToolButton *RibbonGroup::addButton(const QString &caption, const QIcon &icon, c
     button->setText(caption);
     button->setIcon(icon);
     button->setIconSize(QSize(kIconSize, kIconSize));
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setAutoRaise(true);
-    m_row->addWidget(button);
+    addWidget(button);
     return button;
 }
 
+// Cells fill a column top to bottom, then the next column.
 void RibbonGroup::addWidget(QWidget *widget)
 {
     widget->setParent(this);
-    m_row->addWidget(widget);
+    widget->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    m_cells->addWidget(widget, m_count % RowsPerColumn, m_count / RowsPerColumn, Qt::AlignLeft | Qt::AlignVCenter);
+    ++m_count;
 }
 
 QString RibbonGroup::caption() const { return m_caption->text(); }

@@ -62,7 +62,10 @@ Answerer stderrAnswerer()
         err << (q.title.isEmpty() ? QString() : q.title + QStringLiteral(": ")) << q.body << Qt::endl;
         if (input)
             return 2;
-        // OK for a message and for OK/Cancel; Yes for the questions that start with Yes.
+        // The question's default button when it names one (a deletion answers No); else OK for a message and for
+        // OK/Cancel, Yes for the questions that start with Yes.
+        if (q.defaultResult != 0)
+            return q.defaultResult;
         switch (q.messageKind) {
         case 1: case 2: case 3:
             return 6;

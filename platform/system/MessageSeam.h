@@ -16,6 +16,7 @@ struct Question
     QString title;     // dialog title (AppMessage) or window caption (PlainMessage, InputBox)
     QString body;      // the text shown; the prompt of an input box
     int messageKind = 0;   // AppMessage: TMessageKind 0..4 (other values act as 0)
+    int defaultResult = 0;   // AppMessage: the result of the button Enter presses; 0 the first button
 };
 
 // Returns the modal result (1 OK, 2 Cancel, 6 Yes, 7 No). For an input box, 1 with *input set means OK,
@@ -33,7 +34,7 @@ int plainMessage(const QString &text, const QString &caption = QString());
 bool inputBox(const QString &caption, const QString &prompt, QString &value);
 
 // An answerer for headless runs: every message is written to standard error, questions answer with their
-// first button's default (OK / Yes), input boxes cancel.
+// default button (the one named by defaultResult, else the first: OK / Yes), input boxes cancel.
 Answerer stderrAnswerer();
 
 }  // namespace seam

@@ -15,7 +15,7 @@ class TestMessageForm : public QObject
 
 private:
     template <typename Act>
-    static int run(const QString &title, const QString &body, int kind, Act act)
+    static int run(const QString &title, const QString &body, int kind, Act act, int defaultResult = 0)
     {
         TMessageForm form;
         // exec() shows the dialog before the timer fires. A failed check inside `act` returns early: the dialog
@@ -25,7 +25,7 @@ private:
             if (form.isVisible())
                 form.done(-99);
         });
-        return form.Mess(title, body, kind);
+        return form.Mess(title, body, kind, defaultResult);
     }
 
 private slots:
@@ -39,6 +39,8 @@ private slots:
     void bodyGrowsWithItsText_data();
     void bodyGrowsWithItsText();
     void answererReplacesDialog();
+    void enterPressesTheDefaultButton_data();
+    void enterPressesTheDefaultButton();
 };
 
 void TestMessageForm::layouts_data()
@@ -182,6 +184,30 @@ void TestMessageForm::answererReplacesDialog()
     QCOMPARE(seen.body, QStringLiteral("C:\\x"));
     QCOMPARE(seen.messageKind, 2);
     QVERIFY(QApplication::topLevelWidgets().isEmpty());
+}
+
+// Enter presses the default button: the first unless the question names another (a deletion names No).
+void TestMessageForm::enterPressesTheDefaultButton_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("defaultResult");
+    QTest::addColumn<int>("result");
+    QTest::newRow("yes/no/cancel, first") << int(mkYesNoCancel) << 0 << 6;
+    QTest::newRow("yes/no/cancel, No") << int(mkYesNoCancel) << 7 << 7;
+    QTest::newRow("yes/no, No") << int(mkYesNo) << 7 << 7;
+    QTest::newRow("yes/cancel, Cancel") << int(mkYesCancel) << 2 << 2;
+    QTest::newRow("no such button: first") << int(mkYesCancel) << 7 << 6;
+}
+
+void TestMessageForm::enterPressesTheDefaultButton()
+{
+    QFETCH(int, kind);
+    QFETCH(int, defaultResult);
+    QFETCH(int, result);
+    const int answer = run("Delete?", "", kind, [](TMessageForm &form) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &form, Qt::Key_Return);
+    }, defaultResult);
+    QCOMPARE(answer, result);
 }
 
 QTEST_MAIN(TestMessageForm)

@@ -1,6 +1,6 @@
 // The grid commands over the program's own data: a real SQLite database made from data/schema.sql, the data
 // module's datasets, and grids bound to them as the main window binds them.
-#include "../../platform/db/TestBackends.h"
+#include "../DataModuleFixture.h"
 
 #include "app/common/MymessageVCL.h"
 #include "app/common/ProductCodes.h"
@@ -19,6 +19,10 @@
 
 #include <QAction>
 #include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QApplication>
 #include <QMenu>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -117,22 +121,42 @@ class TestGridCommands : public QObject
         QCOMPARE(find_->selectedSourceRows().size(), serials.size());
     }
 
+    void login(const QString &user)
+    {
+        uilSecurityManager1->logout();
+        QCOMPARE(uilSecurityManager1->login(user, QString()), SecurityManager::LoginResult::Success);
+    }
+    // The main window's Calibration History grid, bound as the window binds it, with the window's commands.
+    GridView *windowHistory(std::unique_ptr<TMainForm> &form)
+    {
+        form = std::make_unique<TMainForm>();
+        bind_grid(form->cxCalibrationHistoryGridDBTableView1, &dm_->CalibrationHeaderDataSource);
+        return form->cxCalibrationHistoryGridDBTableView1;
+    }
+    // The Calibration History grid on gage 2 (calibrations 2 and 3, two results each).
+    void showGageTwoHistory()
+    {
+        QVERIFY(dm_->MasterTable.locate(QStringLiteral("gage_id"), {2}));
+        dm_->CalibrationHeaderQuery.close();
+        dm_->CalibrationHeaderQuery.setSql(
+            QStringLiteral("select * from calibrationheader where gage_id = 2 order by calibrationdate desc"));
+        dm_->CalibrationHeaderQuery.open();
+        QCOMPARE(dm_->CalibrationHeaderQuery.recordCount(), 2);
+    }
+
 private slots:
     void init()
     {
-        ProductCodes::UserDataPath = dir_.path() + QLatin1Char('/');
-        const QString path = dir_.filePath(QStringLiteral("gages.mdb"));
-        testdb::makeSqliteFile(path, kRows);
-        dm_ = std::make_unique<TDataModule1>();
-        DataModule1 = dm_.get();
-        QString error;
-        QVERIFY2(dm_->ADOConnection1.openSqliteFile(path, &error), qPrintable(error));
-        dm_->open_all_datasets();
+        dm_ = open_fixture_data_module(dir_.path(), kRows);
         create_security_components(dm_.get());
         uilSecurityManager1->addUser(QStringLiteral("clerk"), QStringLiteral("Clerk"), QString(), true);
         uilSecurityManager1->grantUser(QStringLiteral("clerk"), permission_name(pmDeleteGage));
         uilSecurityManager1->grantUser(QStringLiteral("clerk"), permission_name(pmEditGage));
         uilSecurityManager1->addUser(QStringLiteral("viewer"), QStringLiteral("Viewer"), QString(), true);
+        uilSecurityManager1->grantUser(QStringLiteral("viewer"), permission_name(pmAddNewGage));
+        uilSecurityManager1->grantUser(QStringLiteral("clerk"), permission_name(pmAddNewGage));
+        uilSecurityManager1->addUser(QStringLiteral("historian"), QStringLiteral("Historian"), QString(), true);
+        uilSecurityManager1->grantUser(QStringLiteral("historian"), permission_name(pmEditCalibrationHistory));
         QCOMPARE(uilSecurityManager1->login(QStringLiteral("clerk"), QString()), SecurityManager::LoginResult::Success);
 
         notebook_ = std::make_unique<QStackedWidget>();
@@ -280,13 +304,16 @@ private slots:
         QCOMPARE(find_->visibleRowCount(), 5);
     }
 
-    // Grid editing starts on with the button up: the first use switches it off and posts the pending edit.
+    // Grid editing starts on, and the item and the button show it from the start; the first use switches it off
+    // and posts the pending edit.
     void editGridToggle()
     {
         QToolButton button;
         commands_->EditGridButton = &button;
+        commands_->show_editing_state();
         QVERIFY(find_->isEditingEnabled());
-        QVERIFY(!commands_->FindGageEditGridPopup->isChecked());
+        QVERIFY(commands_->FindGageEditGridPopup->isChecked());
+        QVERIFY(button.isChecked());
         dm_->MasterTable.first();
         dm_->MasterTable.edit();
         dm_->MasterTable.fieldByName(QStringLiteral("GageType")).setValue(QStringLiteral("Edited"));
@@ -337,6 +364,7 @@ private slots:
                  QStringLiteral("Do You Want to Delete These 3\r\nRecords and all Their Calibrations?"));
         QVERIFY(answers.asked[0].body.isEmpty());
         QCOMPARE(answers.asked[0].messageKind, int(mkYesNoCancel));
+        QCOMPARE(answers.asked[0].defaultResult, 7);   // No: Enter never deletes
 
         QCOMPARE(count("SELECT COUNT(*) FROM gagemaster WHERE gage_id IN (2, 4, 5)"), 0);
         QCOMPARE(count("SELECT COUNT(*) FROM calibrationheader WHERE gage_id IN (2, 4, 5)"), 0);
@@ -460,6 +488,7 @@ private slots:
         QCOMPARE(answers.asked.size(), 1);
         QCOMPARE(answers.asked[0].title, QStringLiteral("Do You Want to Delete This Record?"));
         QCOMPARE(answers.asked[0].messageKind, int(mkYesNoCancel));
+        QCOMPARE(answers.asked[0].defaultResult, 7);
         QCOMPARE(count("SELECT COUNT(*) FROM gagemaster"), gages);
         QCOMPARE(count("SELECT COUNT(*) FROM gagemaster WHERE gage_id = 2"), gages == 4 ? 0 : 1);
         QCOMPARE(count("SELECT COUNT(*) FROM calibrationheader WHERE gage_id = 2"), 2);   // its calibrations stay
@@ -472,6 +501,193 @@ private slots:
         Answers answers(6);
         QVERIFY(!delete_current_record(&dm_->MasterDataSource));
         QVERIFY(answers.asked.isEmpty());
+    }
+
+    // Ctrl+Del and Insert in the Find Gage and Calibration History grids: the focused row goes after the popup's
+    // question (No the default), a calibration with its results; without the permission nothing changes.
+    void inGridRowKeys_data()
+    {
+        QTest::addColumn<bool>("history");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<bool>("optionOn");   // the grid's deleting / inserting option, as the permissions set it
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("Find Gage, Yes") << false << "clerk" << true << 6 << true;
+        QTest::newRow("Find Gage, No") << false << "clerk" << true << 7 << false;
+        QTest::newRow("Find Gage, without Delete Gage") << false << "viewer" << true << 6 << false;
+        QTest::newRow("Find Gage, option off") << false << "clerk" << false << 6 << false;
+        QTest::newRow("History, Yes") << true << "historian" << true << 6 << true;
+        QTest::newRow("History, Cancel") << true << "historian" << true << 2 << false;
+        QTest::newRow("History, without Edit Calibration History") << true << "clerk" << true << 6 << false;
+        QTest::newRow("History, option off") << true << "historian" << false << 6 << false;
+    }
+    void inGridRowKeys()
+    {
+        QFETCH(bool, history);
+        QFETCH(QString, user);
+        QFETCH(bool, optionOn);
+        QFETCH(int, answer);
+        QFETCH(bool, changed);
+        showGageTwoHistory();
+        login(user);
+        std::unique_ptr<TMainForm> form;   // the history's Delete Row is the Calibration page's command
+        GridView *view = history ? windowHistory(form) : find_;
+        view->setDeletingEnabled(optionOn);
+        view->setInsertingEnabled(optionOn);
+        view->setEditingEnabled(true);
+        const QList<int> before = allCounts();
+
+        // Delete: gage 2 alone (its calibrations stay, as the popup's Delete Row), or calibration 2 with its results.
+        Dataset &data = history ? dm_->CalibrationHeaderQuery : dm_->MasterTable;
+        const QString key = history ? QStringLiteral("calibration_id") : QStringLiteral("gage_id");
+        QVERIFY(data.locate(key, {2}));
+        view->setFocusedSourceRow(data.recNo());
+        {
+            Answers answers(answer);
+            QTest::keyClick(view->treeView(), Qt::Key_Delete, Qt::ControlModifier);
+            const bool asked = optionOn && user != (history ? "clerk" : "viewer");
+            QCOMPARE(answers.asked.size(), optionOn ? 1 : 0);
+            if (asked) {
+                QCOMPARE(answers.asked[0].title, QStringLiteral("Do You Want to Delete This Record?"));
+                QCOMPARE(answers.asked[0].defaultResult, 7);
+            } else if (optionOn) {
+                QCOMPARE(answers.asked[0].kind, seam::Question::PlainMessage);   // the permission refused
+            }
+        }
+        QList<int> after = before;   // gagemaster, calibrationheader, testpoints, testpointresults
+        if (changed && history) {
+            after[1] -= 1;
+            after[3] -= 2;
+        } else if (changed) {
+            after[0] -= 1;
+        }
+        QCOMPARE(allCounts(), after);
+        QCOMPARE(count("SELECT COUNT(*) FROM testpointresults WHERE calibration_id = 3"), 2);
+
+        // Insert: a new record to type in; posted, it is a gage, or a calibration of the gage shown.
+        {
+            Answers answers(6);
+            QTest::keyClick(view->treeView(), Qt::Key_Insert);
+            if (data.isEditing())
+                data.post();
+        }
+        // Adding needs "Add New Gage" (both clerk and viewer have it) or, in the history, "Edit Calibration History".
+        const bool inserted = optionOn && (!history || user == "historian");
+        QCOMPARE(count(history ? "SELECT COUNT(*) FROM calibrationheader WHERE gage_id = 2"
+                               : "SELECT COUNT(*) FROM gagemaster"),
+                 (history ? 2 - (changed ? 1 : 0) : 5 - (changed ? 1 : 0)) + (inserted ? 1 : 0));
+    }
+
+    // A calibration that cannot be deleted keeps its results: both go in one transaction or neither.
+    void failedCalibrationDeletionKeepsItsResults()
+    {
+        showGageTwoHistory();
+        login("historian");
+        dm_->ADOConnection1.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON calibrationheader"
+                                                " BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        const QList<int> before = allCounts();
+        std::unique_ptr<TMainForm> form;
+        GridView *history = windowHistory(form);
+        QVERIFY(dm_->CalibrationHeaderQuery.locate(QStringLiteral("calibration_id"), {2}));
+        history->setFocusedSourceRow(dm_->CalibrationHeaderQuery.recNo());
+        Answers answers(6);
+        QTest::keyClick(history->treeView(), Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(answers.asked.size(), 2);   // the question, then the error
+        QVERIFY(answers.asked[1].body.contains(QStringLiteral("refused")));
+        QCOMPARE(allCounts(), before);
+        QCOMPARE(dm_->CalibrationHeaderQuery.recordCount(), 2);
+    }
+
+    // The focused and selected gages stay so across sorting, filtering, grouping and refreshing, where still shown:
+    // Delete Row then finds them.
+    void selectionKeptAcrossRearrangements_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("selected");   // afterwards, in view order
+        QTest::newRow("sort") << "sort" << QStringList{"EF-5", "CD-3", "ab-2"};
+        QTest::newRow("sort by a click on the heading") << "sort-click" << QStringList{"ab-2", "CD-3", "EF-5"};
+        QTest::newRow("filter keeping them") << "filter" << QStringList{"ab-2", "CD-3", "EF-5"};
+        QTest::newRow("filter hiding one") << "filter-hide" << QStringList{"CD-3", "EF-5"};
+        QTest::newRow("filter cleared") << "filter-clear" << QStringList{"ab-2", "CD-3", "EF-5"};
+        QTest::newRow("group") << "group" << QStringList{"CD-3", "EF-5", "ab-2"};
+        QTest::newRow("group cleared") << "group-clear" << QStringList{"CD-3", "EF-5", "ab-2"};   // still by type
+        QTest::newRow("refresh") << "refresh" << QStringList{"ab-2", "CD-3", "EF-5"};
+        QTest::newRow("refresh after another user's new gage") << "refresh-new" << QStringList{"ab-2", "CD-3", "EF-5"};
+    }
+    void selectionKeptAcrossRearrangements()
+    {
+        QFETCH(QString, change);
+        QFETCH(QStringList, selected);
+        TMainForm form;
+        form.cxFindGageGridDBTableView1->deleteLater();   // the window's own grids are not used here
+        form.cxFindGageGridDBTableView1 = find_;
+        const int serial = find_->columnOfField(QStringLiteral("gagesn"));
+        selectSerials({"ab-2", "CD-3", "EF-5"});
+        find_->setFocusedSourceRow(2, false);   // CD-3 focused, as a Ctrl+click leaves it
+        QCOMPARE(dm_->MasterTable.fieldByName(QStringLiteral("gagesn")).value().toString(), QStringLiteral("CD-3"));
+        QCOMPARE(find_->selectedSourceRows().size(), 3);
+        auto selectedSerials = [&] {
+            QStringList serials;
+            for (int row : find_->selectedSourceRows())
+                serials << find_->cellText(row, serial);
+            return serials;
+        };
+        if (change == "sort") {
+            find_->sortByColumn(serial, Qt::DescendingOrder);
+        } else if (change == "sort-click") {
+            QHeaderView *header = find_->treeView()->header();
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(serial) + 5, header->sectionSize(serial) > 0 ? 5 : 0));
+            QCOMPARE(find_->sortColumns().size(), 1);
+        } else if (change == "filter") {
+            find_->setColumnFilter(serial, QStringLiteral("<F"));
+        } else if (change == "filter-hide") {
+            find_->setColumnFilter(serial, QStringLiteral(">B"));
+        } else if (change == "filter-clear") {
+            find_->setColumnFilter(serial, QStringLiteral("<F"));
+            commands_->ClearFilterButtonClick();
+        } else if (change == "group") {
+            find_->groupByColumn(find_->columnOfField(QStringLiteral("GageType")));
+        } else if (change == "group-clear") {
+            find_->groupByColumn(find_->columnOfField(QStringLiteral("GageType")));
+            commands_->ClearGroups1Click();
+        } else if (change.startsWith("refresh")) {
+            if (change == "refresh-new")
+                dm_->ADOConnection1.exec(QStringLiteral("INSERT INTO gagemaster (gage_id, gagesn) VALUES (0, '0-NEW')"));
+            form.refresh_grid(mpFindGage, false);
+        }
+        QCOMPARE(selectedSerials().join(','), selected.join(','));
+        QCOMPARE(find_->cellText(find_->focusedSourceRow(), serial), QStringLiteral("CD-3"));
+        QCOMPARE(dm_->MasterTable.fieldByName(QStringLiteral("gagesn")).value().toString(), QStringLiteral("CD-3"));
+        form.cxFindGageGridDBTableView1 = nullptr;
+    }
+
+    // Closing the window while a grid cell is being edited: the edit is saved and the grid lets go of its editor
+    // quietly (no complaint about an editor that does not belong to the view).
+    void closingWithOpenCellEditor()
+    {
+        TMainForm form;
+        bind_grid(form.cxFindGageGridDBTableView1, &dm_->MasterDataSource);
+        GridView *find = form.cxFindGageGridDBTableView1;
+        find->setEditingEnabled(true);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.go_to_page(mpFindGage);
+        form.Notebook1->setCurrentIndex(mpFindGage);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("closeEditor")));
+        const int type = find->columnOfField(QStringLiteral("GageType"));
+        QTreeView *tree = find->treeView();
+        const QModelIndex cell = tree->model()->index(0, type);
+        tree->setCurrentIndex(cell);
+        tree->edit(cell);
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(editor);
+        editor->setText(QStringLiteral("Typed"));
+        QVERIFY(form.close());
+        QCoreApplication::processEvents();
+        QString error;   // closing closed the connection
+        QVERIFY(dm_->ADOConnection1.openSqliteFile(dir_.filePath(QStringLiteral("gages.mdb")), &error));
+        QCOMPARE(count("SELECT COUNT(*) FROM gagemaster WHERE GageType = 'Typed'"), 1);
     }
 
     // A login while the program runs brings that user's grids and window; closing writes only the user logged in.

@@ -371,6 +371,10 @@ private slots:
         form.AdvToolBarPager1->setCurrentIndex(mpCheckIn);   // its page shown (pages stay disabled: nothing loads)
         QWidget *toolbar = form.findChild<QWidget *>(QStringLiteral("AdvToolBar19"));
         QVERIFY(toolbar && toolbar->isVisible());
+        // The ribbon never squeezes a group: the toolbar keeps its 150 pixels and is usable as the window opens.
+        QVERIFY(toolbar->width() >= 150);
+        QVERIFY(toolbar->isEnabled());
+        toolbar->setMinimumWidth(0);   // the rule itself, for a toolbar made narrower all the same
         toolbar->resize(width == 150 ? 149 : 150, toolbar->height());   // from the other side of the limit
         toolbar->resize(width, toolbar->height());
         QCOMPARE(toolbar->isEnabled(), enabled);

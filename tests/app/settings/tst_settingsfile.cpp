@@ -88,8 +88,9 @@ void TestSettingsFile::limitedIntegers_data()
     QTest::newRow("overdue above range") << QByteArray("OverDueTime=4") << 1 << 0 << 4 << 2;
     QTest::newRow("overdue negative") << QByteArray("OverDueTime=-1") << 1 << 0 << 4 << 2;
     QTest::newRow("style black") << QByteArray("Style=2") << 1 << 2 << 4 << 2;
-    QTest::newRow("style above range") << QByteArray("Style=3") << 1 << 0 << 4 << 2;
-    QTest::newRow("style negative") << QByteArray("Style=-2") << 1 << 0 << 4 << 2;
+    // Kept as written: the window then applies no theme at all.
+    QTest::newRow("style above range") << QByteArray("Style=3") << 1 << 3 << 4 << 2;
+    QTest::newRow("style negative") << QByteArray("Style=-2") << 1 << -2 << 4 << 2;
     QTest::newRow("serial digits in range") << QByteArray("SNDigits=6") << 1 << 0 << 6 << 2;
     QTest::newRow("serial digits below") << QByteArray("SNDigits=1") << 1 << 0 << 3 << 2;
     QTest::newRow("serial digits above") << QByteArray("SNDigits=12") << 1 << 0 << 6 << 2;

@@ -28,11 +28,13 @@
 #include "tests/support/SeamTitles.h"
 #include "tests/support/UrlCatcher.h"
 
+#include <QAction>
 #include <QDesktopServices>
 #include <QDir>
 #include <QToolButton>
 #include <QLabel>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -64,6 +66,8 @@ private slots:
     void otherDatabaseKeyKept();
     void settingsReachSharedVariables();
     void failedReinitialisationStillLogsIn();
+    void styleOutsideThemesKeepsDesignLook_data();
+    void styleOutsideThemesKeepsDesignLook();
     void navigation_data();
     void navigation();
     void postOncePerPageChange();
@@ -84,6 +88,8 @@ private slots:
     void permissionsReachNamedControls();
     void editGageCommandChecksThePermission_data();
     void editGageCommandChecksThePermission();
+    void editGridShowsTheGridsStateFromTheStart_data();
+    void editGridShowsTheGridsStateFromTheStart();
     void closingPostsPendingEdits();
     void closingWithFailedPostMayStay();
     void usesOptionWithoutFields();
@@ -419,6 +425,35 @@ void StartupTest::settingsReachSharedVariables()
         QVERIFY2(MainForm->findChild<QWidget *>(QLatin1String(name))->isHidden(), name);
 }
 
+// Style 0 to 2 applies its theme to the grids and the ribbon; any other value applies none: the grids keep their
+// design look (no theme) and the ribbon its design blue.
+void StartupTest::styleOutsideThemesKeepsDesignLook_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("gridTheme");
+    QTest::addColumn<int>("ribbonTheme");
+    QTest::newRow("Silver") << 1 << 1 << 1;
+    QTest::newRow("Black") << 2 << 2 << 2;
+    QTest::newRow("3") << 3 << -1 << 0;
+    QTest::newRow("-1") << -1 << -1 << 0;
+}
+
+void StartupTest::styleOutsideThemesKeepsDesignLook()
+{
+    QFETCH(int, style);
+    QFETCH(int, gridTheme);
+    QFETCH(int, ribbonTheme);
+    writeSettings(QStringLiteral("Style=%1\r\n").arg(style));
+    makeDatabase();
+    QVERIFY(!start().quit);
+    QCOMPARE(MainForm->Settings.Style, style);
+    for (GridView *view : {MainForm->cxFindGageGridDBTableView1, MainForm->cxOverdueGridDBTableView1,
+                           MainForm->cxCalibrationHistoryGridDBTableView1, MainForm->cxCheckinGridDBTableView1})
+        QCOMPARE(view->theme(), gridTheme);
+    QCOMPARE(MainForm->AdvToolBarPager1->theme(), ribbonTheme);
+    QCOMPARE(MainForm->statusBar()->autoFillBackground(), gridTheme >= 0);
+}
+
 void StartupTest::failedReinitialisationStillLogsIn()
 {
     // The data module connects, but the re-initialisation cannot open the datasets: a table is missing.
@@ -752,6 +787,37 @@ void StartupTest::editGageCommandChecksThePermission()
     button->click();
     QCOMPARE(MainForm->Notebook1->currentIndex(), int(granted ? mpEditGage : mpOverdue));
     QCOMPARE(questions_.size(), granted ? 0 : 1);
+}
+
+void StartupTest::editGridShowsTheGridsStateFromTheStart_data()
+{
+    permissionsReachNamedControls_data();
+}
+
+// "Edit Grid" (button and popup item) shows whether the Find Gage grid is editable from the first moment: on for a
+// user with "Edit Gage", off (and the grid not editable, the Find Gage grid's row keys off) for a user without.
+void StartupTest::editGridShowsTheGridsStateFromTheStart()
+{
+    QFETCH(QString, user);
+    QFETCH(bool, granted);
+    loginUser_ = user;
+    startLoggedIn();
+    GridView *grid = MainForm->cxFindGageGridDBTableView1;
+    auto *button = MainForm->findChild<QToolButton *>(QStringLiteral("EditGridButton"));
+    auto *item = MainForm->findChild<QAction *>(QStringLiteral("FindGageEditGridPopup"));
+    QVERIFY(button && item);
+    QCOMPARE(grid->isEditingEnabled(), granted);
+    QCOMPARE(button->isChecked(), granted);
+    QCOMPARE(item->isChecked(), granted);
+    QCOMPARE(grid->isDeletingEnabled(), granted);
+    QCOMPARE(grid->isInsertingEnabled(), granted);
+    QCOMPARE(MainForm->cxCalibrationHistoryGridDBTableView1->isDeletingEnabled(), granted);
+    if (granted) {
+        button->click();   // the first click switches editing off, and the button shows it
+        QVERIFY(!grid->isEditingEnabled());
+        QVERIFY(!button->isChecked());
+        QVERIFY(!item->isChecked());
+    }
 }
 
 void StartupTest::closingPostsPendingEdits()

@@ -96,6 +96,21 @@ bool openBackend(const QString &backend, Connection &c, const QString &dir, QStr
     return true;
 }
 
+void openSameDatabase(const QString &backend, Connection &c, const QString &dir)
+{
+    QString error, why;
+    const QString path = dir + QStringLiteral("/") + backend + QStringLiteral(".mdb");
+    bool ok = false;
+    if (backend == QLatin1String("sqlite"))
+        ok = c.openSqliteFile(path, &error);
+    else if (backend == QLatin1String("sqliteodbc"))
+        ok = c.openOdbc(QStringLiteral("DRIVER={SQLite3};Database=") + path, &error);
+    else
+        ok = c.openDsnFile(mariadbDsn(&why), &error);
+    if (!ok)
+        qFatal("cannot open %s again: %s", qPrintable(backend), qPrintable(error + why));
+}
+
 SeamLog::SeamLog()
 {
     seam::setAnswerer([this](const seam::Question &q, QString *) {

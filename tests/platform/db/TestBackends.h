@@ -24,6 +24,10 @@ void makeSqliteFile(const QString &path, const QStringList &extra = {});
 // cannot be had here (only MariaDB outside CI, when the fixture had no server).
 bool openBackend(const QString &backend, Connection &c, const QString &dir, QString *why);
 
+// Opens another connection on the database openBackend made in `dir` (as a second user would), leaving its tables
+// as they are.
+void openSameDatabase(const QString &backend, Connection &c, const QString &dir);
+
 // The file DSN of the running MariaDB fixture, or "" (why in *why).
 QString mariadbDsn(QString *why);
 

@@ -63,6 +63,10 @@ private slots:
     void editingOffCommitsOpenEditor();
     void selectedRowsInViewOrder();
     void focusPriorAndNextFollowViewOrder();
+    void selectionFollowsRecordsByKey_data();
+    void selectionFollowsRecordsByKey();
+    void rowKeysAskTheOwner_data();
+    void rowKeysAskTheOwner();
     void editOfSortedColumnResorts();
     void hooksShapeCells();
     void themeChangesHeaderNotFilterRow();
@@ -470,6 +474,73 @@ void GridViewTest::selectedRowsInViewOrder()
     QCOMPARE(m_grid->selectedSourceRows(), (QList<int>{0, 3}));
     m_grid->clearSelection();
     QVERIFY(m_grid->selectedSourceRows().isEmpty());
+}
+
+// With a key field the focused and selected records are kept by key when the model's rows change under them;
+// without one, by row number. (A reopened dataset, empty for a moment, is shown in tests/app/layouts.)
+void GridViewTest::selectionFollowsRecordsByKey_data()
+{
+    QTest::addColumn<bool>("keyed");
+    QTest::addColumn<QStringList>("selected");
+    QTest::newRow("keyed") << true << QStringList{"XY-100", "AB-300"};
+    QTest::newRow("by row number") << false << QStringList{"ab-200", "XY-100"};
+}
+
+void GridViewTest::selectionFollowsRecordsByKey()
+{
+    QFETCH(bool, keyed);
+    QFETCH(QStringList, selected);
+    showGrid();
+    m_grid->setMultiSelect(true);
+    if (keyed)
+        m_grid->setKeyField("gagesn");
+    QTreeView *tree = m_grid->treeView();
+    for (int row : {2, 3})
+        tree->selectionModel()->select(tree->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    m_grid->setFocusedSourceRow(3, false);
+    auto serials = [this] {
+        QStringList list;
+        for (int row : m_grid->selectedSourceRows())
+            list << m_grid->cellText(row, 0);
+        return list;
+    };
+    QCOMPARE(serials(), (QStringList{"XY-100", "AB-300"}));
+    // Another record arrives above them (another user's new gage, read at a refresh).
+    m_model->insertRow(0, new QStandardItem("AA-000"));
+    QCOMPARE(serials(), selected);
+    QCOMPARE(m_grid->cellText(m_grid->focusedSourceRow(), 0), keyed ? QString("AB-300") : QString("XY-100"));
+}
+
+// Insert and Ctrl+Del only ask the grid's owner, and only while the option is on; Delete alone does not delete.
+void GridViewTest::rowKeysAskTheOwner_data()
+{
+    QTest::addColumn<bool>("on");
+    QTest::newRow("on") << true;
+    QTest::newRow("off") << false;
+}
+
+void GridViewTest::rowKeysAskTheOwner()
+{
+    QFETCH(bool, on);
+    showGrid();
+    m_grid->setFocusedSourceRow(4);
+    QVERIFY(m_grid->setProperty("inserting", on));
+    QVERIFY(m_grid->setProperty("deleting", on));
+    QVERIFY(m_grid->setProperty("appending", on));
+    QSignalSpy inserts(m_grid.get(), &GridView::rowInsertRequested);
+    QSignalSpy deletes(m_grid.get(), &GridView::rowDeleteRequested);
+    QTest::keyClick(m_grid->treeView(), Qt::Key_Insert);
+    QTest::keyClick(m_grid->treeView(), Qt::Key_Delete);
+    QTest::keyClick(m_grid->treeView(), Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(m_grid->requestAppendRow(), on);
+    QCOMPARE(inserts.size(), on ? 2 : 0);
+    QCOMPARE(deletes.size(), on ? 1 : 0);
+    if (on) {
+        QCOMPARE(inserts[0][0].toBool(), false);
+        QCOMPARE(inserts[1][0].toBool(), true);
+        QCOMPARE(deletes[0][0].toInt(), 4);
+    }
+    QCOMPARE(m_model->rowCount(), 6);
 }
 
 void GridViewTest::focusPriorAndNextFollowViewOrder()

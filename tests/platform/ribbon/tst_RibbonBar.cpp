@@ -1,7 +1,10 @@
 #include "platform/ribbon/RibbonBar.h"
 #include "platform/ribbon/RibbonGroup.h"
+#include "../../support/Contrast.h"
 
 #include <QLabel>
+#include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
@@ -21,8 +24,13 @@ private slots:
     void fileButtonOpensAndClosesMenu();
     void captionShortenedInTheMiddle_data();
     void captionShortenedInTheMiddle();
+    void groupsKeepTheirWidthAndThePageScrolls_data();
+    void groupsKeepTheirWidthAndThePageScrolls();
+    void themeTextsAreReadable_data();
+    void themeTextsAreReadable();
 
 private:
+    void fillFindGagePage();
     std::unique_ptr<QWidget> m_window;
     RibbonBar *m_ribbon = nullptr;
 };
@@ -97,7 +105,7 @@ void RibbonBarTest::groupsHoldCaptionedButtons()
     QVERIFY(group);
     QToolButton *button = group->addButton("Clear Filter", QIcon(), "FilterFindGage");
     QCOMPARE(button->objectName(), QString("FilterFindGage"));
-    QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
     QCOMPARE(group->caption(), QString("Filter"));
     QCOMPARE(group->parentWidget(), m_ribbon->page(1));
     QVERIFY(!m_ribbon->addGroup(7, "none"));
@@ -162,6 +170,104 @@ void RibbonBarTest::captionShortenedInTheMiddle()
                  && label->text().contains(QChar(0x2026)),
              qPrintable(label->text()));
     QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width());
+}
+
+// Five groups as wide as the Find Gage page's, one holding a radio button and a label as the Calibration page does.
+void RibbonBarTest::fillFindGagePage()
+{
+    const QList<QStringList> groups{{"Gage Report", "Print", "Preview"},
+                                    {"Filter", "Clear Filter", "Clear Groups"},
+                                    {"Check Out", "Check Out"},
+                                    {"Edit", "Delete Row", "Edit Grid", "Edit Gage"},
+                                    {"Data", "Refresh Grid", "Show Picture"}};
+    for (const QStringList &def : groups) {
+        RibbonGroup *group = m_ribbon->addGroup(1, def[0]);
+        for (int i = 1; i < def.size(); ++i)
+            group->addButton(def[i]);
+    }
+    RibbonGroup *report = m_ribbon->addGroup(1, "Report");
+    report->addWidget(new QRadioButton("History"));
+    report->addWidget(new QLabel("Overdue"));
+}
+
+// A caption is never cut: every button, radio button and caption keeps the width its text needs. In a window
+// narrower than the groups the page scrolls, its scroll bar below the groups, never over them.
+void RibbonBarTest::groupsKeepTheirWidthAndThePageScrolls_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("scrolls");
+    QTest::newRow("wide") << 1200 << false;
+    QTest::newRow("narrow") << 300 << true;
+}
+
+void RibbonBarTest::groupsKeepTheirWidthAndThePageScrolls()
+{
+    QFETCH(int, width);
+    QFETCH(bool, scrolls);
+    fillFindGagePage();
+    m_ribbon->setCurrentIndex(1);
+    m_window->resize(width, 600);
+    m_ribbon->setGeometry(0, 0, width, m_ribbon->sizeHint().height());
+    QCoreApplication::processEvents();
+    m_ribbon->setGeometry(0, 0, width, m_ribbon->sizeHint().height());
+    QCoreApplication::processEvents();
+
+    QWidget *page = m_ribbon->page(1);
+    const QList<QWidget *> texts = page->findChildren<QWidget *>();
+    QVERIFY(texts.size() > 12);
+    for (QWidget *w : texts) {
+        if (!qobject_cast<QToolButton *>(w) && !qobject_cast<QRadioButton *>(w) && !qobject_cast<QLabel *>(w))
+            continue;
+        QVERIFY2(w->width() >= w->sizeHint().width(),
+                 qPrintable(QStringLiteral("%1: %2 < %3").arg(w->property("text").toString()).arg(w->width())
+                                .arg(w->sizeHint().width())));
+        QVERIFY(w->height() >= w->sizeHint().height());
+    }
+    QScrollArea *area = m_ribbon->pageArea(1);
+    QCOMPARE(area->horizontalScrollBar()->isVisible(), scrolls);
+    QCOMPARE(area->viewport()->height() >= page->sizeHint().height(), true);
+    if (scrolls) {
+        // Scrolled to its end, the last group is in sight.
+        area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum());
+        const QWidget *last = page->findChildren<RibbonGroup *>().last();
+        const QRect shown(last->mapTo(area->viewport(), QPoint(0, 0)), last->size());
+        QVERIFY(area->viewport()->rect().contains(shown));
+    }
+}
+
+// Each text the ribbon draws, on the background it is drawn on, in every theme; the polished widgets take them.
+void RibbonBarTest::themeTextsAreReadable_data()
+{
+    QTest::addColumn<int>("theme");
+    QTest::newRow("Blue") << 0;
+    QTest::newRow("Silver") << 1;
+    QTest::newRow("Black") << 2;
+}
+
+void RibbonBarTest::themeTextsAreReadable()
+{
+    QFETCH(int, theme);
+    const RibbonBar::Colors c = RibbonBar::colors(theme);
+    QVERIFY(contrast::ratio(c.barText, c.bar) >= contrast::kReadable);
+    QVERIFY(contrast::ratio(c.pageText, c.page) >= contrast::kReadable);
+    QVERIFY(contrast::ratio(c.groupCaption, c.page) >= contrast::kReadable);
+    QVERIFY(contrast::ratio(c.fileText, c.file) >= contrast::kReadable);
+
+    fillFindGagePage();
+    m_ribbon->setTheme(theme);
+    QCoreApplication::processEvents();
+    auto foreground = [](QWidget *w) {
+        w->ensurePolished();
+        return w->palette().color(w->foregroundRole());
+    };
+    QCOMPARE(foreground(m_ribbon->fileButton()), c.fileText);
+    m_ribbon->fileButton()->setObjectName("AdvShapeButton1");   // the application's name for it: same look
+    m_ribbon->setTheme(theme);
+    QCOMPARE(foreground(m_ribbon->fileButton()), c.fileText);
+    QCOMPARE(foreground(m_ribbon->findChild<QLabel *>(QStringLiteral("RibbonCaption"))), c.barText);
+    RibbonGroup *group = m_ribbon->page(1)->findChildren<RibbonGroup *>().first();
+    QCOMPARE(foreground(group->findChildren<QToolButton *>().first()), c.pageText);
+    QCOMPARE(foreground(group->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly).first()), c.groupCaption);
 }
 
 QTEST_MAIN(RibbonBarTest)

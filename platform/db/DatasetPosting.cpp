@@ -1,0 +1,142 @@
+#include "platform/db/DatasetData.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/RowUpdate.h"
+
+#include <QSqlQuery>
+
+// Writing a dataset's changes back: posting an edit or a new record, and counting in the database.
+
+using dataset_detail::Column;
+using dataset_detail::Row;
+
+void Dataset::post()
+{
+    if (!isEditing())
+        return;
+    emit beforePost();
+    const bool inserting = d->state == State::Insert;
+    if (d->kind != Kind::Memory)
+        inserting ? postInsert() : postUpdate();
+    else if (inserting)
+        for (int c = 0; c < d->columns.size(); ++c)
+            if (d->columns[c].autoIncrement)
+                d->currentRow().values.setValue(c, ++d->autoIncrement);
+    d->state = State::Browse;
+    d->original.clear();
+    // A record that no longer passes the filter or the master link leaves the view, as it would on a new read.
+    applyView(d->currentRow().id);
+    emit stateChanged(d->state);
+    emit afterPost();
+}
+
+void Dataset::postUpdate()
+{
+    Connection *c = d->connection;
+    const int key = d->keyColumn();
+    if (key < 0)
+        throw DbError(QStringLiteral("%1: the table %2 has no key to post by").arg(objectName(), d->writeTable()));
+    const QVector<QVariant> now = d->currentRow().values.values();
+    QList<row_update::Change> changes;
+    for (int i = 0; i < d->columns.size(); ++i) {
+        if (now[i] == d->original[i] && now[i].isNull() == d->original[i].isNull())
+            continue;
+        changes.append({d->columns[i].name, d->columns[i].type, d->original[i], now[i]});
+    }
+    if (changes.isEmpty())
+        return;
+    auto posted = [&] {
+        const row_update::Statement update =
+            row_update::build(*c, d->writeTable(), d->keyField, d->original[key], changes);
+        // MySQL counts changed rows, not matched ones: a row already holding the new values counts 0 there.
+        return c->exec(update.sql, update.values) > 0
+            || (c->isMySql() && c->scalar(update.matchSql, update.matchValues).toInt() > 0);
+    };
+    if (posted())
+        return;
+    // On MariaDB the texts read may be short of what is stored (see RowUpdate.h): when the row still reads as it
+    // did, try once more with the stored texts themselves.
+    if (c->isMySql() && row_update::useStoredTexts(*c, d->writeTable(), d->keyField, d->original[key], changes)
+        && posted())
+        return;
+    throw DbError(Data::changedByOtherUser(objectName()));
+}
+
+QString Dataset::Data::changedByOtherUser(const QString &name)
+{
+    return (name.isEmpty() ? QString() : name + QStringLiteral(": "))
+        + QStringLiteral("Another user changed or deleted this record since it was read. Your changes are still "
+                         "here: cancel them and refresh to see the other user's values.");
+}
+
+void Dataset::incrementField(const QString &name, qint64 by)
+{
+    const int column = fieldByName(name).index();
+    if (d->visible.isEmpty())
+        throw DbError(QStringLiteral("%1: no record to change").arg(objectName()));
+    ensureBrowse();
+    Row &row = d->currentRow();
+    if (d->kind == Kind::Memory) {
+        row.values.setValue(column, row.values.value(column).toLongLong() + by);
+    } else {
+        const int key = d->keyColumn();
+        if (key < 0 || (d->kind == Kind::Query && d->updateTable.isEmpty()))
+            throw DbError(QStringLiteral("%1: the record cannot be changed").arg(objectName()));
+        Connection *c = d->connection;
+        const QVariant keyValue = row.values.value(key);
+        if (c->increment(d->writeTable(), d->columns[column].name, d->keyField, keyValue, by) == 0)
+            throw DbError(Data::changedByOtherUser(objectName()));
+        row.values.setValue(column, c->scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                           .arg(c->quoteIdentifier(d->columns[column].name),
+                                                c->quoteIdentifier(d->writeTable()), c->quoteIdentifier(d->keyField)),
+                                       {keyValue}));
+    }
+    if (d->disabled == 0)
+        emit rowChanged(d->current);
+}
+
+void Dataset::postInsert()
+{
+    Connection *c = d->connection;
+    Row &row = d->currentRow();
+    QVector<QVariant> now = row.values.values();
+    QStringList names, marks;
+    QVariantList values;
+    for (int i = 0; i < d->columns.size(); ++i) {
+        if (now[i].isNull())
+            continue;   // the database's default applies
+        names << c->quoteIdentifier(d->columns[i].name);
+        marks << QStringLiteral("?");
+        values << now[i];
+    }
+    const QString table = c->quoteIdentifier(d->writeTable());
+    QString sql;
+    if (!names.isEmpty())
+        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    else
+        sql = c->isMySql() ? QStringLiteral("INSERT INTO %1 () VALUES ()").arg(table)
+                           : QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table);
+    QSqlQuery q = c->select(sql, values);
+    const int key = d->keyColumn();
+    if (key < 0 || !now[key].isNull())
+        return;
+    const QVariant newKey = c->lastInsertId(q);
+    if (!newKey.isValid() || newKey.isNull())
+        return;
+    now[key] = newKey;
+    row.values.assign(now);
+    // Read the row back for the database's defaults, column by column as this dataset has them.
+    QStringList columns;
+    for (const Column &col : std::as_const(d->columns))
+        columns << c->quoteIdentifier(col.name);
+    QSqlQuery back = c->select(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                   .arg(columns.join(QStringLiteral(", ")), table, c->quoteIdentifier(d->keyField)),
+                               {newKey});
+    if (back.next()) {
+        for (int i = 0; i < d->columns.size(); ++i)
+            now[i] = back.value(i);
+        row.values.assign(now);
+    }
+}

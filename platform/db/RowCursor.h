@@ -1,0 +1,78 @@
+#pragma once
+
+#include "platform/db/CompactRow.h"
+
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+#include <vector>
+
+// A query's rows read once, front to back, without any driver cache (Connection::openCursor). On the SQLite file
+// the rows come straight from SQLite: each cell goes from SQLite's own storage into a compact row with no QVariant
+// and no UTF-16 copy on the way. Other connections read through Qt's driver, one row at a time.
+class RowCursor
+{
+public:
+    struct Column
+    {
+        QString name;
+        QString declaredType;   // as the table declares it (SQLite file only), else ""
+        int metaTypeId = 0;     // the type the driver reports (with no declared type: the first row's)
+        int length = -1;        // declared text length where the driver reports one
+    };
+
+    virtual ~RowCursor() = default;
+    const QVector<Column> &columns() const { return columns_; }
+    // True when the cells come typed from SQLite itself; false when they come through Qt's driver (and may need
+    // the corrections of that driver's habits).
+    virtual bool isDirect() const = 0;
+    // Moves to the next row; false after the last. Raises DbError.
+    virtual bool next() = 0;
+    virtual QVariant value(int column) const = 0;
+    // Adds every cell of the current row, typed as value() would give it.
+    virtual void writeRow(CompactRow::Writer &writer) const = 0;
+    // The current row as a compact row (writeRow and take, unless the cursor already holds it).
+    virtual CompactRow takeRow(CompactRow::Writer &writer)
+    {
+        writeRow(writer);
+        return writer.take();
+    }
+
+protected:
+    QVector<Column> columns_;
+};
+
+// Through Qt's driver, forward only.
+class QueryRowCursor : public RowCursor
+{
+public:
+    explicit QueryRowCursor(QSqlQuery &&query);
+    bool isDirect() const override { return false; }
+    bool next() override;
+    QVariant value(int column) const override { return query_.value(column); }
+    void writeRow(CompactRow::Writer &writer) const override;
+
+private:
+    QSqlQuery query_;
+};
+
+// The rows of the last whole read of a table on the SQLite file, kept by its connection so that a second dataset
+// reading the same statement (the gage table behind two grids) shares them instead of reading them again. Used
+// only while SQLite itself says nothing can have changed them: no change made on this connection (its total
+// changes), none committed by any other (data_version), no schema change (schema_version).
+struct SharedRead
+{
+    QString sql;
+    QVariantList values;
+    qint64 totalChanges = -1, dataVersion = -1, schemaVersion = -1;
+    QVector<RowCursor::Column> columns;
+    std::vector<CompactRow> rows;
+
+    bool sameReadAs(const SharedRead &other) const
+    {
+        return sql == other.sql && values == other.values && totalChanges == other.totalChanges
+            && dataVersion == other.dataVersion && schemaVersion == other.schemaVersion;
+    }
+};
