@@ -20,3 +20,8 @@ int ShellOpenDocument(const QString &file)
 {
     return ShellOpen(file, QString(), QString(), kShowNormal);
 }
+
+int ShellOpenWithArguments(const QString &file, const QStringList &arguments)
+{
+    return shell::open(file, arguments, QString());
+}

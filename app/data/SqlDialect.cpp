@@ -23,7 +23,7 @@ QString maxSerialSql(int dialect, int digits)
 {
     if (dialect == sdOracle)
         return QStringLiteral("select SUBSTR(gagesn,-%1) as max_num from gagemaster where gagesn like ? "
-                              "ORDER BY max_num DESC").arg(digits);
+                              "ORDER BY max_num DESC NULLS LAST").arg(digits);
     return QStringLiteral("select Max(Right(gagesn,%1)) as max_num from gagemaster where gagesn like ?").arg(digits);
 }
 
@@ -31,7 +31,7 @@ QString serialNumbersSql(int dialect, int digits)
 {
     if (dialect == sdOracle)
         return QStringLiteral("select gage_id,  SUBSTR(gagesn,-%1) as max_num from gagemaster where gagesn like ? "
-                              "ORDER BY max_num DESC").arg(digits);
+                              "ORDER BY max_num DESC NULLS LAST").arg(digits);
     return QStringLiteral("select gage_id, right(gagesn,%1) as max_num from gagemaster where gagesn like ?").arg(digits);
 }
 

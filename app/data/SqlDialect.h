@@ -16,7 +16,8 @@ QString accessDateLiteral(const QDate &date);
 QString addedColumnType(int dialect, AddedFieldType type);
 // Whether compacting is offered after cleaning (dialect 0 only).
 bool offersCompact(int dialect);
-// The highest serial number: the like-pattern is the one bound value.
+// The highest serial number: the like-pattern is the one bound value. On Oracle a serial number shorter than the
+// digit count has no tail (null) and sorts last, so it never hides the highest number.
 QString maxSerialSql(int dialect, int digits);
 // The gages whose serial numbers match the bound like-pattern, with their number part as max_num.
 QString serialNumbersSql(int dialect, int digits);

@@ -14,6 +14,7 @@
 #include "app/ui/BlankMemoUnit.h"
 #include "app/ui/GridColumnSetup.h"
 #include "app/ui/MainUnit.h"
+#include "app/ui/Popups.h"
 #include "app/ui/SecurityFormUnit.h"
 #include "app/ui/StartupHooks.h"
 #include "app/ui/TestPointGridUnit.h"
@@ -238,7 +239,7 @@ void TCalibrationPage::history_cell_clicked(int, int column, Qt::MouseButton but
     }
     history_->setFocus();
     if (button == Qt::RightButton)
-        CalibrationHistoryPopup->popup(QCursor::pos());
+        popup_for_field(CalibrationHistoryPopup, current_field_name, QCursor::pos(), history_->isEditingEnabled());
 }
 
 // The calibration and its results go together, in one transaction.

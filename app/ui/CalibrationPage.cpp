@@ -5,6 +5,7 @@
 #include "app/data/DataUnit1.h"
 #include "app/data/DisplayedFields.h"
 #include "app/data/LabelColours.h"
+#include "app/data/PictureLinks.h"
 #include "app/data/TarnwickTypes.h"
 #include "app/ui/BlankMemoUnit.h"
 #include "app/ui/GridCommands.h"
@@ -14,8 +15,8 @@
 #include "platform/grid/DateText.h"
 #include "platform/grid/GridView.h"
 #include "platform/grid/InspectorBar.h"
+#include "platform/system/DialogSeam.h"
 
-#include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -67,9 +68,7 @@ TCalibrationPage::TCalibrationPage(TMainForm &form)
 {
     setObjectName(QStringLiteral("CalibrationPage"));
     choose_file = [](bool picture) {
-        return picture ? QFileDialog::getOpenFileName(nullptr, QString(), QString(),
-                                                      QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp *.gif *.tif)"))
-                       : QFileDialog::getOpenFileName();
+        return seam::chooseFile(QString(), picture ? PictureLinks::picture_filter() : QString());
     };
     build();
     connect_handlers();

@@ -7,6 +7,7 @@
 #include "app/data/StatusList.h"
 #include "app/data/TarnwickTypes.h"
 #include "app/ui/MainUnit.h"
+#include "app/ui/Popups.h"
 #include "platform/db/DbError.h"
 #include "platform/grid/GridView.h"
 
@@ -14,30 +15,6 @@
 #include <QCoreApplication>
 #include <QMenu>
 #include <QToolButton>
-#include <QTreeView>
-
-namespace {
-
-QMenu *find_or_make_menu(TMainForm &form, const char *name)
-{
-    auto *menu = form.findChild<QMenu *>(QLatin1String(name));
-    if (!menu) {
-        menu = new QMenu(&form);
-        menu->setObjectName(QLatin1String(name));
-    }
-    return menu;
-}
-
-// A right click in the grid opens its popup.
-void popup_on_right_click(GridView *view, QMenu *menu)
-{
-    QTreeView *tree = view->treeView();
-    tree->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(tree, &QWidget::customContextMenuRequested, menu,
-                     [tree, menu](const QPoint &pos) { menu->popup(tree->viewport()->mapToGlobal(pos)); });
-}
-
-}  // namespace
 
 CheckOutCommands::CheckOutCommands(TMainForm &form) : QObject(&form), form_(form)
 {
@@ -77,8 +54,7 @@ CheckOutCommands::CheckOutCommands(TMainForm &form) : QObject(&form), form_(form
     connect(OverdueOutforCalibrationPopup, &QAction::triggered, this,
             [this, overdue] { out_for_calibration_selected(overdue); });
     connect(OverdueCalibrationPopup, &QAction::triggered, this, [this] { OverdueCalibrationPopupClick(); });
-    popup_on_right_click(find, FindGagePopup);
-    popup_on_right_click(overdue, OverdueGridPopup);
+    // A right click on a cell opens these menus fitted to the clicked field (Popups.cpp).
 }
 
 QAction *CheckOutCommands::add_item(QMenu *menu, const char *name, const char *caption)

@@ -6,6 +6,7 @@
 #include "app/data/TarnwickTypes.h"
 #include "app/common/MymessageVCL.h"
 #include "app/ui/MainUnit.h"
+#include "app/ui/StartupHooks.h"
 #include "app/ui/StatusListSource.h"
 #include "platform/grid/GridView.h"
 
@@ -90,6 +91,8 @@ void setup_all_grids(TMainForm &form)
     for (GridView *view : {form.cxOverdueGridDBTableView1, form.cxFindGageGridDBTableView1,
                            form.cxCheckinGridDBTableView1, form.cxCalibrationHistoryGridDBTableView1})
         setup_grid_columns(form, view);
+    if (startup_hooks::build_edit_gage_rows)
+        startup_hooks::build_edit_gage_rows();
     for (GridView *view : {form.cxOverdueGridDBTableView1, form.cxFindGageGridDBTableView1,
                            form.cxCheckinGridDBTableView1})
         setup_icon_columns(view);

@@ -12,9 +12,11 @@
 #include "app/data/TarnwickTypes.h"
 #include "app/ui/CalibrationPage.h"
 #include "app/ui/CheckOutCommands.h"
+#include "app/ui/EditGagePage.h"
 #include "app/ui/GridBinding.h"
 #include "app/ui/GridCommands.h"
 #include "app/ui/MainLayouts.h"
+#include "app/ui/Popups.h"
 #include "app/ui/ScanUnit.h"
 #include "app/ui/SecurityFormUnit.h"
 #include "app/ui/StartupHooks.h"
@@ -26,6 +28,7 @@
 #include "platform/security/SecurityManager.h"
 #include "platform/system/NamedLock.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QLabel>
@@ -46,6 +49,12 @@ TMainForm::TMainForm(QWidget *parent)
     install_grid_commands(*this);
     install_calibration_page(*this);
     install_check_out_commands(*this);
+    TPopups *popups = install_popups(*this);
+    install_edit_gage_page(*this);
+    connect(popups->OverdueRefreshGridPopup, &QAction::triggered, this,
+            [this] { run_guarded([this] { OverdueRefreshGridPopupClick(); }); });
+    connect(popups->FindGageRefreshGridPopup, &QAction::triggered, this,
+            [this] { run_guarded([this] { FindGageRefreshGridButtonClick(); }); });
 }
 
 TMainForm::~TMainForm() = default;

@@ -50,3 +50,11 @@ void GridTreeView::mouseReleaseEvent(QMouseEvent *event)
     if (index.isValid())
         emit cellClicked(index, event->button());
 }
+
+void GridTreeView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    QTreeView::mouseDoubleClickEvent(event);
+    if (index.isValid() && event->button() == Qt::LeftButton)
+        emit cellDoubleClicked(index);
+}

@@ -16,7 +16,10 @@ public:
 
 signals:
     void cellClicked(const QModelIndex &index, Qt::MouseButton button);
+    // Also when the double click opens a cell editor (the plain view's doubleClicked is not sent then).
+    void cellDoubleClicked(const QModelIndex &index);
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
 };

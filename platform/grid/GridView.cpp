@@ -109,7 +109,7 @@ void GridView::connectParts()
         if (const int row = m_proxy->sourceRow(index); row >= 0)
             emit cellClicked(row, index.column(), button);
     });
-    connect(m_tree, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+    connect(m_tree, &GridTreeView::cellDoubleClicked, this, [this](const QModelIndex &index) {
         if (const int row = m_proxy->sourceRow(index); row >= 0)
             emit cellDoubleClicked(row, index.column());
     });

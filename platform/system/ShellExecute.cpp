@@ -27,6 +27,14 @@ bool isAddress(const QString &file)
 
 int open(const QString &file, const QString &parameters, const QString &folder)
 {
+    QStringList arguments;
+    if (!parameters.isEmpty())
+        arguments << unquoted(parameters);
+    return open(file, arguments, folder);
+}
+
+int open(const QString &file, const QStringList &arguments, const QString &folder)
+{
     if (file.isEmpty())
         return FileNotFound;
     if (isAddress(file))
@@ -38,12 +46,8 @@ int open(const QString &file, const QString &parameters, const QString &folder)
     const QFileInfo info(found.isEmpty() ? file : found);
     if (!info.exists())
         return FileNotFound;
-    if (info.isFile() && info.isExecutable()) {
-        QStringList arguments;
-        if (!parameters.isEmpty())
-            arguments << unquoted(parameters);
+    if (info.isFile() && info.isExecutable())
         return QProcess::startDetached(info.absoluteFilePath(), arguments, folder) ? Success : AccessDenied;
-    }
     return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath())) ? Success : NoAssociation;
 }
 

@@ -431,7 +431,7 @@ private slots:
         QTest::newRow("highest serial") << SqlDialect::maxSerialSql(2, 4)
             << "select Max(Right(gagesn,4)) as max_num from gagemaster where gagesn like ?";
         QTest::newRow("highest serial, Oracle") << SqlDialect::maxSerialSql(4, 3)
-            << "select SUBSTR(gagesn,-3) as max_num from gagemaster where gagesn like ? ORDER BY max_num DESC";
+            << "select SUBSTR(gagesn,-3) as max_num from gagemaster where gagesn like ? ORDER BY max_num DESC NULLS LAST";
         QTest::newRow("serial rows") << SqlDialect::serialNumbersSql(0, 5)
             << "select gage_id, right(gagesn,5) as max_num from gagemaster where gagesn like ?";
         QTest::newRow("new key, Oracle") << SqlDialect::newGageKeySql(4) << "SELECT GAGEMASTER_FCSEQ.CURRVAL FROM dual";

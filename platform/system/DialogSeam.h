@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QDialog;
+
+// The program's own modal dialogs (picture, memo, about box) and the file chooser pass through here, like the
+// message boxes of MessageSeam.h: when a runner is installed (tests) it gets the dialog, fully prepared, instead of
+// the modal loop, and a chooser answers instead of the file dialog, so nothing blocks waiting for a click.
+namespace seam {
+
+// Gets the prepared dialog and returns its modal result (QDialog::Accepted / Rejected); it may click its buttons.
+using DialogRunner = std::function<int(QDialog &dialog)>;
+void setDialogRunner(DialogRunner runner);   // an empty function restores the modal loop
+// The runner's answer, else QDialog::exec().
+int execDialog(QDialog &dialog);
+
+// Gets the caption and the filter list (";;"-separated, as QFileDialog takes it); returns the chosen file's full
+// path, or "" when cancelled.
+using FileChooser = std::function<QString(const QString &caption, const QString &filter)>;
+void setFileChooser(FileChooser chooser);   // an empty function restores the file dialog
+QString chooseFile(const QString &caption, const QString &filter);
+
+}  // namespace seam
