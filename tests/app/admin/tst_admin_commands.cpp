@@ -7,6 +7,7 @@
 #include "app/data/TarnwickTypes.h"
 #include "app/ui/DatabaseAdminCommands.h"
 #include "app/ui/DisplayedFieldGrids.h"
+#include "app/ui/EditGagePage.h"
 #include "app/ui/GridBinding.h"
 #include "app/ui/MainUnit.h"
 #include "app/ui/Startup.h"
@@ -34,7 +35,8 @@ using DatabaseAdmin::GageTable;
 namespace {
 
 // Gages 1 and 2 exist; gage 9 does not. Orphans: two calibrations and one test point of gage 9, and the two results
-// of that test point. An indexed column, which SQLite will not drop.
+// of that test point. An indexed column, which SQLite will not drop. The Edit Gage editor is to show a field Remark
+// that does not exist yet.
 const char *fixtureRows = R"(
 ALTER TABLE gagemaster ADD Indexed VARCHAR(10);
 CREATE INDEX gagemaster_indexed ON gagemaster (Indexed);
@@ -44,7 +46,7 @@ INSERT INTO testpoints (testpoint_id, gage_id, test_point) VALUES (1, 1, 'Zero')
 INSERT INTO testpointresults (calibration_id, testpoint_id, result) VALUES (1, 1, 'a'), (3, 2, 'b'), (4, 2, 'c');
 DELETE FROM gagecolumns;
 INSERT INTO gagecolumns ("order", fieldname, heading, ListItems) VALUES (1, 'gagesn', 'Serial', NULL),
-  (2, 'GageType', 'Type', 'Caliper' || char(13) || char(10) || 'Gauge block');
+  (2, 'GageType', 'Type', 'Caliper' || char(13) || char(10) || 'Gauge block'), (3, 'Remark', 'Remark', NULL);
 DELETE FROM calibrationcolumns;
 INSERT INTO calibrationcolumns ("order", fieldname, heading) VALUES (1, 'calibrationdate', 'Date');
 )";
@@ -114,7 +116,6 @@ void AdminCommandsTest::init()
         return true;
     });
     startup_hooks::compile_default_script = [] {};
-    startup_hooks::build_edit_gage_rows = [this] { ++editorBuilds_; };
     admin_hooks::set_fieldname_dropdowns = [this] { ++dropdownFills_; };
     admin_hooks::close_settings_view = [this] { ++settingsClosed_; };
     QFile ini(folder() + QStringLiteral("Tarnwick.ini"));
@@ -153,6 +154,11 @@ void AdminCommandsTest::start(const char *extraRows)
     const StartResult result = start_application({QStringLiteral("tarnwick")});
     QVERIFY(!result.quit);
     QVERIFY(DataModule1->database_connected());
+    // The Edit Gage page's own rebuild, counted.
+    startup_hooks::build_edit_gage_rows = [this, rebuild = startup_hooks::build_edit_gage_rows] {
+        ++editorBuilds_;
+        rebuild();
+    };
     MainForm->resize(1000, 700);
     questions_.clear();
 }
@@ -165,6 +171,7 @@ int AdminCommandsTest::count(const QString &table) const
 void AdminCommandsTest::addAndDropColumns()
 {
     start();
+    QCOMPARE(EditGagePage->cxDBVerticalGrid1->rowOfField(QStringLiteral("Remark")), -1);
     AddDatabaseFieldButtonClick(*MainForm, {GageTable, QStringLiteral("Remark"), SqlDialect::ftMemo});
     QCOMPARE(titles(), QStringList{QStringLiteral("New Field Created")});
     QCOMPARE(questions_.last().body, QStringLiteral("\"Remark\", type = TEXT"));
@@ -172,6 +179,7 @@ void AdminCommandsTest::addAndDropColumns()
     QVERIFY(DataModule1->MasterTable.fieldIndex(QStringLiteral("Remark")) >= 0);
     QVERIFY(MainForm->cxFindGageGridDBTableView1->columnOfField(QStringLiteral("Remark")) >= 0);
     QCOMPARE(editorBuilds_, 1);
+    QVERIFY(EditGagePage->cxDBVerticalGrid1->rowOfField(QStringLiteral("Remark")) >= 0);
     QCOMPARE(dropdownFills_, 1);
 
     MainForm->show();
@@ -194,6 +202,7 @@ void AdminCommandsTest::addAndDropColumns()
     QCOMPARE(questions_.last().body, QStringLiteral("\"remark\" in gagemaster"));
     QCOMPARE(DataModule1->MasterTable.fieldIndex(QStringLiteral("Remark")), -1);
     QCOMPARE(MainForm->cxFindGageGridDBTableView1->columnOfField(QStringLiteral("Remark")), -1);
+    QCOMPARE(EditGagePage->cxDBVerticalGrid1->rowOfField(QStringLiteral("Remark")), -1);
     QCOMPARE(DataModule1->MasterTable.recordCount(), 2);
 
     questions_.clear();
@@ -376,7 +385,7 @@ void AdminCommandsTest::clean()
         QCOMPARE(count(QStringLiteral("testpoints")), 1);
         QCOMPARE(count(QStringLiteral("testpointresults")), 1);
         QCOMPARE(count(QStringLiteral("gagemaster")), 2);
-        QCOMPARE(count(QStringLiteral("gagecolumns")), 2);
+        QCOMPARE(count(QStringLiteral("gagecolumns")), 3);
     } else {
         QFile f(databaseFile());
         QVERIFY(f.open(QIODevice::ReadOnly));
