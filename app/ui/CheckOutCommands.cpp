@@ -119,6 +119,19 @@ bool CheckOutCommands::run_command(GridView *view, TStatusCommand command, int s
         message_box(QStringLiteral("No Record Selected"), QString(), mkInformation);
         return false;
     }
+    return run_keys(keys, command, status);
+}
+
+bool CheckOutCommands::run_on_gages(const QVariantList &keys, TStatusCommand command, int status,
+                                    TPermission permission)
+{
+    if (running_ || !DataModule1 || keys.isEmpty() || !require_permission(permission))
+        return false;
+    return run_keys(keys, command, status);
+}
+
+bool CheckOutCommands::run_keys(const QVariantList &keys, TStatusCommand command, int status)
+{
     running_ = true;
     struct Done { bool &flag; ~Done() { flag = false; set_busy_cursor(false); } } done{running_};
     const bool logged = command == TStatusCommand::CheckOut || command == TStatusCommand::CheckIn;

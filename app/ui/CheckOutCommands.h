@@ -45,6 +45,10 @@ public:
     bool set_status_selected(int n);
     bool FindGagePermanentMachinePopupClick();
 
+    // The same work on gages given by key (last to first, as selected rows are taken), for callers that found
+    // the gages themselves (the scan window). False as above.
+    bool run_on_gages(const QVariantList &keys, TStatusCommand command, int status, TPermission permission);
+
     void CheckOutButtonClick();
     void CheckinButtonClick();
     void CheckoutItemClick(QAction *item);
@@ -55,6 +59,7 @@ public:
 
 private:
     bool run_command(GridView *view, TStatusCommand command, int status, TPermission permission);
+    bool run_keys(const QVariantList &keys, TStatusCommand command, int status);
     Dataset *dataset_of(GridView *view) const;
     QVariantList selected_keys(GridView *view, Dataset *dataset) const;
     void show_checked_out_count();

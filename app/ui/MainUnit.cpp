@@ -9,6 +9,7 @@
 #include "app/data/OverdueQuery.h"
 #include "app/data/OverdueSelection.h"
 #include "app/data/PageOperations.h"
+#include "app/data/Reports.h"
 #include "app/data/TarnwickTypes.h"
 #include "app/ui/CalibrationPage.h"
 #include "app/ui/CheckOutCommands.h"
@@ -17,6 +18,7 @@
 #include "app/ui/GridCommands.h"
 #include "app/ui/MainLayouts.h"
 #include "app/ui/Popups.h"
+#include "app/ui/ReportButtons.h"
 #include "app/ui/ScanUnit.h"
 #include "app/ui/SecurityFormUnit.h"
 #include "app/ui/StartupHooks.h"
@@ -55,6 +57,7 @@ TMainForm::TMainForm(QWidget *parent)
             [this] { run_guarded([this] { OverdueRefreshGridPopupClick(); }); });
     connect(popups->FindGageRefreshGridPopup, &QAction::triggered, this,
             [this] { run_guarded([this] { FindGageRefreshGridButtonClick(); }); });
+    install_report_buttons(*this);
 }
 
 TMainForm::~TMainForm() = default;
@@ -108,6 +111,7 @@ TMainForm::StartOutcome TMainForm::FormCreate(const QStringList &arguments)
 void TMainForm::read_settings_at_start()
 {
     Settings = read_settings_file(settings_file_path());
+    shorten_report_paths(Settings);
     serial_prefix = Settings.PrefixString;
     // The data module decided the kind; the Access file in use is resolved against the user data folder. The key of
     // the kind not in use keeps its stored value, so a settings save writes it back instead of erasing it.
@@ -444,7 +448,7 @@ void TMainForm::CheckinRefreshButtonClick()
 void TMainForm::ScanButtonClick()
 {
     if (ScanForm)
-        ScanForm->show();   // modeless: the window stays usable
+        ScanForm->show_scan();   // modeless: the window stays usable
 }
 
 void TMainForm::cxOverdueGridDBTableView1CellDblClick()

@@ -46,6 +46,8 @@ public:
 
     // The key handler of the window (it sees keys before the focused control).
     void FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    // Unsaved Edit Gage changes before the gage changes under them: saved, or dropped when the user says No.
+    void save_or_discard_gage_edits(const QString &title, const QString &body);
 
     // The settings read at start: the live copy the operations read until the settings frame holds them.
     TarnwickSettings Settings;
@@ -103,7 +105,6 @@ private:
     void CheckinRefreshButtonClick();
     void ScanButtonClick();
     void cxOverdueGridDBTableView1CellDblClick();
-    void save_or_discard_gage_edits(const QString &title, const QString &body);
     // Handlers run from the event loop: a database error is shown, never thrown through the loop.
     void run_guarded(const std::function<void()> &handler);
     bool FormClose();

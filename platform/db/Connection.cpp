@@ -3,6 +3,7 @@
 #include "platform/db/AccessSql.h"
 #include "platform/db/DbError.h"
 #include "platform/db/OdbcDsn.h"
+#include "platform/db/OdbcTextResult.h"
 #include "platform/db/RowCursor.h"
 
 #include <QDateTime>
@@ -18,6 +19,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <optional>
 
 namespace {
 
@@ -86,6 +88,7 @@ struct Connection::Data
     bool readOnly = false;
     QHash<QString, QSqlRecord> columnCache;
     std::unique_ptr<SharedRead> sharedRead;   // the last whole table read (RowCursor.h)
+    std::optional<bool> exactTexts;           // MariaDB: texts are read as UTF-8 (OdbcTextResult.h)
 };
 
 // The settings keep a file name as given ("gages.mdb"); on a case-sensitive file system the file may be spelt
@@ -215,6 +218,7 @@ void Connection::close()
 {
     d->columnCache.clear();
     d->sharedRead.reset();
+    d->exactTexts.reset();
     if (!QSqlDatabase::contains(d->name))
         return;
     {
@@ -349,7 +353,23 @@ int Connection::exec(const QString &sql, const QVariantList &values)
 
 QSqlQuery Connection::select(const QString &sql, const QVariantList &values)
 {
-    return prepared(*this, sql, values, true);
+    QSqlQuery q = prepared(*this, sql, values, true);
+    if (!readsTextsAsUtf8())
+        return q;
+    return QSqlQuery(new OdbcTextResult(std::move(q)));
+}
+
+// On MariaDB through ODBC, texts are read as the UTF-8 the connection gets them in, past the driver's faulty UTF-16
+// lengths (OdbcTextResult.h). A connection set to another character set keeps Qt's reading.
+bool Connection::readsTextsAsUtf8()
+{
+    if (!isMySql())
+        return false;
+    if (!d->exactTexts) {
+        QSqlQuery q = prepared(*this, QStringLiteral("SELECT @@character_set_results"), {}, true);
+        d->exactTexts = q.next() && OdbcTextResult::resultsAreUtf8(q.value(0).toString());
+    }
+    return *d->exactTexts;
 }
 
 QVariant Connection::scalar(const QString &sql, const QVariantList &values)

@@ -111,6 +111,7 @@ public:
     QString adapt(const QString &sql) const;
 
 private:
+    bool readsTextsAsUtf8();
     bool openWith(const QString &driver, const QString &databaseName, const QString &options, QString *error);
     void prepareSqlite();
     std::unique_ptr<SharedRead> &sharedRead();

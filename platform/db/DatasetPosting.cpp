@@ -46,19 +46,10 @@ void Dataset::postUpdate()
     }
     if (changes.isEmpty())
         return;
-    auto posted = [&] {
-        const row_update::Statement update =
-            row_update::build(*c, d->writeTable(), d->keyField, d->original[key], changes);
-        // MySQL counts changed rows, not matched ones: a row already holding the new values counts 0 there.
-        return c->exec(update.sql, update.values) > 0
-            || (c->isMySql() && c->scalar(update.matchSql, update.matchValues).toInt() > 0);
-    };
-    if (posted())
-        return;
-    // On MariaDB the texts read may be short of what is stored (see RowUpdate.h): when the row still reads as it
-    // did, try once more with the stored texts themselves.
-    if (c->isMySql() && row_update::useStoredTexts(*c, d->writeTable(), d->keyField, d->original[key], changes)
-        && posted())
+    const row_update::Statement update = row_update::build(*c, d->writeTable(), d->keyField, d->original[key], changes);
+    // MySQL counts changed rows, not matched ones: a row already holding the new values counts 0 there.
+    if (c->exec(update.sql, update.values) > 0
+        || (c->isMySql() && c->scalar(update.matchSql, update.matchValues).toInt() > 0))
         return;
     throw DbError(Data::changedByOtherUser(objectName()));
 }

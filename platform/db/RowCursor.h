@@ -11,7 +11,8 @@
 
 // A query's rows read once, front to back, without any driver cache (Connection::openCursor). On the SQLite file
 // the rows come straight from SQLite: each cell goes from SQLite's own storage into a compact row with no QVariant
-// and no UTF-16 copy on the way. Other connections read through Qt's driver, one row at a time.
+// and no UTF-16 copy on the way. Other connections read through Qt's driver, one row at a time (on MariaDB with
+// the texts read past it, see OdbcTextResult.h).
 class RowCursor
 {
 public:

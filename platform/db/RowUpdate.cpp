@@ -2,7 +2,6 @@
 
 #include "platform/db/Connection.h"
 
-#include <QSqlQuery>
 #include <QStringList>
 
 namespace row_update {
@@ -16,9 +15,7 @@ QString sameAs(const Connection &c, const Change &change, QVariantList &values)
     if (change.type == Field::Boolean)
         return name + (Field::toBoolean(change.original) ? QStringLiteral(" <> 0") : QStringLiteral(" = 0"));
     values << change.original;
-    const bool storedText = change.original.typeId() == QMetaType::QByteArray
-        && (change.type == Field::Text || change.type == Field::Unknown);
-    if (change.original.typeId() == QMetaType::QString || storedText) {
+    if (change.original.typeId() == QMetaType::QString) {
         // Text columns compare without regard to case: another user's "abc" -> "ABC" must still count as a change.
         // MariaDB compares both sides as the same characters (each converted from its own character set, as it was
         // when written) under a binary collation.
@@ -29,40 +26,6 @@ QString sameAs(const Connection &c, const Change &change, QVariantList &values)
                                   "utf8mb4_bin").arg(name);
     }
     return name + QStringLiteral(" = ?");
-}
-
-bool useStoredTexts(Connection &c, const QString &table, const QString &keyField, const QVariant &key,
-                    QList<Change> &changes)
-{
-    QStringList items;
-    QList<int> texts;
-    for (int i = 0; i < changes.size(); ++i) {
-        if (changes[i].original.typeId() != QMetaType::QString || changes[i].original.isNull())
-            continue;
-        const QString name = c.quoteIdentifier(changes[i].column);
-        items << name << QStringLiteral("CAST(CONVERT(%1 USING utf8mb4) AS BINARY)").arg(name);
-        texts << i;
-    }
-    if (texts.isEmpty())
-        return false;
-    QSqlQuery q = c.select(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                               .arg(items.join(QStringLiteral(", ")), c.quoteIdentifier(table),
-                                    c.quoteIdentifier(keyField)),
-                           {key});
-    if (!q.next())
-        return false;   // deleted
-    bool replaced = false;
-    for (int j = 0; j < texts.size(); ++j) {
-        Change &change = changes[texts[j]];
-        if (q.value(2 * j) != change.original)
-            return false;   // changed by another user, visibly even through the driver
-        const QByteArray stored = q.value(2 * j + 1).toByteArray();
-        if (QString::fromUtf8(stored) != change.original.toString()) {
-            change.original = stored;
-            replaced = true;
-        }
-    }
-    return replaced;
 }
 
 Statement build(const Connection &c, const QString &table, const QString &keyField, const QVariant &key,

@@ -35,18 +35,8 @@ struct Statement
 Statement build(const Connection &connection, const QString &table, const QString &keyField, const QVariant &key,
                 const QList<Change> &changes);
 
-// MariaDB's ODBC driver (3.1) hands some texts to Qt one character short (after certain multi-byte characters), so
-// an original read through it may not be the stored text, and the post would be refused although nobody changed
-// the row. This reads the row's current texts of `changes` again, both the same way and exactly (as UTF-8 bytes).
-// When each reads the same way as its original (nobody changed it, as far as can be read), the exact stored text
-// becomes that change's original, bound as bytes; true when any original was replaced, so that a second try can
-// succeed. A change made in between still makes that second try match nothing.
-bool useStoredTexts(Connection &connection, const QString &table, const QString &keyField, const QVariant &key,
-                    QList<Change> &changes);
-
 // "col = ?" (the value appended to `values`), NULL-safe and exact: a NULL original gives "col IS NULL"; texts compare
-// byte for byte, not by the column's case-blind collation (on MariaDB also an original given as UTF-8 bytes);
-// booleans by truth, whatever the back end stores for true.
+// byte for byte, not by the column's case-blind collation; booleans by truth, whatever the back end stores for true.
 QString sameAs(const Connection &connection, const Change &change, QVariantList &values);
 
 }  // namespace row_update

@@ -25,15 +25,14 @@ QString default_script_path()
     return ProductCodes::UserDataPath + QStringLiteral("calscript.bas");
 }
 
-// Script files are written as UTF-8; older ones in an 8-bit code page read one character per byte.
+}  // namespace
+
 QString script_file_text(const QByteArray &bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString text = utf8(bytes);
     return utf8.hasError() ? QString::fromLatin1(bytes) : text;
 }
-
-}  // namespace
 
 void create_script_engine()
 {

@@ -68,5 +68,7 @@ double day_number(const QDateTime &when);
 QDateTime date_of_day_number(double day);
 // `name` in the user data folder when it has no folder part, else as given.
 QString in_user_data_folder(const QString &name);
+// The text of a script file: UTF-8, or one character per byte for older files in an 8-bit code page.
+QString script_file_text(const QByteArray &bytes);
 
 }  // namespace CalibrationScript

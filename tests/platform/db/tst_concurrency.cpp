@@ -20,7 +20,7 @@ class TestConcurrency : public QObject
     {
         return first_.scalar(QStringLiteral("SELECT %1 FROM gagemaster WHERE gage_id = ?").arg(column), {gage_});
     }
-    // A text as stored: MariaDB's ODBC driver hands some texts over a character short, its bytes come over whole.
+    // A text as stored, from its bytes (on MariaDB), not by the reading of texts that the posts themselves rely on.
     QString storedText(const QString &column)
     {
         if (!first_.isMySql())
@@ -158,7 +158,7 @@ private slots:
         mine.post();
         QCOMPARE(stored(QStringLiteral("GageType")).toString(), QStringLiteral("posted"));
         QCOMPARE(storedText(QStringLiteral("gagememo")), text + QStringLiteral(" more"));
-        // Changed by another user meanwhile, even by the one character the driver may not show: refused.
+        // Changed by another user meanwhile, even by one character at the end: refused.
         change(mine, QStringLiteral("gagememo"), QStringLiteral("mine"));
         first_.exec(QStringLiteral("UPDATE gagemaster SET gagememo = ? WHERE gage_id = ?"),
                     {text + QStringLiteral(" morf"), gage_});

@@ -1,0 +1,277 @@
+#include "app/data/Reports.h"
+
+#include "app/common/MymessageVCL.h"
+#include "app/common/ProductCodes.h"
+#include "app/common/ShellOpen.h"
+#include "app/common/SubstitutePath.h"
+#include "app/data/DataUnit1.h"
+#include "app/data/PageOperations.h"
+#include "app/data/ReportDatasets.h"
+#include "app/data/SettingsFile.h"
+#include "app/data/TarnwickTypes.h"
+#include "app/data/TestPoints.h"
+#include "platform/db/DbError.h"
+#include "platform/report/Report.h"
+
+#include <QFileInfo>
+
+namespace {
+
+std::unique_ptr<ReportComponents> &components()
+{
+    static std::unique_ptr<ReportComponents> instance;
+    return instance;
+}
+
+// Every visible row of the dataset, when no grid is known.
+std::vector<int> allRows(Dataset &dataset)
+{
+    std::vector<int> rows(size_t(dataset.isActive() ? dataset.recordCount() : 0));
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i] = int(i);
+    return rows;
+}
+
+qint64 calibrationIdAt(const Dataset &headers, int row)
+{
+    const int column = headers.fieldIndex(QStringLiteral("calibration_id"));
+    return column < 0 ? -1 : headers.valueAt(row, column).toLongLong();
+}
+
+}  // namespace
+
+ReportComponents::ReportComponents(TDataModule1 &m) : module(m), frxReport1(std::make_unique<Report>())
+{
+    auto walk = [this](const QString &name, Dataset *dataset, std::function<std::vector<int>()> ReportViews::*rows) {
+        return std::make_unique<GridWalkReportSource>(name, dataset, [this, dataset, rows] {
+            return (report_views.*rows) ? (report_views.*rows)() : allRows(*dataset);
+        });
+    };
+    OverDue_Table = walk(QStringLiteral("Overdue"), &m.OverDueTable, &ReportViews::overdueRows);
+    Master_Table = walk(QStringLiteral("Master Table"), &m.MasterTable, &ReportViews::findGageRows);
+    Calibration_Header = walk(QStringLiteral("Calibration Header"), &m.CalibrationHeaderQuery, &ReportViews::historyRows);
+    Gage_Log_Table = walk(QStringLiteral("Gage Log"), &m.GageLogTable, &ReportViews::checkInRows);
+    Test_Points_Results = std::make_unique<DatasetReportSource>(QStringLiteral("Test Points Results"), &m.CompiledTestPoints);
+    Icon_Dataset = std::make_unique<LinkedReportSource>(QStringLiteral("Status Table"), &m.IconDataset,
+                                                        QStringLiteral("CheckedOut"), QStringLiteral("StatusNumber"));
+    Gage_Label = std::make_unique<GageLabelReportSource>(&m.MasterTable, [] {
+        return report_views.serialLabelFields ? report_views.serialLabelFields() : QStringList();
+    });
+    build_compiled_test_points = [this](qint64 calibrationId) {
+        Dataset &compiled = module.CompiledTestPoints;
+        if (!compiled.isActive())
+            compiled.open();
+        {
+            Dataset::UpdateGuard pause(&compiled);
+            TestPoints::build_compiled_test_points(module.ADOConnection1, compiled, calibrationId);
+        }
+        compiled.first();
+    };
+
+    // History: each calibration the walk reaches gets its test points for the detail band.
+    Calibration_Header->afterMove = [this] {
+        if (TarnwickTypes::report_calibration_history)
+            build_compiled_test_points(calibrationIdAt(module.CalibrationHeaderQuery, module.CalibrationHeaderQuery.recNo()));
+    };
+    // Single calibration: the first selected row of the history grid is the calibration shown.
+    Calibration_Header->onOpen = [this] {
+        if (!TarnwickTypes::report_single_calibration)
+            return;
+        const qint64 id = selected_calibration >= 0 ? selected_calibration : selected_history_calibration();
+        if (id < 0)
+            return;
+        module.CalibrationHeaderQuery.locate(QStringLiteral("calibration_id"), {id});
+        build_compiled_test_points(id);
+    };
+    Test_Points_Results->afterMove = [] { set_busy_cursor(false); };
+}
+
+ReportComponents::~ReportComponents() = default;
+
+qint64 ReportComponents::selected_history_calibration() const
+{
+    const QList<int> selected = report_views.historySelectedRows ? report_views.historySelectedRows() : QList<int>();
+    if (selected.isEmpty() || !module.CalibrationHeaderQuery.isActive())
+        return -1;
+    return calibrationIdAt(module.CalibrationHeaderQuery, selected.first());
+}
+
+ReportComponents &report_components()
+{
+    if (!components()) {
+        components() = std::make_unique<ReportComponents>(*DataModule1);
+        // The components go with their data module (their preview window with them), never after the application.
+        QObject::connect(DataModule1, &QObject::destroyed, [] { components().reset(); });
+    }
+    return *components();
+}
+
+QString report_file_path(const QString &name)
+{
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
+        return name;
+    return ProductCodes::UserDataPath + name;
+}
+
+QString relative_report_path(const QString &path)
+{
+    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    if (cut < 0 || path.left(cut + 1) != ProductCodes::UserDataPath)
+        return path;
+    return path.mid(cut + 1);
+}
+
+void shorten_report_paths(TarnwickSettings &settings)
+{
+    for (QString *name : {&settings.OverDueReport, &settings.GageReport, &settings.CheckOutReport, &settings.CalibrationReport,
+                          &settings.CalibrationHistoryReport, &settings.LabelReport})
+        *name = relative_report_path(*name);
+}
+
+void set_print_dialog()
+{
+    report_components().frxReport1->setShowPrintDialog(print_dialog_wanted && print_dialog_wanted());
+}
+
+namespace {
+
+// Where a report file is read: a stored Windows path rewritten by path substitution with "\" read as "/", and a
+// name in another letter case found when the exact one is missing.
+QString report_open_path(const QString &path)
+{
+    QString local = SubstitutePathPrefix(path);
+    if (local.contains(QLatin1Char('\\')) && !QFileInfo::exists(local))
+        local.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return Connection::findFileWithoutCase(local);
+}
+
+// Steps 1 to 4 of print and preview: the file, the page's dataset on its first record, the template.
+bool load_report(const QString &name, const QString &missingTitle)
+{
+    const QString path = report_file_path(name);
+    const QString file = report_open_path(path);
+    if (!QFileInfo(file).isFile()) {
+        message_box(missingTitle, path, mkInformation);
+        return false;
+    }
+    ReportComponents &rc = report_components();
+    TDataModule1 &m = rc.module;
+    Dataset *pageDataset = nullptr;
+    switch (TarnwickTypes::current_page) {
+    case mpOverdue: pageDataset = &m.OverDueTable; break;
+    case mpFindGage: pageDataset = &m.MasterTable; break;
+    case mpCalibration: pageDataset = &m.CalibrationHeaderQuery; break;
+    case mpCheckIn: pageDataset = &m.GageLogTable; break;
+    default: break;
+    }
+    if (pageDataset && pageDataset->isActive())
+        pageDataset->first();
+    Report &report = *rc.frxReport1;
+    if (!report.loadFromFile(file)) {
+        message_box(QStringLiteral("Report File not readable"), report.errorString(), mkInformation);
+        return false;
+    }
+    if (!report.unsupported().isEmpty())
+        message_box(QStringLiteral("Report parts not shown"),
+                    QStringLiteral("These parts of %1 cannot be shown; they are kept in the file as they are:\n%2")
+                        .arg(path, report.unsupported().join(QLatin1Char('\n'))),
+                    mkInformation);
+    report.setDataSources({rc.OverDue_Table.get(), rc.Master_Table.get(), rc.Calibration_Header.get(),
+                           rc.Gage_Log_Table.get(), rc.Test_Points_Results.get(), rc.Icon_Dataset.get(),
+                           rc.Gage_Label.get()});
+    return true;
+}
+
+// Prepares the loaded report; views of the walked datasets pause while it runs.
+bool prepare_report()
+{
+    ReportComponents &rc = report_components();
+    TDataModule1 &m = rc.module;
+    bool prepared = false;
+    {
+        set_busy_cursor(true);
+        Dataset::UpdateGuard overdue(&m.OverDueTable), master(&m.MasterTable), headers(&m.CalibrationHeaderQuery),
+            log(&m.GageLogTable);
+        try {
+            prepared = rc.frxReport1->prepare();
+        } catch (const DbError &error) {
+            set_busy_cursor(false);
+            message_box(QStringLiteral("Report not prepared"), error.message(), mkInformation);
+            return false;
+        }
+        set_busy_cursor(false);
+    }
+    if (!rc.frxReport1->problems().isEmpty())
+        message_box(QStringLiteral("Report data not found"), rc.frxReport1->problems().join(QLatin1Char('\n')), mkInformation);
+    if (!prepared)
+        message_box(QStringLiteral("Report not prepared"), rc.frxReport1->errorString(), mkInformation);
+    return prepared;
+}
+
+}  // namespace
+
+void print_report(const QString &name)
+{
+    if (!load_report(name, QStringLiteral("Report File not found")) || !prepare_report())
+        return;
+    set_print_dialog();
+    Report &report = *report_components().frxReport1;
+    if (!report.print() && report.errorString() != QLatin1String("Printing cancelled"))
+        message_box(QStringLiteral("Report not printed"), report.errorString(), mkInformation);
+}
+
+void preview_report(const QString &name)
+{
+    if (!load_report(name, QStringLiteral("File not found")) || !prepare_report())
+        return;
+    report_components().frxReport1->showPreview();
+}
+
+// There is no designer window: the template is loaded (what cannot be shown is listed) and opened with the
+// desktop's editor for the file. A missing file leaves an empty report, as a designer would open on it.
+void design_report(const QString &name)
+{
+    const QString path = report_open_path(report_file_path(name));
+    Report &report = *report_components().frxReport1;
+    if (!report.loadFromFile(path))
+        return;
+    ShellOpenDocument(path);
+}
+
+struct ReportScope::Saved
+{
+    bool single = false, history = false;
+    qint64 calibration = -1;
+    QString printer;
+    Dataset::Bookmark master, headers;
+};
+
+ReportScope::ReportScope() : saved_(std::make_unique<Saved>())
+{
+    ReportComponents &rc = report_components();
+    saved_->single = TarnwickTypes::report_single_calibration;
+    saved_->history = TarnwickTypes::report_calibration_history;
+    saved_->printer = rc.frxReport1->printerName();
+    saved_->calibration = rc.selected_calibration;
+    rc.selected_calibration = rc.selected_history_calibration();
+    saved_->master = rc.module.MasterTable.bookmark();
+    saved_->headers = rc.module.CalibrationHeaderQuery.bookmark();
+}
+
+ReportScope::~ReportScope()
+{
+    ReportComponents &rc = report_components();
+    TarnwickTypes::report_single_calibration = saved_->single;
+    TarnwickTypes::report_calibration_history = saved_->history;
+    rc.frxReport1->setPrinterName(saved_->printer);
+    rc.selected_calibration = saved_->calibration;
+    for (auto [dataset, mark] : {std::pair{&rc.module.MasterTable, saved_->master},
+                                 std::pair{&rc.module.CalibrationHeaderQuery, saved_->headers}}) {
+        try {
+            if (dataset->isActive() && dataset->bookmarkValid(mark))
+                dataset->gotoBookmark(mark);
+        } catch (const DbError &) {
+            // The record is gone or cannot be left; the dataset stays where the report left it.
+        }
+    }
+}

@@ -1,0 +1,222 @@
+#include "app/ui/ReportButtons.h"
+
+#include "app/common/MymessageVCL.h"
+#include "app/common/ProductCodes.h"
+#include "app/data/DataUnit1.h"
+#include "app/data/Reports.h"
+#include "app/data/TarnwickTypes.h"
+#include "app/ui/MainUnit.h"
+#include "app/ui/StartupHooks.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/DbError.h"
+#include "platform/grid/GridView.h"
+#include "platform/report/Report.h"
+#include "script/host/ScriptHostHooks.h"
+
+#include <QAbstractButton>
+#include <QActionGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QRadioButton>
+#include <QToolButton>
+
+namespace {
+
+// The report file of a kind: the settings frame's edit when it exists, else the settings read at start.
+QString report_setting(const TMainForm &form, const char *editName, const QString &setting)
+{
+    if (const auto *edit = form.findChild<QLineEdit *>(QLatin1String(editName)))
+        return edit->text();
+    return setting;
+}
+
+void set_icon_master(DataSource *source)
+{
+    DataModule1->IconDataset.setMasterSource(source, QStringLiteral("CheckedOut"), QStringLiteral("StatusNumber"));
+}
+
+// The grids the report datasets walk.
+ReportViews views_of(TMainForm &form)
+{
+    // The window may go before the data module: a grid that is gone walks nothing.
+    auto rows = [](GridView *grid) {
+        return [view = QPointer<GridView>(grid)] { return view ? view->visibleSourceRows() : std::vector<int>(); };
+    };
+    ReportViews views;
+    views.overdueRows = rows(form.cxOverdueGridDBTableView1);
+    views.findGageRows = rows(form.cxFindGageGridDBTableView1);
+    views.historyRows = rows(form.cxCalibrationHistoryGridDBTableView1);
+    views.checkInRows = rows(form.cxCheckinGridDBTableView1);
+    QPointer<GridView> history = form.cxCalibrationHistoryGridDBTableView1;
+    views.historySelectedRows = [history] { return history ? history->selectedSourceRows() : QList<int>(); };
+    views.serialLabelFields = [window = QPointer<TMainForm>(&form)] {
+        return window ? QStringList{window->Settings.SNItem1Field, window->Settings.SNItem2Field} : QStringList();
+    };
+    return views;
+}
+
+QToolButton *reports_dropdown(const TMainForm &form)
+{
+    return form.findChild<QToolButton *>(QStringLiteral("ReportsDropdown"));
+}
+
+// Handlers run from the event loop: a database error is shown, never thrown through the loop.
+void guarded(const std::function<void()> &handler)
+{
+    try {
+        handler();
+    } catch (const DbError &error) {
+        message_box(QStringLiteral("Database Error"), error.message(), mkInformation);
+    }
+}
+
+void calibration_report(TMainForm &form, bool preview)
+{
+    const auto *historyRadio = form.findChild<QRadioButton *>(QStringLiteral("HistoryPrintRadio"));
+    const bool history = historyRadio && historyRadio->isChecked();
+    GridView *view = form.cxCalibrationHistoryGridDBTableView1;
+    if (!history && (!view || view->selectedSourceRows().isEmpty())) {
+        message_box(QStringLiteral("No calibration history row selected"), QString(), mkInformation);
+        return;
+    }
+    TDataModule1 &m = *DataModule1;
+    // The preview shows the gage of the calibration: the Find Gage dataset moves to it (and is not moved back).
+    if (preview && m.CalibrationHeaderQuery.isActive() && !m.CalibrationHeaderQuery.isEmpty() && m.MasterTable.isActive())
+        m.MasterTable.locate(QStringLiteral("gage_id"), {m.CalibrationHeaderQuery.fieldByName(QStringLiteral("gage_id")).value()});
+    ReportScope scope;   // flags and bookmarks come back whatever the report does
+    const QString name = history ? report_setting(form, "CalibrationHistoryReportEdit", form.Settings.CalibrationHistoryReport)
+                                 : report_setting(form, "CalibrationSingleReportEdit", form.Settings.CalibrationReport);
+    (history ? TarnwickTypes::report_calibration_history : TarnwickTypes::report_single_calibration) = true;
+    preview ? preview_report(name) : print_report(name);
+}
+
+// The list reports of the Overdue, Find Gage and Check-In pages: the status list follows the page's gages.
+void page_report(TMainForm &form, int page, bool preview)
+{
+    TDataModule1 &m = *DataModule1;
+    const bool overdue = page == mpOverdue, gages = page == mpFindGage;
+    set_icon_master(overdue ? &m.OverdueDataSource : gages ? &m.MasterDataSource : &m.GageLogDataSource);
+    const QString name = overdue ? report_setting(form, "OverdueReportEdit", form.Settings.OverDueReport)
+                         : gages ? report_setting(form, "GageReportEdit", form.Settings.GageReport)
+                                 : report_setting(form, "CheckOutReportEdit", form.Settings.CheckOutReport);
+    preview ? preview_report(name) : print_report(name);
+}
+
+void custom_report(TMainForm &form, bool preview)
+{
+    const QString name = selected_report(form);
+    if (name.isEmpty()) {
+        message_box(QStringLiteral("Need Report Filename"), QString(), mkInformation);
+        return;
+    }
+    preview ? preview_report(name) : print_report(name);
+}
+
+}  // namespace
+
+void PrintOverdueButtonClick(TMainForm &form) { page_report(form, mpOverdue, false); }
+void PreviewOverdueButtonClick(TMainForm &form) { page_report(form, mpOverdue, true); }
+void PrintGageButtonClick(TMainForm &form) { page_report(form, mpFindGage, false); }
+void PreviewGageButtonClick(TMainForm &form) { page_report(form, mpFindGage, true); }
+void PrintCalibrationButtonClick(TMainForm &form) { calibration_report(form, false); }
+void PreviewCalibrationButtonClick(TMainForm &form) { calibration_report(form, true); }
+void CheckinPrintButtonClick(TMainForm &form) { page_report(form, mpCheckIn, false); }
+void CheckinPreviewButtonClick(TMainForm &form) { page_report(form, mpCheckIn, true); }
+void CustReportPrintClick(TMainForm &form) { custom_report(form, false); }
+void CustReportPreviewClick(TMainForm &form) { custom_report(form, true); }
+
+void PrintLabelButtonClick(TMainForm &form)
+{
+    const QString name = report_setting(form, "LabelReportEdit", form.Settings.LabelReport);
+    if (name.isEmpty())
+        return;
+    ReportScope scope;   // flags, bookmarks and the printer come back whatever the report does
+    TarnwickTypes::report_single_calibration = true;
+    const auto *printerBox = form.findChild<QComboBox *>(QStringLiteral("ComboBox2"));
+    const QString printer = printerBox ? printerBox->currentText() : form.Settings.LabelPrinter;
+    if (!printer.isEmpty())
+        report_components().frxReport1->setPrinterName(printer);
+    print_report(name);
+}
+
+void fill_report_list(TMainForm &form)
+{
+    QToolButton *dropdown = reports_dropdown(form);
+    if (!dropdown)
+        return;
+    delete dropdown->menu();
+    auto *menu = new QMenu(dropdown);
+    menu->setObjectName(QStringLiteral("ReportsMenu"));
+    auto *group = new QActionGroup(menu);
+    group->setExclusive(true);
+    const QStringList files = QDir(ProductCodes::UserDataPath)
+                                  .entryList({QStringLiteral("*.fr3")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString &file : files) {
+        QAction *action = menu->addAction(file);
+        action->setCheckable(true);
+        group->addAction(action);
+        QObject::connect(action, &QAction::triggered, dropdown, [dropdown, file] { dropdown->setText(file); });
+    }
+    dropdown->setMenu(menu);
+    dropdown->setPopupMode(QToolButton::InstantPopup);
+    dropdown->setText(QStringLiteral("Reports"));
+}
+
+QString selected_report(const TMainForm &form)
+{
+    const QToolButton *dropdown = reports_dropdown(form);
+    if (!dropdown || !dropdown->menu())
+        return {};
+    for (const QAction *action : dropdown->menu()->actions())
+        if (action->isChecked())
+            return action->text();
+    return {};
+}
+
+void select_report(TMainForm &form, const QString &name)
+{
+    QToolButton *dropdown = reports_dropdown(form);
+    if (!dropdown || !dropdown->menu())
+        return;
+    for (QAction *action : dropdown->menu()->actions())
+        if (action->text() == name)
+            action->trigger();
+}
+
+void install_report_buttons(TMainForm &form)
+{
+    report_views = views_of(form);
+    print_dialog_wanted = [window = QPointer<TMainForm>(&form)] {
+        if (!window)
+            return false;
+        if (const auto *box = window->findChild<QCheckBox *>(QStringLiteral("PrintDialogCheckBox")))
+            return box->isChecked();
+        return window->Settings.UsePrintDialog;
+    };
+    const std::pair<const char *, void (*)(TMainForm &)> buttons[] = {
+        {"PrintOverdueButton", PrintOverdueButtonClick},     {"PreviewOverdueButton", PreviewOverdueButtonClick},
+        {"PrintGageButton", PrintGageButtonClick},           {"PreviewGageButton", PreviewGageButtonClick},
+        {"PrintCalibrationButton", PrintCalibrationButtonClick}, {"PreviewCalibrationButton", PreviewCalibrationButtonClick},
+        {"CheckinPrintButton", CheckinPrintButtonClick},     {"CheckinPreviewButton", CheckinPreviewButtonClick},
+        {"CustReportPrint", CustReportPrintClick},           {"CustReportPreview", CustReportPreviewClick},
+        {"PrintLabelButton", PrintLabelButtonClick},
+    };
+    for (const auto &[name, handler] : buttons)
+        if (auto *button = form.findChild<QAbstractButton *>(QLatin1String(name)))
+            QObject::connect(button, &QAbstractButton::clicked, &form, [&form, handler = handler] { guarded([&] { handler(form); }); });
+    // Scripts print and preview through the same operations; hooks set already (tests) stay.
+    if (!script_hooks::print_report)
+        script_hooks::print_report = [](const QString &path) { print_report(path); };
+    if (!script_hooks::preview_report)
+        script_hooks::preview_report = [](const QString &path) { preview_report(path); };
+    // The list of the program's one main window; a hook set already (tests) stays.
+    if (!startup_hooks::fill_report_list)
+        startup_hooks::fill_report_list = [] {
+            if (MainForm)
+                fill_report_list(*MainForm);
+        };
+}

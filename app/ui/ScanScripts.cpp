@@ -1,0 +1,51 @@
+// The scan scripts: a file of the user data folder named after the action (scancheckin.bas, scancheckout.bas,
+// scancalibration.bas, scanedit.bas, scanfind.bas) replaces the built-in action. It is read again at every scan,
+// compiled into the program's one script engine and, when it compiles, run; the script reads the code with scan$,
+// because the edit box is emptied only after the scan.
+#include "app/ui/ScanUnit.h"
+
+#include "app/common/ProductCodes.h"
+#include "app/data/TarnwickTypes.h"
+#include "platform/db/Connection.h"
+#include "script/host/CalibrationScript.h"
+#include "script/host/ScriptHostHooks.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+bool TScanForm::run_scan_script(int mode)
+{
+    const QString name = scan_script_name(mode);
+    if (name.isEmpty())
+        return false;
+    const QString path = Connection::findFileWithoutCase(ProductCodes::UserDataPath + name);
+    if (!QFileInfo(path).isFile())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        Label2->setText(QStringLiteral("Could not read script \n") + path);
+        return true;   // it is there: the built-in action must not run in its place
+    }
+    ScriptMemo->setPlainText(CalibrationScript::script_file_text(file.readAll()));
+    // The engine no longer holds the default calibration program: the next calibration compiles it again.
+    TarnwickTypes::recompile_default_script = true;
+    // The one engine of the program takes the scan script's program in place of the one it held.
+    if (CalibrationScript::compile_script(ScriptMemo->toPlainText()) == 0)
+        CalibrationScript::run_script();
+    else
+        Label2->setText(QStringLiteral("Could not compile script \n") + path);
+    return true;
+}
+
+void TScanForm::install_scanned_code()
+{
+    script_hooks::scanned_code = [this] { return Edit1->text(); };
+}
+
+void TScanForm::remove_scanned_code()
+{
+    script_hooks::scanned_code = {};
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "platform/report/PreparedReport.h"
+#include "platform/report/ReportTemplate.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+
+class QPrinter;
+class QWidget;
+class ReportDataSource;
+class ReportPreview;
+
+// The report component: one loaded template, the data sources it may use (by user name), the prepared pages, and
+// what is done with them: print, preview, export. A load replaces the template; a prepare discards earlier pages.
+class Report : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Report(QObject *parent = nullptr);
+    ~Report() override;
+
+    // --- template
+    // False with errorString() for a missing or unreadable file (the report is then empty, without a file name).
+    // unsupported() lists what the template holds that cannot be rendered; it is kept for a save.
+    bool loadFromFile(const QString &path);
+    bool saveToFile(const QString &path);
+    ReportTemplate &reportTemplate() { return template_; }
+    const ReportTemplate &reportTemplate() const { return template_; }
+    QString fileName() const { return template_.fileName(); }
+    QStringList unsupported() const { return template_.unsupported(); }
+
+    // --- data (not owned; a source must outlive the prepare)
+    void setDataSources(const QList<ReportDataSource *> &sources);
+    QList<ReportDataSource *> dataSources() const { return sources_; }
+    // The moment the report's Date, Time and Now show (the clock when unset).
+    void setNow(const QDateTime &now) { now_ = now; }
+
+    // --- preparing
+    bool prepare();
+    const PreparedReport &prepared() const { return prepared_; }
+    // Missing datasets and fields met by the last prepare.
+    QStringList problems() const { return problems_; }
+
+    // --- printing: a printer by name ("" or "Default" or an unknown name: the system's default printer), the print
+    // dialog first when asked for, or a PDF file instead of a printer when an output file is set.
+    void setPrinterName(const QString &name) { printerName_ = name; }
+    QString printerName() const { return printerName_; }
+    void setShowPrintDialog(bool show) { showPrintDialog_ = show; }
+    bool showPrintDialog() const { return showPrintDialog_; }
+    void setPrintOutputFile(const QString &path) { printOutputFile_ = path; }
+    QString printOutputFile() const { return printOutputFile_; }
+    // Prints the prepared pages; false with errorString() when printing failed or the dialog was cancelled.
+    bool print();
+    // The print dialog; tests install an answer so no dialog blocks. Returns false for Cancel.
+    using PrintDialogRunner = std::function<bool(QPrinter &printer, QWidget *parent)>;
+    static void setPrintDialogRunner(PrintDialogRunner runner);
+
+    // --- preview and export
+    ReportPreview *showPreview(QWidget *parent = nullptr);
+    ReportPreview *preview() const;
+    bool exportPdf(const QString &path);
+    bool exportCsv(const QString &path);
+    bool exportHtml(const QString &path);
+
+    QString errorString() const { return error_; }
+    QString title() const;
+
+private:
+    ReportTemplate template_;
+    QList<ReportDataSource *> sources_;
+    PreparedReport prepared_;
+    QStringList problems_;
+    QDateTime now_;
+    QString printerName_, printOutputFile_, error_;
+    bool showPrintDialog_ = false;
+    QPointer<ReportPreview> preview_;
+};

@@ -1,0 +1,248 @@
+#include "platform/report/ReportLayout.h"
+
+#include "platform/report/ReportDataSource.h"
+
+#include <QFileInfo>
+
+#include <optional>
+
+ReportLayout::ReportLayout(const ReportTemplate &report, const QHash<QString, ReportDataSource *> &sources,
+                           const QDateTime &now)
+    : report_(report),
+      evaluator_(sources, now, report.fileName().isEmpty() ? QString() : QFileInfo(report.fileName()).absolutePath())
+{
+}
+
+QStringList ReportLayout::problems() const
+{
+    QStringList all = problems_;
+    for (const QString &p : evaluator_.problems())
+        if (!all.contains(p))
+            all.append(p);
+    return all;
+}
+
+const ReportBand *ReportLayout::band(BandKind kind) const
+{
+    for (const ReportBand &b : page_->bands)
+        if (b.kind == kind && b.visible)
+            return &b;
+    return nullptr;
+}
+
+PreparedReport ReportLayout::run()
+{
+    for (const ReportPage &page : report_.pages()) {
+        page_ = &page;
+        firstPageOfTemplatePage_ = result_.pages.size();
+        runPage(page);
+        addPageFooters();
+    }
+    return std::move(result_);
+}
+
+void ReportLayout::runPage(const ReportPage &page)
+{
+    // Data bands with the group headers above them and the detail bands and group footers below.
+    QList<Section> sections;
+    QList<const ReportBand *> headers;
+    for (const ReportBand &b : page.bands) {
+        if (!b.visible)
+            continue;
+        switch (b.kind) {
+        case BandKind::GroupHeader: headers.append(&b); break;
+        case BandKind::MasterData:
+            sections.append({headers, &b, {}, {}});
+            headers.clear();
+            break;
+        case BandKind::DetailData:
+            if (!sections.isEmpty())
+                sections.last().details.append(&b);
+            break;
+        case BandKind::GroupFooter:
+            if (!sections.isEmpty())
+                sections.last().footers.append(&b);
+            break;
+        default: break;
+        }
+    }
+    newPage();
+    for (const Section &section : sections)
+        runSection(section);
+    if (const ReportBand *summary = band(BandKind::Summary))
+        placeWithChild(*summary, 0);
+}
+
+void ReportLayout::runSection(const Section &section)
+{
+    const ReportBand &master = *section.master;
+    ReportDataSource *source = evaluator_.source(master.dataSet);
+    if (!source) {
+        if (!master.dataSet.isEmpty())
+            problems_.append(QStringLiteral("Dataset \"%1\" not found").arg(master.dataSet));
+        for (int line = 1; line <= master.rowCount; ++line)
+            placeWithChild(master, line);
+        return;
+    }
+    const int levels = int(section.headers.size());
+    QStringList previous;
+    std::vector<std::optional<ReportBandEvaluator::Output>> footers(levels);
+    auto closeGroups = [&](int from) {
+        for (int level = levels - 1; level >= from; --level) {
+            const int footer = levels - 1 - level;   // footers are listed inner first
+            if (footer < section.footers.size() && footers[level])
+                place(std::move(*footers[level]));
+            if (level == 0)
+                endKeep();
+        }
+    };
+    int line = 0;
+    bool any = false;
+    for (source->first(); !source->eof(); source->next()) {
+        QStringList keys;
+        for (const ReportBand *header : section.headers)
+            keys.append(evaluator_.conditionValue(header->condition));
+        int changed = 0;
+        while (any && changed < levels && keys[changed] == previous[changed])
+            ++changed;
+        if (any && changed < levels)
+            closeGroups(changed);
+        for (int level = any ? changed : 0; level < levels; ++level) {
+            if (level == 0 && section.headers[0]->keepTogether)
+                startKeep();
+            placeWithChild(*section.headers[level], line + 1);
+        }
+        previous = keys;
+        placeWithChild(master, ++line);
+        runDetails(section);
+        // Footers show the values of their group's last row: evaluate them before the source moves on.
+        for (int level = 0; level < levels; ++level) {
+            const int footer = levels - 1 - level;
+            if (footer < section.footers.size())
+                footers[level] = evaluator_.evaluate(*section.footers[footer], line);
+        }
+        any = true;
+    }
+    if (any)
+        closeGroups(0);
+}
+
+void ReportLayout::runDetails(const Section &section)
+{
+    for (const ReportBand *detail : section.details) {
+        ReportDataSource *source = evaluator_.source(detail->dataSet);
+        if (!source) {
+            problems_.append(QStringLiteral("Dataset \"%1\" not found").arg(detail->dataSet));
+            continue;
+        }
+        int line = 0;
+        for (source->first(); !source->eof(); source->next())
+            placeWithChild(*detail, ++line);
+    }
+}
+
+void ReportLayout::placeWithChild(const ReportBand &b, int line)
+{
+    place(evaluator_.evaluate(b, line));
+    if (b.child.isEmpty())
+        return;
+    for (const ReportBand &child : page_->bands)
+        if (child.kind == BandKind::Child && child.visible && child.name.compare(b.child, Qt::CaseInsensitive) == 0
+            && &child != &b) {
+            placeWithChild(child, line);
+            return;
+        }
+}
+
+void ReportLayout::newPage()
+{
+    PreparedPage page;
+    page.paper = page_->paper;
+    page.size = QSizeF(mm_to_px(page_->paper.width()), mm_to_px(page_->paper.height()));
+    result_.pages.push_back(std::move(page));
+    y_ = mm_to_px(page_->topMargin);
+    bottom_ = mm_to_px(page_->paper.height() - page_->bottomMargin);
+    if (const ReportBand *footer = band(BandKind::PageFooter))
+        bottom_ -= footer->height;
+    body_ = false;
+
+    const bool first = result_.pages.size() - 1 == firstPageOfTemplatePage_;
+    const ReportBand *title = first ? band(BandKind::ReportTitle) : nullptr;
+    const ReportBand *header = band(BandKind::PageHeader);
+    if (title && page_->titleBeforeHeader)
+        put(evaluator_.evaluate(*title, 0));
+    if (header && (!first || header->printOnFirstPage))
+        put(evaluator_.evaluate(*header, 0));
+    if (title && !page_->titleBeforeHeader)
+        put(evaluator_.evaluate(*title, 0));
+    if (const ReportBand *columns = band(BandKind::ColumnHeader))
+        put(evaluator_.evaluate(*columns, 0));
+}
+
+// Places a band on the current page at the running position.
+void ReportLayout::put(const ReportBandEvaluator::Output &out)
+{
+    PreparedPage &page = result_.pages.back();
+    const QPointF origin(mm_to_px(page_->leftMargin), y_);
+    for (const PreparedItem &item : out.items) {
+        page.items.push_back(item);
+        page.items.back().rect.translate(origin);
+    }
+    y_ += out.height;
+}
+
+void ReportLayout::place(ReportBandEvaluator::Output out)
+{
+    if (keeping_)
+        kept_.push_back(out);
+    if (body_ && (out.band->startNewPage || y_ + out.height > bottom_ + 0.01))
+        newPage();
+    put(out);
+    body_ = true;
+}
+
+void ReportLayout::startKeep()
+{
+    keeping_ = true;
+    kept_.clear();
+    keep_ = {result_.pages.size() - 1, result_.pages.back().items.size(), y_, body_};
+}
+
+// The group is complete: when it was split over pages but started below other bands, it moves whole to a new page.
+void ReportLayout::endKeep()
+{
+    if (!keeping_)
+        return;
+    keeping_ = false;
+    if (result_.pages.size() - 1 == keep_.page || !keep_.body) {
+        kept_.clear();
+        return;
+    }
+    result_.pages.resize(keep_.page + 1);
+    result_.pages.back().items.resize(keep_.items);
+    y_ = keep_.y;
+    newPage();
+    std::vector<ReportBandEvaluator::Output> group = std::move(kept_);
+    kept_.clear();
+    for (ReportBandEvaluator::Output &out : group)
+        place(std::move(out));
+}
+
+void ReportLayout::addPageFooters()
+{
+    const ReportBand *footer = band(BandKind::PageFooter);
+    if (!footer)
+        return;
+    const ReportBandEvaluator::Output out = evaluator_.evaluate(*footer, 0);
+    for (size_t i = firstPageOfTemplatePage_; i < result_.pages.size(); ++i) {
+        if ((i == firstPageOfTemplatePage_ && !footer->printOnFirstPage)
+            || (i + 1 == result_.pages.size() && !footer->printOnLastPage && i != firstPageOfTemplatePage_))
+            continue;
+        PreparedPage &page = result_.pages[i];
+        const QPointF origin(mm_to_px(page_->leftMargin), mm_to_px(page_->paper.height() - page_->bottomMargin) - footer->height);
+        for (const PreparedItem &item : out.items) {
+            page.items.push_back(item);
+            page.items.back().rect.translate(origin);
+        }
+    }
+}

@@ -1,0 +1,240 @@
+#include "platform/report/ReportTemplate.h"
+
+#include "platform/report/ReportBarcode.h"
+#include "platform/report/ReportExpression.h"
+#include "platform/report/ReportObjectReader.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace {
+
+const QString ReportRoot = QStringLiteral("TfrxReport");
+
+struct BandName
+{
+    const char *element;
+    BandKind kind;
+};
+
+const BandName BandNames[] = {
+    {"TfrxReportTitle", BandKind::ReportTitle}, {"TfrxPageHeader", BandKind::PageHeader},
+    {"TfrxPageFooter", BandKind::PageFooter},   {"TfrxColumnHeader", BandKind::ColumnHeader},
+    {"TfrxMasterData", BandKind::MasterData},   {"TfrxDetailData", BandKind::DetailData},
+    {"TfrxGroupHeader", BandKind::GroupHeader}, {"TfrxGroupFooter", BandKind::GroupFooter},
+    {"TfrxReportSummary", BandKind::Summary},   {"TfrxChild", BandKind::Child},
+};
+
+
+// A script that does more than the designer's empty "begin end." is not run by this engine.
+bool hasScript(const XmlNode *root)
+{
+    QString script = root->attribute(QStringLiteral("ScriptText.Text")).simplified().toLower();
+    script.remove(QLatin1Char(' '));
+    return !script.isEmpty() && script != QLatin1String("beginend.");
+}
+
+}  // namespace
+
+ReportTemplate::ReportTemplate() = default;
+ReportTemplate::~ReportTemplate() = default;
+
+void ReportTemplate::clear()
+{
+    document_ = XmlDocument();
+    pages_.clear();
+    unsupported_.clear();
+    fileName_.clear();
+}
+
+bool ReportTemplate::load(const QString &path)
+{
+    clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error_ = QStringLiteral("Cannot open the report file %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    if (!loadFromData(file.readAll()))
+        return false;
+    fileName_ = path;
+    return true;
+}
+
+bool ReportTemplate::loadFromData(const QByteArray &bytes)
+{
+    clear();
+    error_.clear();
+    QString error;
+    if (!document_.parse(bytes, &error)) {
+        error_ = QStringLiteral("The report file is not readable (%1)").arg(error);
+        return false;
+    }
+    if (document_.root()->name != ReportRoot) {
+        error_ = QStringLiteral("The file is not a report template (its root element is %1)").arg(document_.root()->name);
+        document_ = XmlDocument();
+        return false;
+    }
+    build();
+    return true;
+}
+
+QByteArray ReportTemplate::saveToData() const
+{
+    return document_.write();
+}
+
+bool ReportTemplate::save(const QString &path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(saveToData()) < 0 || !file.commit()) {
+        error_ = QStringLiteral("Cannot save the report file %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    fileName_ = path;
+    return true;
+}
+
+void ReportTemplate::build()
+{
+    XmlNode *root = document_.root();
+    if (hasScript(root))
+        unsupported_.append(QStringLiteral("report script (not run)"));
+    for (XmlNode *child : root->elements()) {
+        if (child->name == QLatin1String("TfrxReportPage"))
+            readPage(child);
+        else if (child->name.startsWith(QLatin1String("Tfrx")) && child->name != QLatin1String("TfrxDataPage"))
+            unsupported_.append(QStringLiteral("%1 (%2)").arg(child->attribute(QStringLiteral("Name")), child->name));
+    }
+}
+
+void ReportTemplate::readPage(XmlNode *node)
+{
+    ReportPage page;
+    page.node = node;
+    page.name = node->attribute(QStringLiteral("Name"));
+    // Paper from 1 cm to 3 m; margins leave at least a third of it.
+    page.paper = QSizeF(report_number(node, "PaperWidth", 210, 10, 3000), report_number(node, "PaperHeight", 297, 10, 3000));
+    const double side = page.paper.width() / 3, end = page.paper.height() / 3;
+    page.leftMargin = report_number(node, "LeftMargin", 10, 0, side);
+    page.topMargin = report_number(node, "TopMargin", 10, 0, end);
+    page.rightMargin = report_number(node, "RightMargin", 10, 0, side);
+    page.bottomMargin = report_number(node, "BottomMargin", 10, 0, end);
+    page.titleBeforeHeader = report_flag(node, "TitleBeforeHeader", true);
+    for (XmlNode *child : node->elements()) {
+        const auto *known = std::find_if(std::begin(BandNames), std::end(BandNames),
+                                         [child](const BandName &b) { return child->name == QLatin1String(b.element); });
+        if (known != std::end(BandNames))
+            page.bands.append(readBand(child, known->kind));
+        else
+            unsupported_.append(QStringLiteral("%1 (%2)").arg(child->attribute(QStringLiteral("Name")), child->name));
+    }
+    std::stable_sort(page.bands.begin(), page.bands.end(),
+                     [](const ReportBand &a, const ReportBand &b) { return a.top < b.top; });
+    pages_.append(page);
+}
+
+ReportBand ReportTemplate::readBand(XmlNode *node, BandKind kind)
+{
+    ReportBand band;
+    band.kind = kind;
+    band.node = node;
+    band.name = node->attribute(QStringLiteral("Name"));
+    band.top = report_number(node, "Top", 0, -1e5, 1e5);
+    band.height = report_number(node, "Height", 0, 0, 1e5);
+    band.visible = report_flag(node, "Visible", true);
+    band.dataSet = node->attribute(QStringLiteral("DataSetName"));
+    band.rowCount = int(report_number(node, "RowCount", 0, 0, 1000));
+    band.condition = node->attribute(QStringLiteral("Condition"));
+    band.child = node->attribute(QStringLiteral("Child"));
+    band.startNewPage = report_flag(node, "StartNewPage", false);
+    band.keepTogether = report_flag(node, "KeepTogether", false);
+    band.stretched = report_flag(node, "Stretched", false);
+    band.printOnFirstPage = report_flag(node, "PrintOnFirstPage", true);
+    band.printOnLastPage = report_flag(node, "PrintOnLastPage", true);
+    if (kind == BandKind::GroupHeader) {
+        QString condition = band.condition.trimmed();
+        if (condition.startsWith(QLatin1Char('[')) && condition.endsWith(QLatin1Char(']')))
+            condition = condition.mid(1, condition.size() - 2);
+        if (ReportExpression::parse(condition).kind != ReportExpression::DataField)
+            unsupported_.append(QStringLiteral("%1: condition %2").arg(band.name, band.condition));
+    }
+    for (XmlNode *child : node->elements()) {
+        ReportObject object;
+        if (read_report_object(child, &object)) {
+            listUnsupportedParts(object);
+            band.objects.append(object);
+        } else {
+            unsupported_.append(QStringLiteral("%1 (%2)").arg(child->attribute(QStringLiteral("Name")), child->name));
+        }
+    }
+    return band;
+}
+
+// Expressions and bar types the engine does not know print as written (or as Code 128); they are listed.
+void ReportTemplate::listUnsupportedParts(const ReportObject &object)
+{
+    if (object.kind == ObjectKind::Barcode && !is_known_bar_type(object.barType))
+        unsupported_.append(QStringLiteral("%1: bar type %2").arg(object.name, object.barType));
+    if ((object.kind != ObjectKind::Memo && object.kind != ObjectKind::Barcode) || !object.allowExpressions)
+        return;
+    for (const MemoSegment &part : split_memo_text(object.text, object.openDelimiter, object.closeDelimiter))
+        if (part.isExpression && part.expression.kind == ReportExpression::Unknown)
+            unsupported_.append(QStringLiteral("%1: expression %2%3%4").arg(object.name, object.openDelimiter, part.text,
+                                                                           object.closeDelimiter));
+}
+
+bool ReportTemplate::setObjectText(const QString &objectName, const QString &text)
+{
+    for (ReportPage &page : pages_)
+        for (ReportBand &band : page.bands)
+            for (ReportObject &object : band.objects)
+                if (object.kind == ObjectKind::Memo && object.name.compare(objectName, Qt::CaseInsensitive) == 0) {
+                    object.text = text;
+                    write_report_object_text(object.node, text);
+                    return true;
+                }
+    return false;
+}
+
+QStringList ReportTemplate::dataSetNames() const
+{
+    QStringList names;
+    auto add = [&names](const QString &name) {
+        if (!name.isEmpty() && !names.contains(name, Qt::CaseInsensitive))
+            names.append(name);
+    };
+    for (const ReportPage &page : pages_)
+        for (const ReportBand &band : page.bands) {
+            add(band.dataSet);
+            for (const ReportObject &object : band.objects) {
+                add(object.dataSet);
+                if (object.kind == ObjectKind::Memo && object.allowExpressions)
+                    for (const MemoSegment &part : split_memo_text(object.text, object.openDelimiter, object.closeDelimiter))
+                        add(part.expression.dataSet);
+                add(ReportExpression::parse(object.expression).dataSet);
+            }
+        }
+    return names;
+}
+
+QColor report_color(const QString &value, const QColor &fallback)
+{
+    bool ok = false;
+    const qint64 number = value.trimmed().toLongLong(&ok);
+    if (!ok)
+        return fallback;
+    if (number == 0x1FFFFFFF)   // "none"
+        return QColor();
+    if (number < 0) {
+        // System colours: the window's and the text's.
+        switch (number & 0xFF) {
+        case 5: return QColor(Qt::white);          // window
+        case 15: return QColor(0xF0, 0xF0, 0xF0);  // button face
+        default: return QColor(Qt::black);
+        }
+    }
+    return QColor(int(number & 0xFF), int((number >> 8) & 0xFF), int((number >> 16) & 0xFF));
+}

@@ -1,0 +1,112 @@
+// The report templates shipped in the ready-made data set: each loads with nothing it cannot render, finds every
+// dataset and field it names among the program's report datasets, and prints its data. Page 1 of each is kept as a
+// PNG (pdftoppm) beside the build's screenshots.
+#include "ReportFixture.h"
+
+#include "platform/report/Report.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace reportfixture;
+
+namespace {
+
+const QStringList GageFields = {QStringLiteral("gage_id"), QStringLiteral("gagesn"), QStringLiteral("GageDescription"),
+                                QStringLiteral("GageType"), QStringLiteral("GageLocation"), QStringLiteral("GageUser"),
+                                QStringLiteral("frequency"), QStringLiteral("duedate"), QStringLiteral("checkedoutdate"),
+                                QStringLiteral("checkedout")};
+
+void addGages(ReportTable &table, int count)
+{
+    const QStringList types = {QStringLiteral("Caliper"), QStringLiteral("Micrometer"), QStringLiteral("Plug gauge"),
+                               QStringLiteral("Torque wrench")};
+    const QStringList places = {QStringLiteral("Assembly"), QStringLiteral("Inspection"), QStringLiteral("Tool room")};
+    for (int i = 0; i < count; ++i)
+        table.addRow({i + 1, QStringLiteral("TW-%1").arg(1001 + i), QStringLiteral("%1 0-%2 mm").arg(types[i % 4]).arg(25 * (1 + i % 6)),
+                      types[i % 4], places[(i / 4) % 3], QStringLiteral("J. Doe"), 12, QDateTime(QDate(2027, 1 + i % 12, 1 + i), QTime()),
+                      QDateTime(QDate(2026, 12, 1 + i % 10), QTime(8, 30)), 1});
+}
+
+}  // namespace
+
+class TestShippedReports : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void templatePrintsItsData_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("expected");   // texts the PDF must hold
+        QTest::newRow("overdue") << "Overdue.fr3" << QStringList{"Overdue Gages", "TW-1001", "Page 1 of 1"};
+        QTest::newRow("gage list") << "GageList.fr3" << QStringList{"Gage Register", "Location: Assembly", "TW-1012"};
+        QTest::newRow("check-out") << "CheckOut.fr3" << QStringList{"Gages Checked Out", "J. Doe", "Out for repair", "01 Dec 2026 08:30"};
+        QTest::newRow("calibration") << "Calibration.fr3" << QStringList{"Calibration Certificate", "CAL-7", "0.000 mm", "passed"};
+        QTest::newRow("history") << "CalibrationHistory.fr3" << QStringList{"Calibration History", "Calibration CAL-7", "Calibration CAL-8"};
+        QTest::newRow("label") << "GageLabel.fr3" << QStringList{"CALIBRATED", "TW-1001-A", "01.01.2027"};
+    }
+    void templatePrintsItsData()
+    {
+        QFETCH(QString, file);
+        QFETCH(QStringList, expected);
+        Report report;
+        QVERIFY2(report.loadFromFile(QStringLiteral(TARNWICK_SOURCE_DIR "/data/") + file), qPrintable(report.errorString()));
+        QCOMPARE(report.unsupported(), QStringList());
+
+        ReportTable overdue(QStringLiteral("Overdue"), GageFields), master(QStringLiteral("Master Table"), GageFields),
+            log(QStringLiteral("Gage Log"), GageFields);
+        addGages(overdue, 8);
+        addGages(master, 12);
+        addGages(log, 5);
+        ReportTable headers(QStringLiteral("Calibration Header"),
+                            {QStringLiteral("calibration_id"), QStringLiteral("gage_id"), QStringLiteral("calibrationdate"), QStringLiteral("NumUses")});
+        headers.addRow({7, 1, QStringLiteral("2026-01-15 00:00:00"), 31});
+        headers.addRow({8, 1, QStringLiteral("2026-12-10 00:00:00"), 12});
+        ReportTable points(QStringLiteral("Test Points Results"),
+                           {QStringLiteral("id"), QStringLiteral("testpoint"), QStringLiteral("result"), QStringLiteral("calibration_id")});
+        points.addRow({1, QStringLiteral("Zero check"), QStringLiteral("0.000 mm"), 7});
+        points.addRow({2, QStringLiteral("Gauge block 25 mm"), QStringLiteral("25.002 mm"), 7});
+        points.addRow({3, QStringLiteral("Visual inspection of jaws"), QStringLiteral("passed"), 7});
+        // The colour label of the gage, as the program's "Gage Label" gives it.
+        ReportTable label(QStringLiteral("Gage Label"), {QStringLiteral("SerialText"), QStringLiteral("LabelText"),
+                                                         QStringLiteral("LabelColor"), QStringLiteral("LabelSwatch")});
+        QImage swatch(240, 120, QImage::Format_RGB32);
+        swatch.fill(QColor(0x33, 0x99, 0x33));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        swatch.save(&buffer, "PNG");
+        label.addRow({QStringLiteral("TW-1001-A"), QStringLiteral("2027"), QStringLiteral("#339933"), png});
+        // In a single calibration the header is the current record; the master table's current gage is the first.
+        master.first();
+        headers.first();
+        ReportTable status(QStringLiteral("Status Table"), {QStringLiteral("StatusNumber"), QStringLiteral("Description")});
+        status.addRow({1, QStringLiteral("Out for repair")});
+        status.first();
+        report.setDataSources({&overdue, &master, &log, &headers, &points, &label, &status});
+        report.setNow(QDateTime(QDate(2026, 12, 13), QTime(9, 15)));
+        QVERIFY(report.prepare());
+        QVERIFY2(report.problems().isEmpty(), qPrintable(report.problems().join(", ")));
+
+        const QString shots = QStringLiteral(TARNWICK_BINARY_DIR "/screenshots");
+        QDir().mkpath(shots);
+        const QString base = shots + QLatin1String("/report-") + QFileInfo(file).completeBaseName();
+        QVERIFY(report.exportPdf(base + QLatin1String(".pdf")));
+        const QString text = pdfLines(base + QLatin1String(".pdf")).join(QLatin1Char('\n'));
+        for (const QString &t : expected)
+            QVERIFY2(text.contains(t), qPrintable(t + QLatin1String(" missing in:\n") + text));
+        QCOMPARE(QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"),
+                                                                 QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                                 QStringLiteral("1"), QStringLiteral("-singlefile"),
+                                                                 base + QLatin1String(".pdf"), base}),
+                 0);
+        QVERIFY(QFile::exists(base + QLatin1String(".png")));
+    }
+};
+
+QTEST_MAIN(TestShippedReports)
+#include "tst_shipped_reports.moc"
