@@ -44,5 +44,8 @@ void DeleteDatabaseFieldButtonClick(TMainForm &form, const FieldRequest &request
 
 // "Clean Database": asks, cleans, shows the summary, then offers compacting on a database file.
 void CleanDatabaseButtonClick(TMainForm &form);
+// Connects the commands to the settings frame's buttons (frame_hooks), the frame's controls giving the request.
+void install_database_admin(TMainForm &form);
+
 // Compacts the open database file (every dataset closed meanwhile, then opened again); errors are shown.
 void compact_database_file();

@@ -8,11 +8,12 @@
 #include "app/ui/DatabaseAdminCommands.h"
 #include "app/ui/DisplayedFieldGrids.h"
 #include "app/ui/EditGagePage.h"
-#include "app/ui/GridBinding.h"
+#include "app/ui/FrameUnit.h"
 #include "app/ui/MainUnit.h"
 #include "app/ui/Startup.h"
 #include "app/ui/StartupHooks.h"
 #include "platform/grid/GridView.h"
+#include "platform/ribbon/RibbonBar.h"
 #include "platform/security/LoginDialog.h"
 #include "platform/system/MessageSeam.h"
 #include "tests/app/ui/FixtureDatabase.h"
@@ -21,7 +22,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QTreeView>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -74,6 +79,7 @@ private slots:
     void displayedFieldRows_data();
     void displayedFieldRows();
     void displayedFieldGrids();
+    void frameButtons();
     void clean_data();
     void clean();
     void cleanWithoutDatabase();
@@ -116,8 +122,6 @@ void AdminCommandsTest::init()
         return true;
     });
     startup_hooks::compile_default_script = [] {};
-    admin_hooks::set_fieldname_dropdowns = [this] { ++dropdownFills_; };
-    admin_hooks::close_settings_view = [this] { ++settingsClosed_; };
     QFile ini(folder() + QStringLiteral("Tarnwick.ini"));
     QVERIFY(ini.open(QIODevice::WriteOnly));
     ini.write("[Tarnwick]\r\nDatabase=gages.mdb\r\nDatabaseType=0\r\n");
@@ -154,10 +158,18 @@ void AdminCommandsTest::start(const char *extraRows)
     const StartResult result = start_application({QStringLiteral("tarnwick")});
     QVERIFY(!result.quit);
     QVERIFY(DataModule1->database_connected());
-    // The Edit Gage page's own rebuild, counted.
+    // The program's own hooks (the Edit Gage page, the settings frame), counted.
     startup_hooks::build_edit_gage_rows = [this, rebuild = startup_hooks::build_edit_gage_rows] {
         ++editorBuilds_;
         rebuild();
+    };
+    admin_hooks::set_fieldname_dropdowns = [this, fill = admin_hooks::set_fieldname_dropdowns] {
+        ++dropdownFills_;
+        fill();
+    };
+    admin_hooks::close_settings_view = [this, close = admin_hooks::close_settings_view] {
+        ++settingsClosed_;
+        close();
     };
     MainForm->resize(1000, 700);
     questions_.clear();
@@ -320,24 +332,19 @@ void AdminCommandsTest::displayedFieldRows()
     QVERIFY(titles().isEmpty());
 }
 
-// The two displayed-field grids: ListItems opens a memo editor; FieldName offers the field names, in alphabetical
-// order, and after a column is added they include it.
+// The settings frame's two displayed-field grids: ListItems opens a memo editor; FieldName offers the field names,
+// in alphabetical order, and after a column is added they include it.
 void AdminCommandsTest::displayedFieldGrids()
 {
     start();
-    GridView gageFields, calibrationFields;
-    bind_grid(&gageFields, &DataModule1->__ColumnDataSource);
-    bind_grid(&calibrationFields, &DataModule1->__CalibrationSettingsDataSource);
-    set_list_items_columns(&gageFields, &calibrationFields);
+    GridView &gageFields = *MainForm->Frame11->cxGageFieldsGrid1DBTableView1;
+    GridView &calibrationFields = *MainForm->Frame11->cxCalibrationFieldsDBTableView1;
     for (GridView *view : {&gageFields, &calibrationFields}) {
         const int listItems = view->columnOfField(QStringLiteral("ListItems"));
         QVERIFY(listItems >= 0);
         for (int column = 0; column < view->columnCount(); ++column)
             QCOMPARE(view->gridColumn(column).memoEditor, column == listItems);
     }
-
-    admin_hooks::set_fieldname_dropdowns = [&] { set_fieldname_dropdowns(&gageFields, &calibrationFields); };
-    set_fieldname_dropdowns(&gageFields, &calibrationFields);
     const auto offered = [](GridView &view) {
         return view.gridColumn(view.columnOfField(QStringLiteral("fieldname"))).listItems;
     };
@@ -349,6 +356,47 @@ void AdminCommandsTest::displayedFieldGrids()
     AddDatabaseFieldButtonClick(*MainForm, {GageTable, QStringLiteral("Bore_Size"), SqlDialect::ftDecimal});
     QCOMPARE(offered(gageFields).indexOf(QStringLiteral("Bore_Size")), 1);   // right after "active"
     QCOMPARE(offered(gageFields).size(), DataModule1->MasterTable.fieldCount());
+}
+
+// The buttons of the settings frame run the commands with what its controls hold.
+void AdminCommandsTest::frameButtons()
+{
+    start();
+    MainForm->show();
+    MainForm->resize(1000, 760);
+    TFrame1 *frame = MainForm->Frame11;
+    MainForm->AdvToolBarPager1->fileButton()->click();
+    frame->findChild<QToolButton *>(QStringLiteral("SettingsDatabase"))->click();
+    frame->AddGageFieldButton->click();
+    QCOMPARE(DataModule1->GageSettingsTable.state(), Dataset::State::Insert);
+    frame->DeleteGageFieldButton->click();
+    QCOMPARE(DataModule1->GageSettingsTable.state(), Dataset::State::Browse);
+    QCOMPARE(count(QStringLiteral("gagecolumns")), 3);
+
+    frame->findChild<QToolButton *>(QStringLiteral("SettingsTables"))->click();
+    frame->CalibrationDataTableRadio->setChecked(true);
+    frame->BooleanFieldRadio->setChecked(true);
+    frame->GageDataFieldName->setText(QStringLiteral("Passed"));
+    frame->AddDatabaseFieldButton->click();
+    QCOMPARE(titles(), QStringList{QStringLiteral("New Field Created")});
+    QCOMPARE(questions_.last().body, QStringLiteral("\"Passed\", type = BOOLEAN"));
+    QVERIFY(DataModule1->CalibrationHeaderQuery.fieldIndex(QStringLiteral("Passed")) >= 0);
+    QCOMPARE(dropdownFills_, 1);
+    QCoreApplication::processEvents();
+    QVERIFY(MainForm->grab().save(QStringLiteral(TARNWICK_BINARY_DIR "/admin-tables-page.png")));
+
+    questions_.clear();
+    frame->DeleteDatabaseFieldButton->click();
+    QCOMPARE(titles(), QStringList{QStringLiteral("Deleted Field")});
+    QCOMPARE(questions_.last().body, QStringLiteral("\"Passed\" in CalibrationHeader"));
+
+    questions_.clear();
+    answers_ = {6, 7};
+    frame->CleanDatabaseButton->click();
+    QCOMPARE(titles(), QStringList({QStringLiteral("Clean Database. Continue?"), QStringLiteral("5 dead links removed"),
+                                    QStringLiteral("Do you want to Compact Database?")}));
+    QCOMPARE(settingsClosed_, 1);
+    QVERIFY(!MainForm->AdvToolBarPager1->isApplicationMenuOpen());
 }
 
 void AdminCommandsTest::clean_data()
