@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QPointer>
 #include <QProcess>
 #include <QMenu>
 #include <QItemSelectionModel>
@@ -506,6 +507,28 @@ private slots:
         const QString shot = QStringLiteral(TARNWICK_BINARY_DIR "/screenshots/app-preview-gage-register.png");
         QVERIFY(preview->grab().save(shot));
         preview->close();
+    }
+
+    // The preview window stays open beside the main window; a report printed from a page meanwhile replaces the
+    // component's pages, so the preview of the earlier report closes instead of showing (and printing) the new one.
+    void anotherReportClosesTheOpenPreview()
+    {
+        QByteArray tall = listTemplate(QStringLiteral("Master Table"), {QStringLiteral("gagesn")});
+        writeFile(userFile(QStringLiteral("tall.fr3")), tall.replace("Top=\"30\" Height=\"20\"", "Top=\"30\" Height=\"400\""));
+        writeFile(userFile(QStringLiteral("log.fr3")), listTemplate(QStringLiteral("Gage Log"), {QStringLiteral("gagesn")}));
+        form_->Settings.GageReport = QStringLiteral("tall.fr3");
+        form_->Settings.CheckOutReport = QStringLiteral("log.fr3");
+        click(QStringLiteral("PreviewGageButton"));
+        QPointer<ReportPreview> preview = report_components().frxReport1->preview();
+        QVERIFY(preview && preview->isVisible());
+        QVERIFY(preview->pageCount() > 2);
+        preview->setCurrentPage(preview->pageCount() - 1);
+
+        TarnwickTypes::current_page = mpCheckIn;
+        click(QStringLiteral("CheckinPrintButton"));
+        QVERIFY2(messages().isEmpty(), qPrintable(messages().join(", ")));
+        QCOMPARE(pdfLines(pdf_), (QStringList{"G-03", "G-06", "G-09"}));
+        QVERIFY(!preview || !preview->isVisible());
     }
 
     // A script's printreport and previewreport reach the same operations (the host hands over a full path).
