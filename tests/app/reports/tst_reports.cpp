@@ -509,6 +509,37 @@ private slots:
         preview->close();
     }
 
+    // Before the template loads, the dataset of the page shown goes to its first record; the Edit Gage page moves none.
+    void printMovesThePagesDatasetToItsFirstRecord_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("moved");   // index into the four datasets below, -1 none
+        QTest::newRow("Overdue") << int(mpOverdue) << 0;
+        QTest::newRow("Find Gage") << int(mpFindGage) << 1;
+        QTest::newRow("Edit Gage") << int(mpEditGage) << -1;
+        QTest::newRow("Calibration") << int(mpCalibration) << 2;
+        QTest::newRow("Check-In") << int(mpCheckIn) << 3;
+    }
+    void printMovesThePagesDatasetToItsFirstRecord()
+    {
+        QFETCH(int, page);
+        QFETCH(int, moved);
+        writeFile(userFile(QStringLiteral("plain.fr3")),
+                  "<TfrxReport><TfrxReportPage Name=\"Page1\"><TfrxReportTitle Name=\"T\" Top=\"0\" Height=\"20\">"
+                      + memo("T1", 0, "Plain") + "</TfrxReportTitle></TfrxReportPage></TfrxReport>\n");
+        Dataset *datasets[] = {&dm_->OverDueTable, &dm_->MasterTable, &dm_->CalibrationHeaderQuery, &dm_->GageLogTable};
+        for (Dataset *d : datasets) {
+            QVERIFY(d->recordCount() > 1);
+            d->moveTo(1);
+        }
+        TarnwickTypes::current_page = page;
+        print_report(QStringLiteral("plain.fr3"));
+        QVERIFY2(messages().isEmpty(), qPrintable(messages().join(", ")));
+        QCOMPARE(pdfLines(pdf_), QStringList{QStringLiteral("Plain")});
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(datasets[i]->recNo(), i == moved ? 0 : 1);
+    }
+
     // The preview window stays open beside the main window; a report printed from a page meanwhile replaces the
     // component's pages, so the preview of the earlier report closes instead of showing (and printing) the new one.
     void anotherReportClosesTheOpenPreview()
