@@ -118,7 +118,7 @@ HOT void TExecutive::OpForcycle(qint32 v)
         expr;                                         \
         NEXT_FAST(1);                                 \
     }                                                 \
-    Fail(DropOverflow);                               \
+    Fail(StackOverflow);                              \
     NEXT()
 
 #define BINARY(expr)                              \
@@ -321,13 +321,7 @@ L_PopstoreG: {
 }
 L_Popstores: { POPSTORE(PopStr, s); }
 L_Popstorei: { POPSTORE(PopPtr, p); }
-L_Pop:
-    if (stkp > 0) {
-        --stkp;
-        NEXT_FAST(1);
-    }
-    Fail(StackOverflow);
-    NEXT();
+L_Pop: Drop(); NEXT();
 L_Forcycle: OpForcycle(prog[pc].i); NEXT();
 L_Jump: pc = JumpTo(prog[pc].i, pc); NEXT();
 L_JumpV: JUMP_FAST(prog[pc].i);

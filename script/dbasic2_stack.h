@@ -6,11 +6,6 @@
 #include "script/dbasic2.h"
 
 inline const QString StackOverflow = QStringLiteral("Script Stack overflow");
-// The drop of an operator's or a call's top cell, and the type check of a number's pop, say it without the
-// "Script" the other primitives put in front.
-inline const QString DropOverflow = QStringLiteral("Stack overflow");
-inline const QString NumberWrongType = QStringLiteral("stack wrong type");
-inline const QString WrongType = QStringLiteral("Script stack wrong type");
 
 inline bool TExecutive::PushCell()
 {
@@ -50,7 +45,7 @@ inline void TExecutive::PushStr(const QString &v)
 inline bool TExecutive::Drop()
 {
     if (stkp <= 0) {
-        Fail(DropOverflow);
+        Fail(StackOverflow);
         return false;
     }
     --stkp;
@@ -64,7 +59,7 @@ inline bool TExecutive::PopCheck(TCellType type)
         return false;
     }
     if (typstack[stkp] != type)
-        Message(type == ctNumber ? NumberWrongType : WrongType);
+        Message(QStringLiteral("Script stack wrong type"));
     return true;
 }
 
