@@ -77,6 +77,7 @@ private slots:
     void historyClick();
     void deleteHistoryRow();
     void backAndForward();
+    void backAfterRefusedSave();
     void withoutCalibratePermission();
     void testPointGrid();
     void memoAndFileItems();
@@ -329,17 +330,20 @@ void CalibrationPageTest::saveVariants_data()
     QTest::addColumn<bool>("activeAfter");
     QTest::addColumn<QString>("editorAfter");   // the technician item's text after the click
     QTest::addColumn<int>("dueInMonths");       // -1: unchanged
+    QTest::addColumn<bool>("editedAfter");      // what was typed still counts as not saved
 
-    QTest::newRow("inactive, No") << 2 << 7 << "Eve" << 0 << QStringList{"Active Gage"} << false << "" << -1;
-    QTest::newRow("inactive, Yes") << 2 << 6 << "Eve" << 1 << QStringList{"Active Gage"} << false << "" << 12;
-    QTest::newRow("inactive, closed") << 2 << 2 << "Eve" << 1 << QStringList{"Active Gage"} << false << "" << 12;
+    QTest::newRow("inactive, No") << 2 << 7 << "Eve" << 0 << QStringList{"Active Gage"} << false << "" << -1 << false;
+    QTest::newRow("inactive, Yes") << 2 << 6 << "Eve" << 1 << QStringList{"Active Gage"} << false << "" << 12 << false;
+    QTest::newRow("inactive, closed") << 2 << 2 << "Eve" << 1 << QStringList{"Active Gage"} << false << "" << 12
+                                      << false;
     QTest::newRow("inactive, Activate and Save") << 2 << 12 << "Eve" << 1 << QStringList{"Active Gage"} << true << ""
-                                                 << 12;
+                                                 << 12 << false;
     QTest::newRow("text longer than its field") << 1 << 6 << "Bartholomew" << 0
                                                 << QStringList{"Error: String to big for field"} << true
-                                                << "Bartholomew" << -1;
-    QTest::newRow("nothing entered") << 1 << 6 << "" << 0 << QStringList{"No data entered"} << true << "" << -1;
-    QTest::newRow("frequency 0") << 3 << 6 << "Eve" << 1 << QStringList() << true << "" << 0;
+                                                << "Bartholomew" << -1 << true;
+    QTest::newRow("nothing entered") << 1 << 6 << "" << 0 << QStringList{"No data entered"} << true << "" << -1
+                                     << false;
+    QTest::newRow("frequency 0") << 3 << 6 << "Eve" << 1 << QStringList() << true << "" << 0 << false;
 }
 
 void CalibrationPageTest::saveVariants()
@@ -352,6 +356,7 @@ void CalibrationPageTest::saveVariants()
     QFETCH(bool, activeAfter);
     QFETCH(QString, editorAfter);
     QFETCH(int, dueInMonths);
+    QFETCH(bool, editedAfter);
     activeAnswer_ = activeAnswer;
     startOn(gage);
     const int before = sql(QStringLiteral("SELECT COUNT(*) FROM calibrationheader")).toInt();
@@ -374,6 +379,7 @@ void CalibrationPageTest::saveVariants()
         QCOMPARE(dueAfter, dueBefore);
     else
         QCOMPARE(Field::toDateTime(dueAfter).date(), QDate::currentDate().addMonths(dueInMonths));
+    QCOMPARE(calibration_edited, editedAfter);
 }
 
 void CalibrationPageTest::scripts_data()
@@ -462,6 +468,26 @@ void CalibrationPageTest::backAndForward()
     QCOMPARE(sql(QStringLiteral("SELECT COUNT(*) FROM calibrationheader WHERE Technician = 'Lee'")).toInt(), 1);
     QTest::mouseClick(MainForm->findChild<QToolButton *>(QStringLiteral("CalibrationForwardButton")), Qt::LeftButton);
     QCOMPARE(page()->Label2->text(), QStringLiteral("CAL-2"));
+}
+
+// A save that Back refuses keeps what was typed as not saved: the next click asks again instead of moving on and
+// dropping it.
+void CalibrationPageTest::backAfterRefusedSave()
+{
+    startOn(1);
+    const int row = page()->CalibrationInspectorBar->rowOfField(QStringLiteral("Technician"));
+    qobject_cast<QLineEdit *>(page()->CalibrationInspectorBar->editor(row))->setMaxLength(32767);
+    type(QStringLiteral("Technician"), QStringLiteral("Bartholomew"));
+    QToolButton *forward = MainForm->findChild<QToolButton *>(QStringLiteral("CalibrationForwardButton"));
+    QTest::mouseClick(forward, Qt::LeftButton);
+    QCOMPARE(titles(), (QStringList{"Calibration changes have not been saved", "Error: String to big for field"}));
+    QVERIFY(calibration_edited);
+    questions_.clear();
+    QTest::mouseClick(forward, Qt::LeftButton);
+    QCOMPARE(titles(), (QStringList{"Calibration changes have not been saved", "Error: String to big for field"}));
+    QCOMPARE(page()->Label2->text(), QStringLiteral("CAL-1"));
+    QCOMPARE(page()->CalibrationInspectorBar->text(row), QStringLiteral("Bartholomew"));
+    QCOMPARE(sql(QStringLiteral("SELECT COUNT(*) FROM calibrationheader")).toInt(), 1);
 }
 
 // Without "Calibrate" the editor and the results are read-only, and the save refuses when called anyway.
