@@ -512,6 +512,28 @@ private slots:
         QCOMPARE(DataModule1->MasterTable.fieldByName(QStringLiteral("gagesn")).asString(), QStringLiteral("A-2"));
     }
 
+    // The small dialogs carry their own captions until a caller sets one.
+    void dialogCaptions_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("about box") << "AboutBox" << "About";
+        QTest::newRow("memo") << "MemoForm" << "Memo";
+        QTest::newRow("plain memo") << "BlankMemoForm" << "Memo";
+        QTest::newRow("picture") << "SingleImage" << "Image";
+        QTest::newRow("inactive gage") << "ActiveForm" << "Active Gage";
+    }
+
+    void dialogCaptions()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QString, caption);
+        startAs(QStringLiteral("tester"));
+        auto *found = MainForm->findChild<QDialog *>(dialog);
+        QVERIFY2(found, qPrintable(dialog));
+        QCOMPARE(found->windowTitle(), caption);
+    }
+
     void aboutBoxLines()
     {
         startAs(QStringLiteral("tester"));
