@@ -11,9 +11,11 @@
 #include "app/data/PageOperations.h"
 #include "app/data/Reports.h"
 #include "app/data/TarnwickTypes.h"
+#include "app/ui/ApplyTranslations.h"
 #include "app/ui/CalibrationPage.h"
 #include "app/ui/CheckOutCommands.h"
 #include "app/ui/EditGagePage.h"
+#include "app/ui/FrameUnit.h"
 #include "app/ui/GridBinding.h"
 #include "app/ui/GridCommands.h"
 #include "app/ui/MainLayouts.h"
@@ -58,6 +60,7 @@ TMainForm::TMainForm(QWidget *parent)
     connect(popups->FindGageRefreshGridPopup, &QAction::triggered, this,
             [this] { run_guarded([this] { FindGageRefreshGridButtonClick(); }); });
     install_report_buttons(*this);
+    install_languages();
 }
 
 TMainForm::~TMainForm() = default;
@@ -83,6 +86,7 @@ TMainForm::StartOutcome TMainForm::FormCreate(const QStringList &arguments)
         try {
             bind_grids();
             prepare_after_connection();
+            Frame11->show_connection();
             if (startup_hooks::setup_grids)
                 startup_hooks::setup_grids();
         } catch (const DbError &error) {
@@ -121,6 +125,7 @@ void TMainForm::read_settings_at_start()
         Settings.Database = resolve_database_path(Settings.Database);
     }
     database_type_at_start = database_type;
+    Frame11->show_settings(Settings);   // from here on the frame's controls are the live copy of Settings
     SubstitutePath::SubstitutePathsOn = Settings.SubstitutePaths;   // the pairs stay empty while it is off
     SubstitutePath::PathFromPrefixes = Settings.SubstitutePathFrom;
     SubstitutePath::PathToPrefixes = Settings.SubstitutePathTo;

@@ -13,6 +13,7 @@ class QLabel;
 class QStackedWidget;
 class QToolButton;
 class RibbonBar;
+class TFrame1;
 
 // The application's one window: the ribbon with its five pages, the notebook that shows the page's content, and the
 // status bar. Its creation is where the program really starts (FormCreate). It owns no data: every grid is bound to
@@ -49,14 +50,15 @@ public:
     // Unsaved Edit Gage changes before the gage changes under them: saved, or dropped when the user says No.
     void save_or_discard_gage_edits(const QString &title, const QString &body);
 
-    // The settings read at start: the live copy the operations read until the settings frame holds them.
+    // The settings in effect: read at start, then kept by the settings frame's controls as they change (the file
+    // only at a save). The operations read them here.
     TarnwickSettings Settings;
     bool odbc_chosen() const;   // the ODBC radio of the settings page
 
     // --- components
     RibbonBar *AdvToolBarPager1 = nullptr;
     QStackedWidget *Notebook1 = nullptr;
-    QWidget *Frame11 = nullptr;   // the settings frame shown by the File button
+    TFrame1 *Frame11 = nullptr;   // the settings frame shown by the File button
     GridView *cxOverdueGridDBTableView1 = nullptr;
     GridView *cxFindGageGridDBTableView1 = nullptr;
     QWidget *cxDBVerticalGrid1 = nullptr;   // the Edit Gage editor

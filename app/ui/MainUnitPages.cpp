@@ -3,6 +3,7 @@
 #include "app/ui/MainUnit.h"
 
 #include "app/data/TarnwickTypes.h"
+#include "app/ui/FrameUnit.h"
 #include "app/ui/PageSplitter.h"
 #include "app/ui/SecurityFormUnit.h"
 #include "platform/grid/GridView.h"
@@ -48,11 +49,12 @@ QLabel *add_label(QWidget *group, const QString &name)
 }
 
 // A notebook page: a titled box around its content.
-QWidget *framed(const QString &name, const QString &title, QWidget *content)
+QWidget *framed(const QString &name, const QString &title, QWidget *content, const QString &boxName = {})
 {
     auto *page = new QWidget;
     page->setObjectName(name);
     auto *box = new QGroupBox(title, page);
+    box->setObjectName(boxName);
     auto *inner = new QVBoxLayout(box);
     inner->setContentsMargins(2, 2, 2, 2);
     inner->addWidget(content);
@@ -109,8 +111,7 @@ void TMainForm::build_window()
     build_shortcuts();
 
     // The File button opens the application menu with the settings frame.
-    Frame11 = new QWidget;
-    Frame11->setObjectName(QStringLiteral("Frame11"));
+    Frame11 = new TFrame1(*this);
     AdvToolBarPager1->setApplicationMenuView(Frame11);
     AdvToolBarPager1->fileButton()->setObjectName(QStringLiteral("AdvShapeButton1"));
     auto *scan = AdvToolBarPager1->addQuickAccessButton(QStringLiteral("Scan"));
@@ -253,7 +254,7 @@ void TMainForm::build_check_in_page()
 
     cxCheckinGridDBTableView1 = grid_view(QStringLiteral("cxCheckinGridDBTableView1"), mpCheckIn);
     Notebook1->addWidget(framed(QStringLiteral("CheckIn"), QStringLiteral("Gages Checked Out"),
-                                cxCheckinGridDBTableView1));
+                                cxCheckinGridDBTableView1, QStringLiteral("AdvGroupBox6")));
     connect_button(QStringLiteral("CheckinRefreshButton"), &TMainForm::CheckinRefreshButtonClick);
     connect_button(QStringLiteral("AdvGlowButton2"), &TMainForm::ScanButtonClick);
 }

@@ -5,6 +5,7 @@
 #include "app/data/DataUnit1.h"
 #include "app/data/Reports.h"
 #include "app/data/TarnwickTypes.h"
+#include "app/ui/FrameHooks.h"
 #include "app/ui/MainUnit.h"
 #include "app/ui/StartupHooks.h"
 #include "platform/db/DataSource.h"
@@ -15,24 +16,13 @@
 
 #include <QAbstractButton>
 #include <QActionGroup>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QDir>
-#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QRadioButton>
 #include <QToolButton>
 
 namespace {
-
-// The report file of a kind: the settings frame's edit when it exists, else the settings read at start.
-QString report_setting(const TMainForm &form, const char *editName, const QString &setting)
-{
-    if (const auto *edit = form.findChild<QLineEdit *>(QLatin1String(editName)))
-        return edit->text();
-    return setting;
-}
 
 void set_icon_master(DataSource *source)
 {
@@ -88,8 +78,7 @@ void calibration_report(TMainForm &form, bool preview)
     if (preview && m.CalibrationHeaderQuery.isActive() && !m.CalibrationHeaderQuery.isEmpty() && m.MasterTable.isActive())
         m.MasterTable.locate(QStringLiteral("gage_id"), {m.CalibrationHeaderQuery.fieldByName(QStringLiteral("gage_id")).value()});
     ReportScope scope;   // flags and bookmarks come back whatever the report does
-    const QString name = history ? report_setting(form, "CalibrationHistoryReportEdit", form.Settings.CalibrationHistoryReport)
-                                 : report_setting(form, "CalibrationSingleReportEdit", form.Settings.CalibrationReport);
+    const QString name = history ? form.Settings.CalibrationHistoryReport : form.Settings.CalibrationReport;
     (history ? TarnwickTypes::report_calibration_history : TarnwickTypes::report_single_calibration) = true;
     preview ? preview_report(name) : print_report(name);
 }
@@ -100,9 +89,9 @@ void page_report(TMainForm &form, int page, bool preview)
     TDataModule1 &m = *DataModule1;
     const bool overdue = page == mpOverdue, gages = page == mpFindGage;
     set_icon_master(overdue ? &m.OverdueDataSource : gages ? &m.MasterDataSource : &m.GageLogDataSource);
-    const QString name = overdue ? report_setting(form, "OverdueReportEdit", form.Settings.OverDueReport)
-                         : gages ? report_setting(form, "GageReportEdit", form.Settings.GageReport)
-                                 : report_setting(form, "CheckOutReportEdit", form.Settings.CheckOutReport);
+    const QString name = overdue ? form.Settings.OverDueReport
+                         : gages ? form.Settings.GageReport
+                                 : form.Settings.CheckOutReport;
     preview ? preview_report(name) : print_report(name);
 }
 
@@ -131,16 +120,41 @@ void CustReportPreviewClick(TMainForm &form) { custom_report(form, true); }
 
 void PrintLabelButtonClick(TMainForm &form)
 {
-    const QString name = report_setting(form, "LabelReportEdit", form.Settings.LabelReport);
+    const QString name = form.Settings.LabelReport;
     if (name.isEmpty())
         return;
     ReportScope scope;   // flags, bookmarks and the printer come back whatever the report does
     TarnwickTypes::report_single_calibration = true;
-    const auto *printerBox = form.findChild<QComboBox *>(QStringLiteral("ComboBox2"));
-    const QString printer = printerBox ? printerBox->currentText() : form.Settings.LabelPrinter;
-    if (!printer.isEmpty())
-        report_components().frxReport1->setPrinterName(printer);
+    // The settings frame's choice, which its controls keep in the window's settings.
+    if (!form.Settings.LabelPrinter.isEmpty())
+        report_components().frxReport1->setPrinterName(form.Settings.LabelPrinter);
     print_report(name);
+}
+
+void EditReportButtonClick(int kind, const QString &name)
+{
+    TDataModule1 &m = *DataModule1;
+    switch (kind) {
+    case rkOverdue:
+        set_icon_master(&m.OverdueDataSource);
+        break;
+    case rkGage:
+        set_icon_master(&m.MasterDataSource);
+        break;
+    case rkCheckOut:
+        set_icon_master(&m.GageLogDataSource);
+        break;
+    default:
+        break;
+    }
+    bool *flag = kind == rkCalibrationHistory                ? &TarnwickTypes::report_calibration_history
+                 : kind == rkCalibration || kind == rkLabel ? &TarnwickTypes::report_single_calibration
+                                                            : nullptr;
+    if (flag)
+        *flag = true;
+    design_report(name);
+    if (flag)
+        *flag = false;
 }
 
 void fill_report_list(TMainForm &form)
@@ -191,11 +205,7 @@ void install_report_buttons(TMainForm &form)
 {
     report_views = views_of(form);
     print_dialog_wanted = [window = QPointer<TMainForm>(&form)] {
-        if (!window)
-            return false;
-        if (const auto *box = window->findChild<QCheckBox *>(QStringLiteral("PrintDialogCheckBox")))
-            return box->isChecked();
-        return window->Settings.UsePrintDialog;
+        return window && window->Settings.UsePrintDialog;   // "Show Printer Dialog Before Printing", as it stands
     };
     const std::pair<const char *, void (*)(TMainForm &)> buttons[] = {
         {"PrintOverdueButton", PrintOverdueButtonClick},     {"PreviewOverdueButton", PreviewOverdueButtonClick},
@@ -213,6 +223,11 @@ void install_report_buttons(TMainForm &form)
         script_hooks::print_report = [](const QString &path) { print_report(path); };
     if (!script_hooks::preview_report)
         script_hooks::preview_report = [](const QString &path) { preview_report(path); };
+    // The settings frame's "Edit" buttons; a hook set already (tests) stays.
+    if (!frame_hooks::edit_report)
+        frame_hooks::edit_report = [](int kind, const QString &name) {
+            guarded([&] { EditReportButtonClick(kind, name); });
+        };
     // The list of the program's one main window; a hook set already (tests) stays.
     if (!startup_hooks::fill_report_list)
         startup_hooks::fill_report_list = [] {

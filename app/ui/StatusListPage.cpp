@@ -2,6 +2,7 @@
 
 #include "app/data/DataUnit1.h"
 #include "app/data/StatusList.h"
+#include "app/ui/FrameUnit.h"
 #include "app/ui/IconUnit.h"
 #include "app/ui/MainUnit.h"
 #include "app/ui/SecurityFormUnit.h"
@@ -65,8 +66,7 @@ void TStatusListPage::BitBtn1Click()
 TStatusListPage *install_status_page(TMainForm &form, TStatusList &list)
 {
     auto *page = new TStatusListPage(list, form.Frame11);
-    auto *layout = form.Frame11->layout() ? form.Frame11->layout() : new QVBoxLayout(form.Frame11);
-    layout->addWidget(page);
+    form.Frame11->StatusListHolder->addWidget(page, 1);
     register_controls(page);
     return page;
 }

@@ -1,5 +1,6 @@
 #include "app/ui/Themes.h"
 
+#include "app/ui/FrameUnit.h"
 #include "app/ui/MainUnit.h"
 #include "platform/grid/GridView.h"
 #include "platform/ribbon/RibbonBar.h"

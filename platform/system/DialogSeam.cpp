@@ -1,5 +1,6 @@
 #include "platform/system/DialogSeam.h"
 
+#include <QColorDialog>
 #include <QDialog>
 #include <QFileDialog>
 
@@ -14,6 +15,11 @@ DialogRunner &runner()
 FileChooser &chooser()
 {
     static FileChooser installed;
+    return installed;
+}
+ColorChooser &colorChooser()
+{
+    static ColorChooser installed;
     return installed;
 }
 }  // namespace
@@ -35,11 +41,23 @@ void setFileChooser(FileChooser c)
     chooser() = std::move(c);
 }
 
-QString chooseFile(const QString &caption, const QString &filter)
+QString chooseFile(const QString &caption, const QString &filter, const QString &folder)
 {
     if (chooser())
         return chooser()(caption, filter);
-    return QFileDialog::getOpenFileName(nullptr, caption, QString(), filter);
+    return QFileDialog::getOpenFileName(nullptr, caption, folder, filter);
+}
+
+void setColorChooser(ColorChooser c)
+{
+    colorChooser() = std::move(c);
+}
+
+QColor chooseColor(const QColor &initial)
+{
+    if (colorChooser())
+        return colorChooser()(initial);
+    return QColorDialog::getColor(initial);
 }
 
 }  // namespace seam

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 
 #include <functional>
@@ -18,9 +19,14 @@ void setDialogRunner(DialogRunner runner);   // an empty function restores the m
 int execDialog(QDialog &dialog);
 
 // Gets the caption and the filter list (";;"-separated, as QFileDialog takes it); returns the chosen file's full
-// path, or "" when cancelled.
+// path, or "" when cancelled. The file dialog opens in `folder` (empty: the working folder).
 using FileChooser = std::function<QString(const QString &caption, const QString &filter)>;
 void setFileChooser(FileChooser chooser);   // an empty function restores the file dialog
-QString chooseFile(const QString &caption, const QString &filter);
+QString chooseFile(const QString &caption, const QString &filter, const QString &folder = QString());
+
+// Gets the colour shown; returns the chosen colour, or an invalid one when cancelled.
+using ColorChooser = std::function<QColor(const QColor &initial)>;
+void setColorChooser(ColorChooser chooser);   // an empty function restores the colour dialog
+QColor chooseColor(const QColor &initial);
 
 }  // namespace seam

@@ -10,6 +10,7 @@
 #include "app/ui/ActiveUnit.h"
 #include "app/ui/BlankMemoUnit.h"
 #include "app/ui/IconUnit.h"
+#include "app/ui/FrameUnit.h"
 #include "app/ui/MainUnit.h"
 #include "app/ui/MemoUnit.h"
 #include "app/ui/OverdueEmail.h"
