@@ -113,6 +113,8 @@ TCalibrationPage::SaveResult TCalibrationPage::save_new_calibration()
     master.refresh();
     master.locate(QStringLiteral("gage_id"), {entry.gageId});
     load_calibration_headers();
+    // The new calibration is the current one (for the script and the reports), wherever its date sorts it.
+    DataModule1->CalibrationHeaderQuery.locate(QStringLiteral("calibration_id"), {outcome.calibrationId});
     bar->clearTexts();
     if (BlankMemoForm)
         BlankMemoForm->Memo1->clear();

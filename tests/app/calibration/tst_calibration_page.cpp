@@ -72,6 +72,8 @@ private slots:
     void saveRoad();
     void saveVariants_data();
     void saveVariants();
+    void savedCalibrationStaysSelected_data();
+    void savedCalibrationStaysSelected();
     void scripts_data();
     void scripts();
     void historyClick();
@@ -380,6 +382,34 @@ void CalibrationPageTest::saveVariants()
     else
         QCOMPARE(Field::toDateTime(dueAfter).date(), QDate::currentDate().addMonths(dueInMonths));
     QCOMPARE(calibration_edited, editedAfter);
+}
+
+// After a save the new calibration is the history's current and selected row (what the script after the save and
+// a printed calibration report take), also when it is not the newest by date or shares its day with another.
+void CalibrationPageTest::savedCalibrationStaysSelected_data()
+{
+    QTest::addColumn<QString>("date");
+    QTest::newRow("newest") << "2030-06-01";
+    QTest::newRow("older than the one stored") << "2020-01-15";
+    QTest::newRow("same day as the one stored") << "2024-05-02";
+}
+
+void CalibrationPageTest::savedCalibrationStaysSelected()
+{
+    QFETCH(QString, date);
+    startOn(1);
+    type(QStringLiteral("calibrationdate"), date);
+    type(QStringLiteral("Technician"), QStringLiteral("Kim"));
+    clickSave();
+    QCOMPARE(titles(), QStringList());
+    const QVariant id = sql(QStringLiteral("SELECT calibration_id FROM calibrationheader WHERE Technician = 'Kim'"));
+    QVERIFY(id.isValid());
+    Dataset &history = DataModule1->CalibrationHeaderQuery;
+    QCOMPARE(history.recordCount(), 2);
+    QCOMPARE(history.fieldByName(QStringLiteral("calibration_id")).asInteger(), id.toLongLong());
+    const QList<int> selected = MainForm->cxCalibrationHistoryGridDBTableView1->selectedSourceRows();
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(selected.first(), history.recNo());
 }
 
 void CalibrationPageTest::scripts_data()
