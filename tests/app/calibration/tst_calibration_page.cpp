@@ -77,6 +77,7 @@ private slots:
     void scripts_data();
     void scripts();
     void historyClick();
+    void historyValuesSaveAgain();
     void deleteHistoryRow();
     void backAndForward();
     void backAfterRefusedSave();
@@ -467,6 +468,27 @@ void CalibrationPageTest::historyClick()
     QCOMPARE(bar->text(bar->rowOfField(QStringLiteral("Technician"))), QString());
     QCOMPARE(page()->CalibrationTestPointGrid->item(0, 1)->text(), QString());
     Q_UNUSED(history);
+}
+
+// A past calibration shown with Ctrl can be saved again as it shows, also when its stored date carries a time of day
+// (the editor shows the date and time; the calibration date is that day).
+void CalibrationPageTest::historyValuesSaveAgain()
+{
+    startOn(1);
+    sql(QStringLiteral("UPDATE calibrationheader SET calibrationdate = '2024-05-02 10:30:00' WHERE calibration_id = 1"));
+    page()->load_calibration_headers();
+    page()->history_cell_clicked(0, 0, Qt::LeftButton, Qt::ControlModifier);
+    InspectorBar *bar = page()->CalibrationInspectorBar;
+    QVERIFY(!bar->text(bar->rowOfField(QStringLiteral("calibrationdate"))).isEmpty());
+    clickSave();
+    QCOMPARE(titles(), QStringList());
+    const QVariant id = sql(QStringLiteral("SELECT MAX(calibration_id) FROM calibrationheader"));
+    QCOMPARE(id.toInt(), 2);
+    QCOMPARE(Field::toDateTime(sql(QStringLiteral("SELECT calibrationdate FROM calibrationheader WHERE calibration_id = 2")))
+                 .date(),
+             QDate(2024, 5, 2));
+    QCOMPARE(Field::toDateTime(sql(QStringLiteral("SELECT duedate FROM gagemaster WHERE gage_id = 1"))).date(),
+             QDate(2025, 5, 2));
 }
 
 void CalibrationPageTest::deleteHistoryRow()
