@@ -2,7 +2,6 @@
 
 #include "app/common/MymessageVCL.h"
 #include "app/common/ProductCodes.h"
-#include "app/common/ShellOpen.h"
 #include "app/common/SubstitutePath.h"
 #include "app/data/DataUnit1.h"
 #include "app/data/PageOperations.h"
@@ -11,9 +10,14 @@
 #include "app/data/TarnwickTypes.h"
 #include "app/data/TestPoints.h"
 #include "platform/db/DbError.h"
+#include "app/data/DataUnit1Security.h"
 #include "platform/report/Report.h"
+#include "platform/report/ReportDesigner.h"
+#include "platform/report/ReportPreview.h"
 
+#include <QApplication>
 #include <QFileInfo>
+#include <QTimer>
 
 namespace {
 
@@ -145,6 +149,14 @@ QString report_open_path(const QString &path)
     return Connection::findFileWithoutCase(local);
 }
 
+// The report datasets by which templates name the program's data.
+QList<ReportDataSource *> report_sources()
+{
+    ReportComponents &rc = report_components();
+    return {rc.OverDue_Table.get(), rc.Master_Table.get(), rc.Calibration_Header.get(), rc.Gage_Log_Table.get(),
+            rc.Test_Points_Results.get(), rc.Icon_Dataset.get(), rc.Gage_Label.get()};
+}
+
 // Steps 1 to 4 of print and preview: the file, the page's dataset on its first record, the template.
 bool load_report(const QString &name, const QString &missingTitle)
 {
@@ -176,9 +188,7 @@ bool load_report(const QString &name, const QString &missingTitle)
                     QStringLiteral("These parts of %1 cannot be shown; they are kept in the file as they are:\n%2")
                         .arg(path, report.unsupported().join(QLatin1Char('\n'))),
                     mkInformation);
-    report.setDataSources({rc.OverDue_Table.get(), rc.Master_Table.get(), rc.Calibration_Header.get(),
-                           rc.Gage_Log_Table.get(), rc.Test_Points_Results.get(), rc.Icon_Dataset.get(),
-                           rc.Gage_Label.get()});
+    report.setDataSources(report_sources());
     return true;
 }
 
@@ -224,18 +234,32 @@ void preview_report(const QString &name)
 {
     if (!load_report(name, QStringLiteral("File not found")) || !prepare_report())
         return;
-    report_components().frxReport1->showPreview();
+    ReportPreview *preview = report_components().frxReport1->showPreview();
+    // Its Edit button: the preview goes (the designer reloads the component's template) and the designer opens.
+    preview->setEditable(true);
+    QObject::connect(preview, &ReportPreview::editRequested, preview, [preview, name] {
+        if (!require_permission(pmEditReports))
+            return;
+        preview->close();
+        QTimer::singleShot(0, [name] { design_report(name); });
+    });
 }
 
-// There is no designer window: the template is loaded (what cannot be shown is listed) and opened with the
-// desktop's editor for the file. A missing file leaves an empty report, as a designer would open on it.
+// A missing file leaves an empty report without a file name, and the designer opens on it (Save then asks where).
 void design_report(const QString &name)
 {
-    const QString path = report_open_path(report_file_path(name));
+    const QString file = report_open_path(report_file_path(name));
     Report &report = *report_components().frxReport1;
-    if (!report.loadFromFile(path))
+    if (ReportPreview *preview = report.preview())   // its pages go with the template it shows
+        preview->close();
+    const bool loaded = report.loadFromFile(file);
+    if (!loaded && QFileInfo(file).isFile()) {
+        message_box(QStringLiteral("Report File not readable"), report.errorString(), mkInformation);
         return;
-    ShellOpenDocument(path);
+    }
+    report.setDataSources(report_sources());
+    ReportDesigner designer(report, loaded ? file : QString(), QApplication::activeWindow());
+    designer.run();
 }
 
 struct ReportScope::Saved

@@ -110,6 +110,15 @@ void ReportPreview::buildToolBar()
     };
     connect(findEdit_, &QLineEdit::returnPressed, this, find);
     bar->addAction(QStringLiteral("Find Next"), this, find);
+    bar->addSeparator();
+    editAction_ = bar->addAction(QStringLiteral("Edit"), this, &ReportPreview::editRequested);
+    editAction_->setObjectName(QStringLiteral("EditAction"));
+    editAction_->setVisible(false);
+}
+
+void ReportPreview::setEditable(bool editable)
+{
+    editAction_->setVisible(editable);
 }
 
 int ReportPreview::pageCount() const

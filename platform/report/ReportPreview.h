@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -33,10 +34,15 @@ public:
     bool findNext(const QString &text);
     bool exportTo(Export kind, const QString &path);
     void printReport();
+    // The Edit button shows once the program handles it (it opens the report's designer).
+    void setEditable(bool editable);
 
     // Asks for the file an export writes; tests install an answer. Empty means cancelled.
     using SaveFileAsker = std::function<QString(QWidget *parent, const QString &filter)>;
     static void setSaveFileAsker(SaveFileAsker asker);
+
+signals:
+    void editRequested();
 
 private:
     void buildToolBar();
@@ -50,6 +56,7 @@ private:
     QLabel *pageOf_ = nullptr;
     QComboBox *zoomBox_ = nullptr;
     QLineEdit *findEdit_ = nullptr;
+    QAction *editAction_ = nullptr;
     int page_ = 0;
     double zoom_ = 1;
     int foundPage_ = -1;

@@ -140,6 +140,9 @@ public:
     // The user names of the datasets the template's bands and objects refer to.
     QStringList dataSetNames() const;
 
+    // The file's root element, for the designer's edits (re-read the template after changing it).
+    XmlNode *rootNode() const { return document_.root(); }
+
 private:
     void build();
     void readPage(XmlNode *node);
