@@ -4,6 +4,8 @@
 
 #include <QHash>
 
+#include <cmath>
+
 namespace {
 
 bool IsBlank(QChar c) { return c.unicode() == 8 || c.unicode() == 9 || c.unicode() == 32; }
@@ -195,9 +197,11 @@ TBasToken TBasicParser::ScanNumber(TBasicIstr &t)
     const QStringView text = QStringView(psource).mid(t.pos, t.len);
     bool valid = false;
     t.n = text.startsWith(u'.') ? ReadPlainNumber(QString(u'0' + text.toString()), valid) : ReadPlainNumber(text, valid);
-    if (!valid)
+    // A text that is no number stays unknown, however large the number it starts with. A number too large for
+    // the number range is read whole: it stays a literal, which the compiler refuses as an overflow.
+    if (!valid && !std::isinf(t.n))
         kind = btkUnknown;
-    if (t.n > 2147483647.0)
+    else if (t.n > 2147483647.0)
         kind = btkFloat;
     if (idx < size && psource.at(idx) == u'#')
         ++idx;

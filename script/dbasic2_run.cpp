@@ -118,7 +118,7 @@ HOT void TExecutive::OpForcycle(qint32 v)
         expr;                                         \
         NEXT_FAST(1);                                 \
     }                                                 \
-    Fail(StackOverflow);                              \
+    Fail(DropOverflow);                               \
     NEXT()
 
 #define BINARY(expr)                              \
@@ -321,7 +321,13 @@ L_PopstoreG: {
 }
 L_Popstores: { POPSTORE(PopStr, s); }
 L_Popstorei: { POPSTORE(PopPtr, p); }
-L_Pop: Drop(); NEXT();
+L_Pop:
+    if (stkp > 0) {
+        --stkp;
+        NEXT_FAST(1);
+    }
+    Fail(StackOverflow);
+    NEXT();
 L_Forcycle: OpForcycle(prog[pc].i); NEXT();
 L_Jump: pc = JumpTo(prog[pc].i, pc); NEXT();
 L_JumpV: JUMP_FAST(prog[pc].i);

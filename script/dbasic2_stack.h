@@ -6,6 +6,11 @@
 #include "script/dbasic2.h"
 
 inline const QString StackOverflow = QStringLiteral("Script Stack overflow");
+// The drop of an operator's or a call's top cell, and the type check of a number's pop, say it without the
+// "Script" the other primitives put in front.
+inline const QString DropOverflow = QStringLiteral("Stack overflow");
+inline const QString NumberWrongType = QStringLiteral("stack wrong type");
+inline const QString WrongType = QStringLiteral("Script stack wrong type");
 
 inline bool TExecutive::PushCell()
 {
@@ -45,7 +50,7 @@ inline void TExecutive::PushStr(const QString &v)
 inline bool TExecutive::Drop()
 {
     if (stkp <= 0) {
-        Fail(StackOverflow);
+        Fail(DropOverflow);
         return false;
     }
     --stkp;
@@ -59,7 +64,7 @@ inline bool TExecutive::PopCheck(TCellType type)
         return false;
     }
     if (typstack[stkp] != type)
-        Message(QStringLiteral("Script stack wrong type"));
+        Message(type == ctNumber ? NumberWrongType : WrongType);
     return true;
 }
 

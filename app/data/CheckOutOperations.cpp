@@ -103,6 +103,9 @@ void change_gage(Connection &db, const GageColumns &columns, const StatusCommand
     case TStatusCommand::PermanentMachine:
         db.exec(QStringLiteral("UPDATE gagemaster SET checkedout = 28 WHERE gage_id = ?"), {id});
         break;
+    case TStatusCommand::ScanStatus:
+        db.exec(QStringLiteral("UPDATE gagemaster SET checkedout = ? WHERE gage_id = ?"), {run.status, id});
+        break;
     }
 }
 

@@ -26,13 +26,15 @@ enum class TStatusCommand {
     CheckIn,             // log row; status 0, kit 0 and no user (not for a permanent machine)
     OutForCalibration,   // status 2, a permanent machine too
     SetStatus,           // the status given (not for a permanent machine); nothing else
-    PermanentMachine     // status 28
+    PermanentMachine,    // status 28
+    ScanStatus           // the status given, a permanent machine too; nothing else (the scan window's check-in
+                         // and check-out, which write the status alone)
 };
 
 struct StatusCommandRun
 {
     TStatusCommand command = TStatusCommand::CheckOut;
-    int status = gsIn;             // SetStatus: the status number (see status_for_menu)
+    int status = gsIn;             // SetStatus (see status_for_menu) and ScanStatus: the status number
     QVariantList gageIds;          // in the order they are processed
     CheckOutLog *log = nullptr;    // none, or not open: no log rows
     QString loginName;             // the current user, for the log

@@ -57,26 +57,26 @@ QString MailOutcome::statusText() const
 MailOutcome send_overdue_list(Dataset &overdue, const TarnwickSettings &settings, const QString &logFile)
 {
     MailOutcome outcome;
-    if (!overdue.isActive()) {
-        outcome.error = QStringLiteral("The overdue list is not open (no database connection)");
-        return outcome;
-    }
     bool portOk = false;
-    const int port = settings.EmailPort.trimmed().toInt(&portOk);
-    if (!portOk) {
-        outcome.error = QStringLiteral("'%1' is not a valid port number").arg(settings.EmailPort);
-        return outcome;
-    }
     SmtpSettings smtp;
     smtp.host = settings.SMTPServer.trimmed();
-    smtp.port = port;
+    smtp.port = settings.EmailPort.trimmed().toInt(&portOk);
     smtp.user = settings.SMTPUser.trimmed();
     smtp.password = settings.SMTPPass;
     smtp.caFile = settings.SMTPCAFile;
     smtp.verifyPeer = settings.SMTPVerifyPeer;
     SmtpClient client(smtp);
+    // The log is emptied first, so after a send that failed early it never shows an earlier send's dialogue.
     if (!client.setLogFile(logFile, &outcome.error))
         return outcome;
+    if (!overdue.isActive()) {
+        outcome.error = QStringLiteral("The overdue list is not open (no database connection)");
+        return outcome;
+    }
+    if (!portOk) {
+        outcome.error = QStringLiteral("'%1' is not a valid port number").arg(settings.EmailPort);
+        return outcome;
+    }
     try {
         const MailMessage message = overdue_message(overdue, settings);
         outcome.sent = client.send(message, &outcome.error);

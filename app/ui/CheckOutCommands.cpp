@@ -6,6 +6,7 @@
 #include "app/data/PageOperations.h"
 #include "app/data/StatusList.h"
 #include "app/data/TarnwickTypes.h"
+#include "app/ui/DialogParts.h"
 #include "app/ui/MainUnit.h"
 #include "app/ui/Popups.h"
 #include "platform/db/DbError.h"
@@ -224,10 +225,17 @@ void CheckOutCommands::OverdueCalibrationPopupClick()
     const qint64 id = DataModule1->OverDueTable.fieldByName(QStringLiteral("gage_id")).value().toLongLong();
     if (id <= 0)
         return;
+    // Moving the gage list posts its pending edit first, which can fail (another desk changed the record): the
+    // error is shown and the page stays, rather than the Calibration page opening on the wrong gage.
+    bool settled = false;
     set_busy_cursor(true);
-    DataModule1->MasterTable.locate(QStringLiteral("gage_id"), {id});
+    run_command_guarded([id, &settled] {
+        DataModule1->MasterTable.locate(QStringLiteral("gage_id"), {id});
+        settled = true;
+    });
     set_busy_cursor(false);
-    form_.go_to_page(mpCalibration);
+    if (settled)
+        form_.go_to_page(mpCalibration);
 }
 
 CheckOutCommands *install_check_out_commands(TMainForm &form)

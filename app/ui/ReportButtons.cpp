@@ -7,6 +7,7 @@
 #include "app/data/TarnwickTypes.h"
 #include "app/ui/FrameHooks.h"
 #include "app/ui/MainUnit.h"
+#include "app/ui/ReportDesign.h"
 #include "app/ui/StartupHooks.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/DbError.h"
@@ -131,32 +132,6 @@ void PrintLabelButtonClick(TMainForm &form)
     print_report(name);
 }
 
-void EditReportButtonClick(int kind, const QString &name)
-{
-    TDataModule1 &m = *DataModule1;
-    switch (kind) {
-    case rkOverdue:
-        set_icon_master(&m.OverdueDataSource);
-        break;
-    case rkGage:
-        set_icon_master(&m.MasterDataSource);
-        break;
-    case rkCheckOut:
-        set_icon_master(&m.GageLogDataSource);
-        break;
-    default:
-        break;
-    }
-    bool *flag = kind == rkCalibrationHistory                ? &TarnwickTypes::report_calibration_history
-                 : kind == rkCalibration || kind == rkLabel ? &TarnwickTypes::report_single_calibration
-                                                            : nullptr;
-    if (flag)
-        *flag = true;
-    design_report(name);
-    if (flag)
-        *flag = false;
-}
-
 void fill_report_list(TMainForm &form)
 {
     QToolButton *dropdown = reports_dropdown(form);
@@ -226,7 +201,7 @@ void install_report_buttons(TMainForm &form)
     // The settings frame's "Edit" buttons; a hook set already (tests) stays.
     if (!frame_hooks::edit_report)
         frame_hooks::edit_report = [](int kind, const QString &name) {
-            guarded([&] { EditReportButtonClick(kind, name); });
+            guarded([&] { EditOverdueReportButtonClick(kind, name); });
         };
     // The list of the program's one main window; a hook set already (tests) stays.
     if (!startup_hooks::fill_report_list)

@@ -22,9 +22,6 @@ void CheckinPreviewButtonClick(TMainForm &form);
 void CustReportPrintClick(TMainForm &form);
 void CustReportPreviewClick(TMainForm &form);
 void PrintLabelButtonClick(TMainForm &form);
-// An "Edit" button of the settings frame: the designer for the report of `kind` (TReportKind) named `name`, with the
-// status table and the calibration flags set as that report's print sets them.
-void EditReportButtonClick(int kind, const QString &name);
 
 // The custom report list: the *.fr3 files of the user data folder, and the one chosen ("" when none).
 void fill_report_list(TMainForm &form);

@@ -1,7 +1,8 @@
 // The built-in actions of the scan window. Every look-up compares the code with the whole serial number
 // (`gagesn`) without regard to case; a code that is not found says so in the red line and changes nothing.
-// Check-in and check-out are the commands of the main window (permission, log, one transaction per gage) run on
-// the scanned gage; Edit and Calibrate open their page on the scanned gage; Find positions the page shown.
+// Check-in and check-out write the status alone (no date, use count, kit, user or log row, and a permanent machine
+// is changed like any gage), under the permission of the main window's command; Edit and Calibrate open their page
+// on the scanned gage; Find positions the page shown.
 #include "app/ui/ScanUnit.h"
 
 #include "app/data/CheckOutOperations.h"
@@ -105,7 +106,7 @@ bool TScanForm::scan_check_in(const QString &code)
     const QVariant id = log.fieldByName(QStringLiteral("gage_id")).value();
     switch_to_page(mpCheckIn);
     auto *commands = MainForm->findChild<CheckOutCommands *>();
-    return commands && commands->run_on_gages({id}, TStatusCommand::CheckIn, gsIn, pmCheckIn);
+    return commands && commands->run_on_gages({id}, TStatusCommand::ScanStatus, gsIn, pmCheckIn);
 }
 
 bool TScanForm::scan_check_out(const QString &code)
@@ -117,7 +118,7 @@ bool TScanForm::scan_check_out(const QString &code)
     const QVariant id = DataModule1->MasterTable.fieldByName(QStringLiteral("gage_id")).value();
     switch_to_page(mpFindGage);
     auto *commands = MainForm->findChild<CheckOutCommands *>();
-    return commands && commands->run_on_gages({id}, TStatusCommand::CheckOut, gsOut, pmCheckOut);
+    return commands && commands->run_on_gages({id}, TStatusCommand::ScanStatus, gsOut, pmCheckOut);
 }
 
 // Edit and Calibrate: the page opens on the scanned gage. Leaving the Overdue or Check-In page puts the master on

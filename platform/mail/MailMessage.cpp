@@ -138,7 +138,7 @@ QByteArray compose(const MailMessage &message, const QDateTime &now)
     out.append("Message-ID: <").append(QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1())
         .append('@').append(domain_of(message.from)).append(">\r\n");
     if (message.highPriority)
-        out.append("X-Priority: 1 (Highest)\r\nImportance: High\r\n");
+        out.append("X-Priority: 2 (High)\r\nImportance: High\r\n");
     out.append("MIME-Version: 1.0\r\n");
     out.append("Content-Type: text/plain; charset=UTF-8\r\n");
     out.append(plain ? "Content-Transfer-Encoding: 7bit\r\n" : "Content-Transfer-Encoding: quoted-printable\r\n");

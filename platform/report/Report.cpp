@@ -39,7 +39,7 @@ void Report::setPrintDialogRunner(PrintDialogRunner runner)
 
 bool Report::loadFromFile(const QString &path)
 {
-    prepared_ = {};
+    discardPrepared();
     if (template_.load(path))
         return true;
     error_ = template_.errorString();
@@ -59,6 +59,15 @@ void Report::setDataSources(const QList<ReportDataSource *> &sources)
     sources_ = sources;
 }
 
+// An open preview shows these pages (and prints and exports them): it closes with them, never showing another
+// report's pages under its title or reading past their end.
+void Report::discardPrepared()
+{
+    if (preview_)
+        preview_->close();
+    prepared_ = {};
+}
+
 QString Report::title() const
 {
     return template_.fileName().isEmpty() ? QStringLiteral("Report") : QFileInfo(template_.fileName()).completeBaseName();
@@ -66,7 +75,7 @@ QString Report::title() const
 
 bool Report::prepare()
 {
-    prepared_ = {};
+    discardPrepared();
     problems_.clear();
     QHash<QString, ReportDataSource *> byName;
     for (ReportDataSource *source : sources_)

@@ -17,6 +17,7 @@ class ReportPreview;
 
 // The report component: one loaded template, the data sources it may use (by user name), the prepared pages, and
 // what is done with them: print, preview, export. A load replaces the template; a prepare discards earlier pages.
+// An open preview shows the pages it was opened on: a load or a prepare closes it.
 class Report : public QObject
 {
     Q_OBJECT
@@ -71,6 +72,8 @@ public:
     QString title() const;
 
 private:
+    void discardPrepared();
+
     ReportTemplate template_;
     QList<ReportDataSource *> sources_;
     PreparedReport prepared_;

@@ -119,7 +119,7 @@ private slots:
 
         const auto out = TStatusCommand::CheckOut, in = TStatusCommand::CheckIn,
                    cal = TStatusCommand::OutForCalibration, set = TStatusCommand::SetStatus,
-                   machine = TStatusCommand::PermanentMachine;
+                   machine = TStatusCommand::PermanentMachine, scan = TStatusCommand::ScanStatus;
         for (bool log : {false, true}) {
             const QString tag = log ? QStringLiteral(", log") : QStringLiteral(", no log");
             auto row = [&](const char *name) -> QTestData & { return QTest::newRow(qPrintable(QLatin1String(name) + tag)); };
@@ -138,6 +138,9 @@ private slots:
             row("status 5, out") << set << 1 << log << 5 << false << 5 << 3 << "ann" << "" << "";
             row("status 5, machine") << set << 28 << log << 28 << false << 5 << 3 << "ann" << "" << "";
             row("machine, out") << machine << 1 << log << 28 << false << 5 << 3 << "ann" << "" << "";
+            // The scan window's check-in and check-out: the status alone, a permanent machine too.
+            row("scan status, out") << scan << 1 << log << 5 << false << 5 << 3 << "ann" << "" << "";
+            row("scan status, machine") << scan << 28 << log << 5 << false << 5 << 3 << "ann" << "" << "";
         }
     }
     void commandOverStatus()

@@ -251,6 +251,28 @@ private slots:
         QCOMPARE(DataModule1->MasterTable.fieldByName(QStringLiteral("gagesn")).asString(), QStringLiteral("A-1"));
     }
 
+    // The Overdue popup's Calibration item while the gage list holds an edit that can no longer be posted (another
+    // desk changed the same field): the error is shown, the cursor comes back, the page stays, the edit is kept.
+    void overdueCalibrationWithFailedPost()
+    {
+        start();
+        Dataset &master = DataModule1->MasterTable;
+        QVERIFY(master.locate(QStringLiteral("gagesn"), {QStringLiteral("A-3")}));
+        master.edit();
+        master.fieldByName(QStringLiteral("GageUser")).setValue(QStringLiteral("mine"));
+        Connection other;
+        QVERIFY(other.openSqliteFile(folder() + QStringLiteral("gages.mdb")));
+        QVERIFY(other.exec(QStringLiteral("UPDATE gagemaster SET GageUser = 'theirs' WHERE gagesn = 'A-3'")));
+        other.close();
+        select(MainForm->cxOverdueGridDBTableView1, {QStringLiteral("A-1")});
+        commands()->OverdueCalibrationPopup->trigger();
+        QCOMPARE(titles(), QStringList{QStringLiteral("Database Error")});
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QCOMPARE(MainForm->Notebook1->currentIndex(), int(mpOverdue));
+        QVERIFY(master.isEditing());
+        QCOMPARE(master.fieldByName(QStringLiteral("GageUser")).asString(), QStringLiteral("mine"));
+    }
+
     // Another desk checks the gage out after this window read it: both uses count.
     void staleWindowCountsTwice()
     {

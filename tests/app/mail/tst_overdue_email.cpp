@@ -143,9 +143,14 @@ void OverdueEmailTest::failsBeforeSending()
     settings.EmailPort = port;
     settings.SMTPUser = QStringLiteral("u@x.test");
     settings.EmailAddresses = QStringLiteral("a@x.test");
-    const MailOutcome outcome = send_overdue_list(overdue, settings, QString());
+    // The log is emptied before anything else: it never shows an earlier send's dialogue as this one's.
+    QTemporaryDir folder;
+    const QString log = folder.filePath(QStringLiteral("mail.txt"));
+    testfiles::writeFile(log, "S: 220 an earlier send\r\n");
+    const MailOutcome outcome = send_overdue_list(overdue, settings, log);
     QVERIFY(!outcome.sent);
     QCOMPARE(outcome.statusText(), status);
+    QCOMPARE(QFileInfo(log).size(), 0);
 }
 
 // The built program, as cron or a systemd timer starts it, on its own user data folder.

@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QPointer>
 #include <QProcess>
 #include <QMenu>
 #include <QItemSelectionModel>
@@ -506,6 +507,59 @@ private slots:
         const QString shot = QStringLiteral(TARNWICK_BINARY_DIR "/screenshots/app-preview-gage-register.png");
         QVERIFY(preview->grab().save(shot));
         preview->close();
+    }
+
+    // Before the template loads, the dataset of the page shown goes to its first record; the Edit Gage page moves none.
+    void printMovesThePagesDatasetToItsFirstRecord_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("moved");   // index into the four datasets below, -1 none
+        QTest::newRow("Overdue") << int(mpOverdue) << 0;
+        QTest::newRow("Find Gage") << int(mpFindGage) << 1;
+        QTest::newRow("Edit Gage") << int(mpEditGage) << -1;
+        QTest::newRow("Calibration") << int(mpCalibration) << 2;
+        QTest::newRow("Check-In") << int(mpCheckIn) << 3;
+    }
+    void printMovesThePagesDatasetToItsFirstRecord()
+    {
+        QFETCH(int, page);
+        QFETCH(int, moved);
+        writeFile(userFile(QStringLiteral("plain.fr3")),
+                  "<TfrxReport><TfrxReportPage Name=\"Page1\"><TfrxReportTitle Name=\"T\" Top=\"0\" Height=\"20\">"
+                      + memo("T1", 0, "Plain") + "</TfrxReportTitle></TfrxReportPage></TfrxReport>\n");
+        Dataset *datasets[] = {&dm_->OverDueTable, &dm_->MasterTable, &dm_->CalibrationHeaderQuery, &dm_->GageLogTable};
+        for (Dataset *d : datasets) {
+            QVERIFY(d->recordCount() > 1);
+            d->moveTo(1);
+        }
+        TarnwickTypes::current_page = page;
+        print_report(QStringLiteral("plain.fr3"));
+        QVERIFY2(messages().isEmpty(), qPrintable(messages().join(", ")));
+        QCOMPARE(pdfLines(pdf_), QStringList{QStringLiteral("Plain")});
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(datasets[i]->recNo(), i == moved ? 0 : 1);
+    }
+
+    // The preview window stays open beside the main window; a report printed from a page meanwhile replaces the
+    // component's pages, so the preview of the earlier report closes instead of showing (and printing) the new one.
+    void anotherReportClosesTheOpenPreview()
+    {
+        QByteArray tall = listTemplate(QStringLiteral("Master Table"), {QStringLiteral("gagesn")});
+        writeFile(userFile(QStringLiteral("tall.fr3")), tall.replace("Top=\"30\" Height=\"20\"", "Top=\"30\" Height=\"400\""));
+        writeFile(userFile(QStringLiteral("log.fr3")), listTemplate(QStringLiteral("Gage Log"), {QStringLiteral("gagesn")}));
+        form_->Settings.GageReport = QStringLiteral("tall.fr3");
+        form_->Settings.CheckOutReport = QStringLiteral("log.fr3");
+        click(QStringLiteral("PreviewGageButton"));
+        QPointer<ReportPreview> preview = report_components().frxReport1->preview();
+        QVERIFY(preview && preview->isVisible());
+        QVERIFY(preview->pageCount() > 2);
+        preview->setCurrentPage(preview->pageCount() - 1);
+
+        TarnwickTypes::current_page = mpCheckIn;
+        click(QStringLiteral("CheckinPrintButton"));
+        QVERIFY2(messages().isEmpty(), qPrintable(messages().join(", ")));
+        QCOMPARE(pdfLines(pdf_), (QStringList{"G-03", "G-06", "G-09"}));
+        QVERIFY(!preview || !preview->isVisible());
     }
 
     // A script's printreport and previewreport reach the same operations (the host hands over a full path).

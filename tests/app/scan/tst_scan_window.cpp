@@ -267,10 +267,11 @@ private slots:
         // Check-in: only gages of the Check-In list; the Check-In page shows afterwards.
         QTest::newRow("check-in, other case") << int(smCheckIn) << int(mpOverdue) << "Out-7" << ok << int(mpCheckIn) << "PM-9" << "OUT-7" << 0 << -1 << 1;
         QTest::newRow("check-in, gage in") << int(smCheckIn) << int(mpFindGage) << "ab12" << not_found("ab12") << int(mpFindGage) << "=" << "AB12" << 0 << -1 << 0;
-        QTest::newRow("check-in, permanent machine") << int(smCheckIn) << int(mpFindGage) << "PM-9" << ok << int(mpCheckIn) << "PM-9" << "PM-9" << 28 << -1 << 1;
+        // A permanent machine is in the Check-In list, and a check-in scan puts it in like any gage.
+        QTest::newRow("check-in, permanent machine") << int(smCheckIn) << int(mpFindGage) << "PM-9" << ok << int(mpCheckIn) << "OUT-7" << "PM-9" << 0 << -1 << 1;
         // Check-out: any gage of the gage list; the Find Gage page shows afterwards.
         QTest::newRow("check-out, other case") << int(smCheckOut) << int(mpOverdue) << "ab12" << ok << int(mpFindGage) << "AB12" << "AB12" << 1 << -1 << 1;
-        QTest::newRow("check-out, permanent machine") << int(smCheckOut) << int(mpCheckIn) << "pm-9" << ok << int(mpFindGage) << "PM-9" << "PM-9" << 28 << -1 << 1;
+        QTest::newRow("check-out, permanent machine") << int(smCheckOut) << int(mpCheckIn) << "pm-9" << ok << int(mpFindGage) << "PM-9" << "PM-9" << 1 << -1 << 1;
         QTest::newRow("check-out, unknown") << int(smCheckOut) << int(mpFindGage) << "AB-12" << not_found("AB-12") << int(mpFindGage) << "=" << "AB12" << 0 << -1 << 0;
         // Edit and Calibrate: the page opens on the scanned gage, not on the row current in the list left.
         QTest::newRow("edit from overdue") << int(smEdit) << int(mpOverdue) << "ab12" << ok << int(mpEditGage) << "AB12" << "AB12" << 0 << -1 << 1;
@@ -332,8 +333,9 @@ private slots:
         QVERIFY(view->selectedSourceRows().contains(dataset_of(pageAfter).recNo()));
     }
 
-    // The scan's check-out and check-in are the main window's commands: date, use count and log rows as there.
-    void checkOutIsTheCommand()
+    // The scan's check-out and check-in write the status alone: no date, use count, kit, user or log row, even with
+    // the log on; the lists and the count follow at once.
+    void checkOutWritesStatusOnly()
     {
         QFile schema(QStringLiteral(TARNWICK_SOURCE_DIR "/data/checkout-schema.sql"));
         QVERIFY(schema.open(QIODevice::ReadOnly));
@@ -344,20 +346,25 @@ private slots:
             sqlite3_close(db);
         }
         start({}, QStringLiteral("UseCheckOutLog=1\r\n"));
+        QVERIFY(DataModule1->ADOConnection1.exec(QStringLiteral(
+            "UPDATE gagemaster SET GageUser = 'ann', checkedoutkit = 3 WHERE gagesn = 'AB12'")));
+        const QVariant date = column(QStringLiteral("AB12"), "checkedoutdate");
         ScanForm->ScanCheckout->setChecked(true);
         scan(QStringLiteral("ab12"));
         QCOMPARE(status(QStringLiteral("AB12")), 1);
-        QCOMPARE(column(QStringLiteral("AB12"), "UsesSinceCalibration").toInt(), 5);
-        QVERIFY(!column(QStringLiteral("AB12"), "checkedoutdate").isNull());
+        QCOMPARE(column(QStringLiteral("AB12"), "UsesSinceCalibration").toInt(), 4);
+        QCOMPARE(column(QStringLiteral("AB12"), "checkedoutdate"), date);
         QCOMPARE(MainForm->status_text(1), QStringLiteral("3 Gages Checked Out"));
         QCOMPARE(DataModule1->GageLogTable.recordCount(), 3);   // the Check-In list holds it at once
         ScanForm->ScanCheckin->setChecked(true);
         scan(QStringLiteral("AB12"));
         QCOMPARE(status(QStringLiteral("AB12")), 0);
+        QCOMPARE(column(QStringLiteral("AB12"), "GageUser").toString(), QStringLiteral("ann"));
+        QCOMPARE(column(QStringLiteral("AB12"), "checkedoutkit").toInt(), 3);
         QCOMPARE(DataModule1->GageLogTable.recordCount(), 2);
         Connection log;
         QVERIFY(log.openSqliteFile(folder() + QStringLiteral("CheckedOut.mdb")));
-        QCOMPARE(log.scalar(QStringLiteral("SELECT COUNT(*) FROM GageCheckOut WHERE SerialNumber = 'AB12'")).toInt(), 2);
+        QCOMPARE(log.scalar(QStringLiteral("SELECT COUNT(*) FROM GageCheckOut")).toInt(), 0);
         QCOMPARE(beeps_, 2);
         QCOMPARE(said(), QStringList());
     }

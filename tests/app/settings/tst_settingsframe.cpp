@@ -7,9 +7,7 @@
 #include "app/ui/Themes.h"
 #include "platform/grid/GridView.h"
 #include "platform/ini/IniFile.h"
-#include "tests/support/UrlCatcher.h"
-
-#include <QDesktopServices>
+#include "platform/report/ReportDesigner.h"
 #include "platform/ribbon/RibbonBar.h"
 
 #include <QComboBox>
@@ -548,8 +546,8 @@ void SettingsFrameTest::reportEditButtons_data()
     QTest::newRow("label") << "EditLabelReportButton" << "LabelReportEdit" << "";
 }
 
-// "Edit" opens the designer (the desktop's) on the report its edit names, as it stands; the calibration flags are
-// clear again afterwards.
+// "Edit" opens the report designer on the report its edit names, as it stands; the calibration flags are clear
+// again afterwards.
 void SettingsFrameTest::reportEditButtons()
 {
     QFETCH(QString, button);
@@ -558,14 +556,14 @@ void SettingsFrameTest::reportEditButtons()
     QVERIFY(fx.prepare());
     QVERIFY(QFile::copy(QStringLiteral(TARNWICK_SOURCE_DIR "/data/GageList.fr3"), fx.folder() + QStringLiteral("x.fr3")));
     QVERIFY(fx.start());
-    UrlCatcher desktop;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "open");
+    QStringList opened;
+    ReportDesigner::setRunner([&opened](ReportDesigner &designer) { opened << designer.fileName(); });
     fx.frame()->findChild<QLineEdit *>(edit)->setText(QStringLiteral("x.fr3"));
     auto *designer = fx.frame()->findChild<QPushButton *>(button);
     QVERIFY(designer->isEnabled());
     designer->click();
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    QCOMPARE(desktop.urls, QList<QUrl>{QUrl::fromLocalFile(fx.folder() + QStringLiteral("x.fr3"))});
+    ReportDesigner::setRunner({});
+    QCOMPARE(opened, QStringList{fx.folder() + QStringLiteral("x.fr3")});
     QVERIFY(!report_single_calibration && !report_calibration_history);
     if (!master.isEmpty())
         QCOMPARE(DataModule1->IconDataset.masterSource(), DataModule1->findChild<DataSource *>(master));

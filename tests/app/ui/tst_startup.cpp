@@ -38,6 +38,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QLineEdit>
 #include <QtTest>
 
 #include <sys/file.h>
@@ -277,14 +278,17 @@ void StartupTest::sendmailInAnyCase()
 void StartupTest::sendNowShowsTheOutcome_data()
 {
     QTest::addColumn<bool>("database");
+    QTest::addColumn<QString>("framePort");   // typed into the settings frame and not saved; empty: left alone
     QTest::addColumn<QString>("status");
-    QTest::newRow("port not a number") << true << "ERROR: '25a' is not a valid port number";
-    QTest::newRow("no database") << false << "ERROR: No database connection";
+    QTest::newRow("port not a number") << true << "" << "ERROR: '25a' is not a valid port number";
+    QTest::newRow("no database") << false << "" << "ERROR: No database connection";
+    QTest::newRow("the frame's port, not saved yet") << true << "25b" << "ERROR: '25b' is not a valid port number";
 }
 
 void StartupTest::sendNowShowsTheOutcome()
 {
     QFETCH(bool, database);
+    QFETCH(QString, framePort);
     QFETCH(QString, status);
     writeSettings(QStringLiteral("EmailPort=25a\r\nSMTPServer=127.0.0.1\r\nEmailAddresses=a@x.test\r\n"));
     if (database)
@@ -292,6 +296,11 @@ void StartupTest::sendNowShowsTheOutcome()
     loginCancels_ = true;
     start();
     questions_.clear();
+    if (!framePort.isEmpty()) {
+        auto *edit = MainForm->findChild<QLineEdit *>(QStringLiteral("PortEdit"));
+        QVERIFY(edit);
+        edit->setText(framePort);
+    }
     QVERIFY(!send_overdue_email());
     QCOMPARE(MainForm->status_text(1), status);
     QVERIFY(questions_.isEmpty());

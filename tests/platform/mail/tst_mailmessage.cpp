@@ -111,7 +111,7 @@ void MailMessageTest::headersStayOneLine()
     QVERIFY(lines.contains("Date: Wed, 04 Mar 2026 05:06:07 +0000\r"));
     QVERIFY(lines.contains("From: from@example.test\r"));
     QVERIFY(lines.contains("To: a@example.test, b@example.test\r"));
-    QVERIFY(lines.contains("X-Priority: 1 (Highest)\r"));
+    QVERIFY(lines.contains("X-Priority: 2 (High)\r"));   // high, as asked: 1 would be "Highest"
 }
 
 void MailMessageTest::bodyEncoding_data()

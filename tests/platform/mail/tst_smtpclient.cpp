@@ -97,7 +97,7 @@ void SmtpClientTest::sendsOverStartTls()
     QCOMPARE(r.headers.value(QStringLiteral("from")), s.user);
     QCOMPARE(r.headers.value(QStringLiteral("to")), to1 + QStringLiteral(", ") + to2);
     QCOMPARE(r.headers.value(QStringLiteral("subject")), QStringLiteral("2 Overdue Gages"));
-    QCOMPARE(r.headers.value(QStringLiteral("x-priority")), QStringLiteral("1 (Highest)"));
+    QCOMPARE(r.headers.value(QStringLiteral("x-priority")), QStringLiteral("2 (High)"));
     // A line of one dot is escaped on the wire and arrives as it was.
     QCOMPARE(r.bodyLines, QStringList({"---------------", "S/N: A-1", "", "."}));
     QVERIFY(s.received(to2).present);

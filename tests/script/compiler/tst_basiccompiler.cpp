@@ -164,6 +164,7 @@ private slots:
         QTest::newRow("Unknown instruction") << "LOCAL x" << -1 << "Unknown instruction";
         QTest::newRow("EXIT") << "EXIT" << -1 << "Unknown instruction";
         QTest::newRow("fraction") << "1.5" << -1 << "Unknown instruction";
+        QTest::newRow("malformed large literal") << "x = 3000000000.5.5" << -1 << "Value expected";
         QTest::newRow("string element assignment") << "a$[1] = \"x\"" << -1 << "Unknown instruction";
         QTest::newRow("= expected") << "x" << -1 << "= expected";
         QTest::newRow("at sign inside a name") << "CLS\na@b = 1" << -2 << "= expected";

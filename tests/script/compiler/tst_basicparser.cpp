@@ -54,6 +54,10 @@ private slots:
         QTest::newRow("beyond 32 bits") << "2147483648" << "Float 2147483648 | Null | Null";
         QTest::newRow("exponent") << "1e-5" << "Float 1e-5 | Null | Null";
         QTest::newRow("two points") << "1.2.3" << "Unknown 1.2.3 | Null | Null";
+        // A text that is no number stays unknown however large its start reads.
+        QTest::newRow("two points beyond 32 bits") << "3000000000.5.5" << "Unknown 3000000000.5.5 | Null | Null";
+        QTest::newRow("exponent without digits beyond 32 bits") << "99999999999e" << "Unknown 99999999999e | Null | Null";
+        QTest::newRow("beyond the number range") << "1e400" << "Float 1e400 | Null | Null";
         QTest::newRow("hash after number dropped") << "10#+1" << "Number 10 | Plus + | Number 1 | Null | Null";
         QTest::newRow("min and max") << "?<?>? <" << "Min ?< | Max ?> | Symbol ? | Lower < | Null | Null";
         QTest::newRow("not equal and reversed") << "<>><" << "NotEqual <> | Greater > | Lower < | Null | Null";

@@ -594,6 +594,10 @@ void TestEngineMachine::wrongType()
     ui.messages.clear();
     QCOMPARE(RunAsm(Lines(QStringLiteral("PUSHC$ \"x\"\nPOPSTORE# 0\nPUSHC 1\nPUSHC 1\nPRINT"))), QStringList{" 1 "});
     QCOMPARE(ui.messages, QStringList{"Script stack wrong type"});
+    // A number's pop says it without "Script" in front.
+    ui.messages.clear();
+    QCOMPARE(RunAsm(Lines(QStringLiteral("PUSHC$ \"x\"\nPOPSTORE 0\nPUSHC 2\nPUSHC 1\nPRINT"))), QStringList{" 2 "});
+    QCOMPARE(ui.messages, QStringList{"stack wrong type"});
 }
 
 void TestEngineMachine::badIndexes_data()
@@ -601,7 +605,11 @@ void TestEngineMachine::badIndexes_data()
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("message");
     QTest::newRow("pop of empty stack") << "POP" << "Script Stack overflow";
-    QTest::newRow("operator on empty stack") << "ADD" << "Script Stack overflow";
+    // An operator drops its top cell: that drop's message has no "Script" in front, unlike POP's.
+    QTest::newRow("operator on empty stack") << "ADD" << "Stack overflow";
+    QTest::newRow("SUB$ on empty stack") << "SUB$" << "Stack overflow";
+    QTest::newRow("string comparison on empty stack") << "EQ$" << "Stack overflow";
+    QTest::newRow("join on empty stack") << "ADD$" << "Stack overflow";
     QTest::newRow("INV on empty stack") << "INV" << "Script Stack overflow";
     QTest::newRow("POPSTORE of empty stack") << "POPSTORE 0" << "Script Stack overflow";
     QTest::newRow("global beyond 500") << "PUSH 501" << "Script Bad variable number";
@@ -645,7 +653,7 @@ void TestEngineMachine::messageLimit()
     TTestUi ui;
     // A wrong-type pop in an endless loop: the tenth message ends the run.
     QCOMPARE(RunAsm(Lines(QStringLiteral("PUSHC$ \"x\"\nPOPSTORE 0\nJUMP 0"))), QStringList());
-    QCOMPARE(ui.messages, QStringList(10, QStringLiteral("Script stack wrong type")));
+    QCOMPARE(ui.messages, QStringList(10, QStringLiteral("stack wrong type")));
 }
 
 void TestEngineMachine::errInstruction()
