@@ -58,14 +58,22 @@ void Dataset::postUpdate()
         d->currentRow().values.assign(stored);
 }
 
-// The row whose key column holds `key`, as the database now holds it, column by column as this dataset has them
-// and held as loadRows holds values. False, with `values` unchanged, when no row has that key.
+// The row whose key column holds `key`, as the database now holds it, held as loadRows holds values. Only the
+// columns the table has are read: a query's computed columns keep what they showed. False, with `values`
+// unchanged, when no row has that key.
 bool Dataset::readRowBack(const QVariant &key, QVector<QVariant> &values)
 {
     Connection *c = d->connection;
+    const QSqlRecord table = c->columns(d->writeTable());
     QStringList columns;
-    for (const Column &col : std::as_const(d->columns))
-        columns << c->quoteIdentifier(col.name);
+    QVector<int> read;
+    for (int i = 0; i < d->columns.size(); ++i)
+        if (table.contains(d->columns[i].name)) {
+            columns << c->quoteIdentifier(d->columns[i].name);
+            read << i;
+        }
+    if (read.isEmpty())
+        return false;
     QSqlQuery back = c->select(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
                                    .arg(columns.join(QStringLiteral(", ")), c->quoteIdentifier(d->writeTable()),
                                         c->quoteIdentifier(d->keyField)),
@@ -73,8 +81,8 @@ bool Dataset::readRowBack(const QVariant &key, QVector<QVariant> &values)
     if (!back.next())
         return false;
     const bool signedBack = dataset_detail::readsSignedAsUnsigned(*c);
-    for (int i = 0; i < d->columns.size(); ++i)
-        values[i] = dataset_detail::normalisedValue(back.value(i), d->columns[i].type, signedBack);
+    for (int at = 0; at < read.size(); ++at)
+        values[read[at]] = dataset_detail::normalisedValue(back.value(at), d->columns[read[at]].type, signedBack);
     return true;
 }
 

@@ -178,6 +178,26 @@ private slots:
         ds.post();
     }
 
+    // A query written back to its table may show columns the table has not (computed, renamed): a post writes the
+    // table's columns and those keep what they showed.
+    void queryWithComputedColumnsPosts()
+    {
+        Dataset q;
+        q.setConnection(&c_);
+        q.setSql(QStringLiteral("SELECT gage_id, gagesn, frequency * 2 AS twice FROM gagemaster ORDER BY gage_id"));
+        q.setUpdateTable(QStringLiteral("gagemaster"));
+        q.setKeyField(QStringLiteral("gage_id"));
+        q.open();
+        q.edit();
+        q.fieldByName(QStringLiteral("gagesn")).setAsString(QStringLiteral("A-1 new"));
+        q.post();
+        QCOMPARE(q.state(), Dataset::State::Browse);
+        QCOMPARE(c_.scalar(QStringLiteral("SELECT gagesn FROM gagemaster WHERE gage_id = ?"), {ids_[0]}).toString(),
+                 QStringLiteral("A-1 new"));
+        QCOMPARE(q.fieldByName(QStringLiteral("twice")).asInteger(), 24);
+        QCOMPARE(q.fieldByName(QStringLiteral("gagesn")).asString(), QStringLiteral("A-1 new"));
+    }
+
     void failedPostKeepsTheEdit()
     {
         c_.exec(QStringLiteral("INSERT INTO users (loginname) VALUES ('taken')"));
