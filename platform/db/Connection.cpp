@@ -476,5 +476,7 @@ void Connection::commit()
 
 void Connection::rollback()
 {
+    // A rollback changes no count SQLite keeps: rows read since the transaction began may be undone now.
+    d->sharedRead.reset();
     database().rollback();
 }

@@ -234,9 +234,28 @@ void Dataset::refresh()
     if (!d->active)
         return;
     ensureBrowse();
-    const Bookmark mark = bookmark();
+    Bookmark mark = bookmark();
+    // A record added here has a mark of its own until it is read again; read again, its whole-number key is its mark.
+    const int key = d->keyColumn();
+    if (mark.id >= firstOwnId && key >= 0) {
+        bool whole = false;
+        const qint64 k = d->currentRow().values.value(key).toLongLong(&whole);
+        if (whole && k >= 0 && k < firstOwnId)
+            mark.id = k;
+    }
     const int position = d->current;
-    loadRows();
+    // A read that fails (the table gone, the connection lost) keeps the rows and columns shown, still usable.
+    QVector<Column> columns = d->columns;
+    QHash<QString, int> columnIndex = d->columnIndex;
+    std::vector<Row> rows = std::move(d->rows);
+    try {
+        loadRows();
+    } catch (...) {
+        d->columns = std::move(columns);
+        d->columnIndex = std::move(columnIndex);
+        d->rows = std::move(rows);
+        throw;
+    }
     applyView(-1);
     if (!gotoBookmark(mark)) {
         d->current = d->visible.isEmpty() ? -1 : qBound(0, position, int(d->visible.size()) - 1);
@@ -245,7 +264,7 @@ void Dataset::refresh()
 }
 
 // Values as loadRows leaves them: booleans -1/0, and the unsigned that some ODBC drivers report for signed columns.
-static QVariant normalisedValue(const QVariant &value, Field::Type type, bool signedBack)
+QVariant dataset_detail::normalisedValue(const QVariant &value, Field::Type type, bool signedBack)
 {
     if (value.isNull())
         return value;
@@ -283,7 +302,7 @@ void Dataset::reloadRecords(const QVariantList &keys)
     QStringList columns;
     for (const Column &col : std::as_const(d->columns))
         columns << c->quoteIdentifier(col.name);
-    const bool signedBack = c->kind() == Connection::Odbc && (c->isSqlite() || c->isMySql());
+    const bool signedBack = dataset_detail::readsSignedAsUnsigned(*c);
     std::vector<bool> seen(d->rows.size(), false), asked(d->rows.size(), false);
     constexpr int chunk = 400;   // bound values per statement, well under every back end's limit
     for (int from = 0; from < keys.size(); from += chunk) {
@@ -302,7 +321,7 @@ void Dataset::reloadRecords(const QVariantList &keys)
                 continue;
             QVector<QVariant> values(d->columns.size());
             for (int i = 0; i < d->columns.size(); ++i)
-                values[i] = normalisedValue(q.value(i), d->columns[i].type, signedBack);
+                values[i] = dataset_detail::normalisedValue(q.value(i), d->columns[i].type, signedBack);
             d->rows[found.value()].values.assign(values);
             seen[found.value()] = true;
         }

@@ -22,7 +22,8 @@ class RowCursor;
 // Posting writes only the changed columns of the current row, found by its key column and by the values those columns
 // had when read, with bound values: when another user changed one of them or deleted the row meanwhile, the post is
 // refused and the edit stays pending (see RowUpdate.h). An insert reads the new key back and then the whole row, so
-// defaults of the database show at once.
+// defaults of the database show at once; an update reads its row back too, so what the columns stored (rounded
+// decimals, a date without its time) is what the next post of the row expects to find.
 // A filter ("CheckedOut>0", "(a = 1) and not (b <> 'x')") and a master-detail link hide rows without reading again.
 class Dataset : public QObject
 {
@@ -186,6 +187,7 @@ private:
     void readRows(RowCursor &cursor);
     void postUpdate();
     void postInsert();
+    bool readRowBack(const QVariant &key, QVector<QVariant> &values);
     void masterMoved();
     void notifyReset();
     void notifyCurrent();

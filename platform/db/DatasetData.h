@@ -3,6 +3,7 @@
 // What a Dataset holds, shared by the files that make up Dataset (Dataset.cpp: reading, moving, finding;
 // DatasetPosting.cpp: writing changes back). Not for use outside them.
 #include "platform/db/CompactRow.h"
+#include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/FilterExpression.h"
 
@@ -28,6 +29,15 @@ struct Row
     qint64 id;
     CompactRow values;
 };
+
+// A value read through the driver (not by loadRows) as loadRows holds it: booleans -1/0, and signed again where
+// the driver reads signed columns as unsigned (`signedBack`, see readsSignedAsUnsigned).
+QVariant normalisedValue(const QVariant &value, Field::Type type, bool signedBack);
+// The SQLite and MariaDB ODBC drivers report BOOLEAN (tinyint) columns as unsigned, so -1 arrives as 4294967295.
+inline bool readsSignedAsUnsigned(const Connection &c)
+{
+    return c.kind() == Connection::Odbc && (c.isSqlite() || c.isMySql());
+}
 
 // Keys that are whole numbers make bookmarks that survive a refresh; other rows get numbers from far above.
 constexpr qint64 firstOwnId = qint64(1) << 40;

@@ -48,10 +48,42 @@ void Dataset::postUpdate()
         return;
     const row_update::Statement update = row_update::build(*c, d->writeTable(), d->keyField, d->original[key], changes);
     // MySQL counts changed rows, not matched ones: a row already holding the new values counts 0 there.
-    if (c->exec(update.sql, update.values) > 0
-        || (c->isMySql() && c->scalar(update.matchSql, update.matchValues).toInt() > 0))
-        return;
-    throw DbError(Data::changedByOtherUser(objectName()));
+    if (c->exec(update.sql, update.values) == 0
+        && !(c->isMySql() && c->scalar(update.matchSql, update.matchValues).toInt() > 0))
+        throw DbError(Data::changedByOtherUser(objectName()));
+    // The row as stored (a column may round or cut what was typed: decimal places, a date's time), so that the next
+    // post of it finds its original values in the database.
+    QVector<QVariant> stored = now;
+    if (readRowBack(now[key], stored))
+        d->currentRow().values.assign(stored);
+}
+
+// The row whose key column holds `key`, as the database now holds it, held as loadRows holds values. Only the
+// columns the table has are read: a query's computed columns keep what they showed. False, with `values`
+// unchanged, when no row has that key.
+bool Dataset::readRowBack(const QVariant &key, QVector<QVariant> &values)
+{
+    Connection *c = d->connection;
+    const QSqlRecord table = c->columns(d->writeTable());
+    QStringList columns;
+    QVector<int> read;
+    for (int i = 0; i < d->columns.size(); ++i)
+        if (table.contains(d->columns[i].name)) {
+            columns << c->quoteIdentifier(d->columns[i].name);
+            read << i;
+        }
+    if (read.isEmpty())
+        return false;
+    QSqlQuery back = c->select(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                   .arg(columns.join(QStringLiteral(", ")), c->quoteIdentifier(d->writeTable()),
+                                        c->quoteIdentifier(d->keyField)),
+                               {key});
+    if (!back.next())
+        return false;
+    const bool signedBack = dataset_detail::readsSignedAsUnsigned(*c);
+    for (int at = 0; at < read.size(); ++at)
+        values[read[at]] = dataset_detail::normalisedValue(back.value(at), d->columns[read[at]].type, signedBack);
+    return true;
 }
 
 QString Dataset::Data::changedByOtherUser(const QString &name)
@@ -118,16 +150,7 @@ void Dataset::postInsert()
         return;
     now[key] = newKey;
     row.values.assign(now);
-    // Read the row back for the database's defaults, column by column as this dataset has them.
-    QStringList columns;
-    for (const Column &col : std::as_const(d->columns))
-        columns << c->quoteIdentifier(col.name);
-    QSqlQuery back = c->select(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                                   .arg(columns.join(QStringLiteral(", ")), table, c->quoteIdentifier(d->keyField)),
-                               {newKey});
-    if (back.next()) {
-        for (int i = 0; i < d->columns.size(); ++i)
-            now[i] = back.value(i);
+    // Read the row back for the database's defaults.
+    if (readRowBack(newKey, now))
         row.values.assign(now);
-    }
 }

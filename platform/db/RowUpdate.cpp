@@ -15,6 +15,10 @@ QString sameAs(const Connection &c, const Change &change, QVariantList &values)
     if (change.type == Field::Boolean)
         return name + (Field::toBoolean(change.original) ? QStringLiteral(" <> 0") : QStringLiteral(" = 0"));
     values << change.original;
+    // The SQLite ODBC driver hands numbers out with 15 significant digits (a decimal column as that text): compare
+    // them as it shows them, or a value with more digits could never be posted again.
+    if (change.type == Field::Float && c.isSqlite() && c.kind() == Connection::Odbc)
+        return QStringLiteral("printf('%.15g', %1) = printf('%.15g', ?)").arg(name);
     if (change.original.typeId() == QMetaType::QString) {
         // Text columns compare without regard to case: another user's "abc" -> "ABC" must still count as a change.
         // MariaDB compares both sides as the same characters (each converted from its own character set, as it was

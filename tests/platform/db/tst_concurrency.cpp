@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <limits>
+
 class TestConcurrency : public QObject
 {
     Q_OBJECT
@@ -165,6 +167,67 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DbError, mine.post());
         QCOMPARE(storedText(QStringLiteral("gagememo")), text + QStringLiteral(" morf"));
         mine.cancel();
+    }
+
+    // A column of each kind a field can be: its value as read matches itself in the conflict check, so a post of
+    // an unchanged row by one user goes through and holds exactly what was typed.
+    void everyKindMatchesItself_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QVariant>("before");
+        QTest::addColumn<QVariant>("after");
+        QTest::newRow("decimal") << "DECIMAL(18,6)" << QVariant(1234.5678) << QVariant(0.1);
+        QTest::newRow("decimal, whole") << "DECIMAL(18,6)" << QVariant(2.0) << QVariant(3.25);
+        QTest::newRow("decimal, all digits") << "DECIMAL(18,6)" << QVariant(123456789012.123456) << QVariant(1.0);
+        QTest::newRow("decimal, more places than stored") << "DECIMAL(18,6)" << QVariant(1.5)
+                                                          << QVariant(1.23456789);
+        QTest::newRow("single precision") << "FLOAT" << QVariant(0.5) << QVariant(0.1);
+        QTest::newRow("double") << "DOUBLE" << QVariant(0.1) << QVariant(1e-300);
+        QTest::newRow("double, third") << "DOUBLE" << QVariant(1.0 / 3.0) << QVariant(2.0 / 3.0);
+        QTest::newRow("64-bit integer") << "BIGINT" << QVariant(qint64(9007199254740993)) << QVariant(qint64(-5));
+        QTest::newRow("largest integer") << "BIGINT" << QVariant(std::numeric_limits<qint64>::max())
+                                          << QVariant(qint64(1));
+        QTest::newRow("date") << "DATE" << QVariant(QDate(2026, 2, 28)) << QVariant(QDate(2027, 3, 1));
+        QTest::newRow("date, typed with a time") << "DATE" << QVariant(QDate(2026, 2, 28))
+                                                 << QVariant(QDateTime(QDate(2027, 3, 1), QTime(10, 11, 12)));
+        QTest::newRow("date and time") << "DATETIME" << QVariant(QDateTime(QDate(2026, 2, 28), QTime(23, 59, 59)))
+                                        << QVariant(QDateTime(QDate(2027, 3, 1), QTime(0, 0, 1)));
+        QTest::newRow("boolean true") << "BOOLEAN" << QVariant(-1) << QVariant(0);
+        QTest::newRow("boolean false") << "BOOLEAN" << QVariant(0) << QVariant(-1);
+        QTest::newRow("bytes") << "BLOB" << QVariant(QByteArray("\x00\x01\xff\x80 x", 6)) << QVariant(QByteArray("y"));
+        QTest::newRow("long text") << "TEXT" << QVariant(QString(60000, QLatin1Char('t'))) << QVariant(QString("short"));
+    }
+
+    void everyKindMatchesItself()
+    {
+        QFETCH(QString, type);
+        QFETCH(QVariant, before);
+        QFETCH(QVariant, after);
+        const QLatin1String tag(QTest::currentDataTag());
+        if (backend_ == QLatin1String("sqliteodbc")
+            && (tag == QLatin1String("decimal, all digits") || tag == QLatin1String("date, typed with a time")))
+            QSKIP("The SQLite ODBC driver reads a decimal as text of 15 digits and a DATE without its time.");
+        const QString column = QStringLiteral("kind_") + QString::fromLatin1(QTest::currentDataTag()).section(u',', 0, 0)
+                                                             .replace(QLatin1Char(' '), QLatin1Char('_'))
+                                                             .replace(QLatin1Char('-'), QLatin1Char('_'));
+        if (first_.realColumnName(QStringLiteral("gagemaster"), column).isEmpty())
+            first_.exec(QStringLiteral("ALTER TABLE gagemaster ADD %1 %2").arg(column, type));
+        first_.exec(QStringLiteral("UPDATE gagemaster SET %1 = ? WHERE gage_id = ?").arg(column), {before, gage_});
+        Dataset mine;
+        openGage(mine, first_);   // the connection that added the column (the SQLite ODBC driver's other one may
+                                  // not see it yet)
+        const QVariant read = mine.fieldByName(column).value();
+        change(mine, column, after);
+        mine.post();
+        QCOMPARE(mine.state(), Dataset::State::Browse);
+        Dataset again;
+        openGage(again, first_);
+        QCOMPARE(again.fieldByName(column).asString(), mine.fieldByName(column).asString());
+        // And back to what it was, from the value the dataset now holds.
+        change(mine, column, read);
+        mine.post();
+        again.refresh();
+        QCOMPARE(again.fieldByName(column).value(), read);
     }
 
     void deletedByTheOther()

@@ -136,6 +136,68 @@ private slots:
         QCOMPARE(scalarInt(QStringLiteral("SELECT count(*) FROM gagemaster")), 4);
     }
 
+    // A record posted through the dataset holds what a new read of it shows, value and type alike, so that the
+    // next edit of it finds the row (its original values are what the database holds).
+    void postedRecordReadsAsOpened_data()
+    {
+        QTest::addColumn<bool>("inserting");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("new record, defaults") << true << "gagesn" << QVariant("D-4");
+        QTest::newRow("new record, inactive") << true << "active" << QVariant(false);
+        QTest::newRow("new record, active") << true << "active" << QVariant(true);
+        QTest::newRow("new record, due date") << true << "duedate" << QVariant(QDateTime(QDate(2026, 7, 8), QTime(9, 10, 11)));
+    }
+
+    void postedRecordReadsAsOpened()
+    {
+        QFETCH(bool, inserting);
+        QFETCH(QString, column);
+        QFETCH(QVariant, value);
+        Dataset ds;
+        openMaster(ds);
+        inserting ? ds.append() : ds.edit();
+        if (value.typeId() == QMetaType::Bool)
+            ds.fieldByName(column).setAsBoolean(value.toBool());
+        else
+            ds.fieldByName(column).setValue(value);
+        ds.post();
+        Dataset again;
+        openMaster(again);
+        QVERIFY(again.locate(QStringLiteral("gage_id"), {ds.fieldByName(QStringLiteral("gage_id")).value()}));
+        for (int i = 0; i < ds.fieldCount(); ++i) {
+            const QVariant posted = ds.currentValue(i), read = again.currentValue(i);
+            QVERIFY2(posted == read && posted.isNull() == read.isNull(),
+                     qPrintable(ds.fieldName(i) + QStringLiteral(": ") + posted.toString() + QStringLiteral(" / ")
+                                + read.toString() + QStringLiteral(" ") + QString::fromLatin1(posted.typeName())
+                                + QStringLiteral("/") + QString::fromLatin1(read.typeName())));
+        }
+        // The next edit of the column goes through.
+        ds.edit();
+        ds.fieldByName(column).setValue(QVariant());
+        ds.post();
+    }
+
+    // A query written back to its table may show columns the table has not (computed, renamed): a post writes the
+    // table's columns and those keep what they showed.
+    void queryWithComputedColumnsPosts()
+    {
+        Dataset q;
+        q.setConnection(&c_);
+        q.setSql(QStringLiteral("SELECT gage_id, gagesn, frequency * 2 AS twice FROM gagemaster ORDER BY gage_id"));
+        q.setUpdateTable(QStringLiteral("gagemaster"));
+        q.setKeyField(QStringLiteral("gage_id"));
+        q.open();
+        q.edit();
+        q.fieldByName(QStringLiteral("gagesn")).setAsString(QStringLiteral("A-1 new"));
+        q.post();
+        QCOMPARE(q.state(), Dataset::State::Browse);
+        QCOMPARE(c_.scalar(QStringLiteral("SELECT gagesn FROM gagemaster WHERE gage_id = ?"), {ids_[0]}).toString(),
+                 QStringLiteral("A-1 new"));
+        QCOMPARE(q.fieldByName(QStringLiteral("twice")).asInteger(), 24);
+        QCOMPARE(q.fieldByName(QStringLiteral("gagesn")).asString(), QStringLiteral("A-1 new"));
+    }
+
     void failedPostKeepsTheEdit()
     {
         c_.exec(QStringLiteral("INSERT INTO users (loginname) VALUES ('taken')"));
@@ -152,6 +214,30 @@ private slots:
         users.fieldByName(QStringLiteral("loginname")).setAsString(QStringLiteral("free"));
         users.post();
         QCOMPARE(scalarInt(QStringLiteral("SELECT count(*) FROM users")), 2);
+    }
+
+    // A read again that fails (the table gone, the connection lost) leaves the rows that were shown, usable.
+    void failedRefreshKeepsTheRows()
+    {
+        c_.exec(QStringLiteral("DROP TABLE IF EXISTS gone_later"));
+        c_.exec(QStringLiteral("CREATE TABLE gone_later (id INTEGER, name VARCHAR(20))"));
+        c_.exec(QStringLiteral("INSERT INTO gone_later (id, name) VALUES (1, 'one')"));
+        c_.exec(QStringLiteral("INSERT INTO gone_later (id, name) VALUES (2, 'two')"));
+        Dataset ds;
+        ds.setConnection(&c_);
+        ds.setTableName(QStringLiteral("gone_later"));
+        ds.open();
+        ds.next();
+        c_.exec(QStringLiteral("DROP TABLE gone_later"));
+        QVERIFY_THROWS_EXCEPTION(DbError, ds.refresh());
+        QCOMPARE(ds.recordCount(), 2);
+        QCOMPARE(ds.fieldCount(), 2);
+        QCOMPARE(ds.fieldByName(QStringLiteral("name")).asString(), QStringLiteral("two"));
+        const Dataset::Bookmark mark = ds.bookmark();
+        ds.first();
+        QCOMPARE(ds.fieldByName(QStringLiteral("name")).asString(), QStringLiteral("one"));
+        QVERIFY(ds.gotoBookmark(mark));
+        QCOMPARE(ds.fieldByName(QStringLiteral("id")).asInteger(), 2);
     }
 
     void remove()
@@ -210,6 +296,20 @@ private slots:
         ds.remove();
         QVERIFY(!ds.bookmarkValid(mark));
         QVERIFY(!ds.gotoBookmark(mark));
+
+        // A record added here stays the current one when the table is read again, wherever its order puts it.
+        Dataset points;
+        points.setConnection(&c_);
+        points.setTableName(QStringLiteral("testpoints"));
+        points.setIndexFieldNames(QStringLiteral("gage_id;test_point"));
+        points.open();
+        points.append();
+        points.fieldByName(QStringLiteral("gage_id")).setValue(ids_[0]);
+        points.fieldByName(QStringLiteral("test_point")).setAsString(QStringLiteral("Added"));
+        points.post();
+        points.refresh();
+        QCOMPARE(points.fieldByName(QStringLiteral("test_point")).asString(), QStringLiteral("Added"));
+        QCOMPARE(points.recNo(), 0);
     }
 
     void filter_data()

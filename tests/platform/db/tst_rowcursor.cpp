@@ -133,15 +133,22 @@ private slots:
         QTest::addColumn<QString>("change");
         QTest::addColumn<bool>("byAnotherProgram");
         QTest::addColumn<bool>("asQuery");
-        QTest::newRow("nothing") << QString() << false << false;
+        QTest::addColumn<bool>("rolledBack");   // made in a transaction, read there, then rolled back
+        QTest::newRow("nothing") << QString() << false << false << false;
         QTest::newRow("update here") << "UPDATE gagemaster SET GageType = 'here' WHERE gagesn = 'A-1'" << false
-                                     << false;
+                                     << false << false;
         QTest::newRow("insert here, through a query") << "INSERT INTO gagemaster (gagesn) VALUES ('D-4')" << false
-                                                      << true;
-        QTest::newRow("update by another program") << "UPDATE gagemaster SET GageType = 'there'" << true << false;
-        QTest::newRow("delete by another program") << "DELETE FROM gagemaster WHERE gagesn = 'B-2'" << true << false;
+                                                      << true << false;
+        QTest::newRow("update by another program") << "UPDATE gagemaster SET GageType = 'there'" << true << false
+                                                   << false;
+        QTest::newRow("delete by another program") << "DELETE FROM gagemaster WHERE gagesn = 'B-2'" << true << false
+                                                   << false;
         QTest::newRow("column added by another program") << "ALTER TABLE gagemaster ADD COLUMN extra INTEGER DEFAULT 7"
-                                                         << true << false;
+                                                         << true << false << false;
+        QTest::newRow("update here, rolled back") << "UPDATE gagemaster SET GageType = 'undone'" << false << false
+                                                  << true;
+        QTest::newRow("insert here, rolled back") << "INSERT INTO gagemaster (gagesn) VALUES ('E-5')" << false << true
+                                                  << true;
     }
 
     void sharedReadsSeeEveryChange()
@@ -149,6 +156,7 @@ private slots:
         QFETCH(QString, change);
         QFETCH(bool, byAnotherProgram);
         QFETCH(bool, asQuery);
+        QFETCH(bool, rolledBack);
         auto openTable = [this](Dataset &ds) {
             ds.setConnection(&c_);
             ds.setTableName(QStringLiteral("gagemaster"));
@@ -174,6 +182,8 @@ private slots:
         // The first dataset's pending edit is its own: the second never sees it.
         first.edit();
         first.fieldByName(QStringLiteral("GageUser")).setAsString(QStringLiteral("typed, not posted"));
+        if (rolledBack)
+            c_.beginTransaction();
         if (!change.isEmpty()) {
             if (byAnotherProgram) {
                 Connection other;
@@ -184,6 +194,11 @@ private slots:
             } else {
                 c_.exec(change);
             }
+        }
+        if (rolledBack) {
+            Dataset inside;
+            openTable(inside);
+            c_.rollback();
         }
         openTable(third);
         sameAsDriver(third);
