@@ -37,6 +37,8 @@ private slots:
     void databaseKeysKeepStartValue();
     void bothDisplayedFieldGridsPosted();
     void appliedBySave();
+    void styleOutsideThemes_data();
+    void styleOutsideThemes();
     void defaultScript_data();
     void defaultScript();
     void statusRemove();
@@ -345,6 +347,32 @@ void SettingsFrameTest::appliedBySave()
     f->AccessRadio->setChecked(true);
     fx.frame()->LabelsSaveButton->click();
     QCOMPARE(fx.titles(), QStringList());
+}
+
+void SettingsFrameTest::styleOutsideThemes_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("shown");    // item index of ThemeCombobox
+    QTest::addColumn<int>("ribbon");   // the ribbon's theme after a save
+    QTest::newRow("Black") << 2 << 2 << 2;
+    QTest::newRow("above the themes") << 3 << -1 << 0;
+    QTest::newRow("below the themes") << -2 << -1 << 0;
+}
+
+// A Style outside the three themes selects no theme in the drop-down, so a save applies none and writes the
+// drop-down's index back, instead of switching to a theme the user never chose.
+void SettingsFrameTest::styleOutsideThemes()
+{
+    QFETCH(int, style);
+    QFETCH(int, shown);
+    QFETCH(int, ribbon);
+    QVERIFY(fx.prepare(QStringLiteral("[Tarnwick]\r\nStyle=%1\r\n").arg(style).toUtf8().constData()));
+    QVERIFY(fx.start());
+    QCOMPARE(fx.frame()->ThemeCombobox->currentIndex(), shown);
+    fx.frame()->Prefix->setText(QStringLiteral("P"));   // any other change keeps the choice as read
+    fx.frame()->AeroBitBtn11->click();
+    QCOMPARE(MainForm->AdvToolBarPager1->theme(), ribbon);
+    QVERIFY2(fx.iniBytes().contains(QStringLiteral("\nStyle=%1\r\n").arg(shown).toUtf8()), fx.iniBytes().constData());
 }
 
 void SettingsFrameTest::defaultScript_data()
