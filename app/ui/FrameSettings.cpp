@@ -129,7 +129,7 @@ void TFrame1::load_script_memo()
 {
     QFile file(ProductCodes::UserDataPath + QStringLiteral("calscript.bas"));
     if (file.open(QIODevice::ReadOnly))
-        ScriptMemo->setPlainText(QString::fromUtf8(file.readAll()));
+        ScriptMemo->setPlainText(CalibrationScript::script_file_text(file.readAll()));   // as the engine reads it
     ScriptMemo->document()->setModified(false);
 }
 
