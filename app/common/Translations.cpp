@@ -2,6 +2,7 @@
 
 #include "app/common/MymessageVCL.h"
 #include "app/common/ProductCodes.h"
+#include "platform/db/Connection.h"
 #include "platform/ini/IniFile.h"
 
 #include <QFileInfo>
@@ -148,11 +149,13 @@ int index_of(const QString &key)
     return -1;
 }
 
+// A name of the user data folder is found without regard to case: the setting may spell it otherwise than the
+// file (the language list selects it regardless of case).
 QString language_path(const QString &name)
 {
     if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
         return name;
-    return ProductCodes::UserDataPath + name;
+    return Connection::findFileWithoutCase(ProductCodes::UserDataPath + name);
 }
 
 // What is wrong with a loaded file: no section, or keys it lacks (the first few named).

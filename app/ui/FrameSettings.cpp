@@ -96,7 +96,9 @@ void TFrame1::show_settings(const TarnwickSettings &s)
     SuffixDigitsSpin->setValue(s.SuffixDigits);
     IncrementWhenCopy->setChecked(s.IncrementSuffix);
     AutoLogonCheckbox->setChecked(s.AutoLogin);
-    ThemeCombobox->setCurrentIndex(std::clamp(s.Style, 0, 2));
+    // A Style outside the three themes selects none: the window keeps its design look, and a save then applies
+    // no theme either instead of the nearest one.
+    ThemeCombobox->setCurrentIndex(s.Style >= 0 && s.Style < ThemeCombobox->count() ? s.Style : -1);
     fill_printer_list(s.LabelPrinter);
     AdvGroupBox1->setVisible(true);
     ColorLabelCheckbox->setChecked(s.UseColorLabels);
@@ -127,7 +129,7 @@ void TFrame1::load_script_memo()
 {
     QFile file(ProductCodes::UserDataPath + QStringLiteral("calscript.bas"));
     if (file.open(QIODevice::ReadOnly))
-        ScriptMemo->setPlainText(QString::fromUtf8(file.readAll()));
+        ScriptMemo->setPlainText(CalibrationScript::script_file_text(file.readAll()));   // as the engine reads it
     ScriptMemo->document()->setModified(false);
 }
 

@@ -175,13 +175,16 @@ void LanguagesTest::shippedGermanIsComplete()
     set_english_texts();
 }
 
-// "Default - English" first, then the .lang files sorted by name; the setting's file selected regardless of case.
+// "Default - English" first, then the .lang files sorted by name; the setting's file selected, and loaded,
+// regardless of case.
 void LanguagesTest::languageList()
 {
     QVERIFY(fx.prepare("[Tarnwick]\r\nLanguageFile=german.LANG\r\n"));
     for (const char *name : {"German.lang", "afrikaans.lang", "Zulu.lang", "notes.txt"})
-        testfiles::writeFile(fx.folder() + QLatin1String(name), "[Language]\nT_FILE=x\n");
+        testfiles::writeFile(fx.folder() + QLatin1String(name),
+                             "[Language]\nT_FILE=" + QByteArray(name).left(4) + "\n");
     QVERIFY(fx.start());
+    QCOMPARE(MainForm->AdvToolBarPager1->fileButton()->text(), QStringLiteral("Germ"));
     QComboBox *list = fx.frame()->LanguageCombobox;
     QStringList items;
     for (int i = 0; i < list->count(); ++i)

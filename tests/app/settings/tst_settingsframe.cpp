@@ -37,6 +37,8 @@ private slots:
     void databaseKeysKeepStartValue();
     void bothDisplayedFieldGridsPosted();
     void appliedBySave();
+    void styleOutsideThemes_data();
+    void styleOutsideThemes();
     void defaultScript_data();
     void defaultScript();
     void statusRemove();
@@ -347,25 +349,59 @@ void SettingsFrameTest::appliedBySave()
     QCOMPARE(fx.titles(), QStringList());
 }
 
+void SettingsFrameTest::styleOutsideThemes_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("shown");    // item index of ThemeCombobox
+    QTest::addColumn<int>("ribbon");   // the ribbon's theme after a save
+    QTest::newRow("Black") << 2 << 2 << 2;
+    QTest::newRow("above the themes") << 3 << -1 << 0;
+    QTest::newRow("below the themes") << -2 << -1 << 0;
+}
+
+// A Style outside the three themes selects no theme in the drop-down, so a save applies none and writes the
+// drop-down's index back, instead of switching to a theme the user never chose.
+void SettingsFrameTest::styleOutsideThemes()
+{
+    QFETCH(int, style);
+    QFETCH(int, shown);
+    QFETCH(int, ribbon);
+    QVERIFY(fx.prepare(QStringLiteral("[Tarnwick]\r\nStyle=%1\r\n").arg(style).toUtf8().constData()));
+    QVERIFY(fx.start());
+    QCOMPARE(fx.frame()->ThemeCombobox->currentIndex(), shown);
+    fx.frame()->Prefix->setText(QStringLiteral("P"));   // any other change keeps the choice as read
+    fx.frame()->AeroBitBtn11->click();
+    QCOMPARE(MainForm->AdvToolBarPager1->theme(), ribbon);
+    QVERIFY2(fx.iniBytes().contains(QStringLiteral("\nStyle=%1\r\n").arg(shown).toUtf8()), fx.iniBytes().constData());
+}
+
 void SettingsFrameTest::defaultScript_data()
 {
+    QTest::addColumn<QByteArray>("stored");   // calscript.bas at start
+    QTest::addColumn<QString>("shown");       // the memo at start
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("compiles");
-    QTest::newRow("compiles") << "PRINT \"Prüfung\"" << true;
-    QTest::newRow("does not compile") << "x = 1\nPRINT (" << false;
+    QTest::newRow("compiles") << QByteArray("PRINT 0\n") << "PRINT 0\n" << "PRINT \"Prüfung\"" << true;
+    QTest::newRow("does not compile") << QByteArray("PRINT 0\n") << "PRINT 0\n" << "x = 1\nPRINT (" << false;
+    // An older file in an 8-bit code page is shown as the engine reads it (not with replacement characters, which
+    // a save of the memo would write over its letters).
+    QTest::newRow("older file, 8-bit") << QByteArray("PRINT \"Pr\xfc" "fung\"\n") << "PRINT \"Prüfung\"\n"
+                                       << "PRINT \"Prüfung\"\nPRINT 1\n" << true;
 }
 
 // An edited default script is saved to calscript.bas and compiled by the script host; one that does not compile
 // keeps the view open and stays marked for the next calibration, and the horizon is recomputed all the same.
 void SettingsFrameTest::defaultScript()
 {
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, shown);
     QFETCH(QString, text);
     QFETCH(bool, compiles);
     QVERIFY(fx.prepare("[Tarnwick]\r\nOverDueTime=1\r\n"));
-    testfiles::writeFile(fx.folder() + QStringLiteral("calscript.bas"), "PRINT 0\n");
+    testfiles::writeFile(fx.folder() + QStringLiteral("calscript.bas"), stored);
     QVERIFY(fx.start());
     TFrame1 *f = fx.frame();
-    QCOMPARE(f->ScriptMemo->toPlainText(), QStringLiteral("PRINT 0\n"));
+    QCOMPARE(f->ScriptMemo->toPlainText(), shown);
     QVERIFY(!f->ScriptMemo->document()->isModified());
     // Unmodified: the save neither writes nor compiles it.
     ScriptAfterCalibration::default_script = QStringLiteral("as loaded");
