@@ -22,6 +22,7 @@
 #include "app/ui/Startup.h"
 #include "platform/grid/GridView.h"
 #include "platform/ribbon/RibbonBar.h"
+#include "platform/security/ControlRegistry.h"
 #include "platform/security/LoginDialog.h"
 #include "platform/system/MessageSeam.h"
 #include "tests/app/ui/FixtureDatabase.h"
@@ -777,6 +778,37 @@ void StartupTest::permissionsReachNamedControls()
         QVERIFY2(button, name);
         QVERIFY2(button->isEnabled() == granted, name);
     }
+    // Every command, popup item and settings control of the permission table, as the pages that make them
+    // (check-out, calibration, Edit Gage, reports, settings, status list) build them in the real window: each one
+    // is there and follows the user.
+    const ControlRegistry &controls = SecurityForm->controls();
+    for (const char *name : {
+             "AddGageFieldButton", "DeleteGageFieldButton", "FindGageCheckInPopup", "FindGageCheckOutPopup",
+             "FindGageOutforCalibrationPopup", "OverdueCheckOutPopup", "OverdueOutforCalibrationPopup",
+             "FindGageEditGridPopup", "FindGageEditGagePopup", "OverdueEditGagePopup", "InspectorGetFilenamePopup",
+             "TestPointAddRowPopup", "FindGageDeleteRowPopup", "TestPointDeleteRowPopup",
+             "DeleteRowCalibrationHistoryPopup", "CalibrationHistoryEditGridPopup", "AdministrationButton",
+             "AddDatabaseFieldButton", "DeleteDatabaseFieldButton", "CleanDatabaseButton", "AutoLogonCheckbox",
+             "SettingsDatabaseSaveButton", "CalibrationSaveButton", "ReportsSaveButton", "LabelsSaveButton",
+             "AddCalibrationFieldButton", "DeleteCalibrationFieldButton", "EditOverdueReportButton",
+             "EditGageReportButton", "EditCalibrationReportButton", "EditCalibrationHistoryButton",
+             "EditCheckoutButton", "ComboBox2"}) {
+        const QList<QObject *> found = controls.find(QLatin1String(name));
+        QVERIFY2(found.size() == 1, name);
+        QVERIFY2(found.first()->property("enabled").toBool() == granted, name);
+    }
+    for (const char *name : {"SettingsDatabase", "SettingsReports", "SettingsTables", "SettingsLabels",
+                             "SettingsCalibration", "SettingsStatus", "SettingsOther"}) {
+        auto *item = MainForm->Frame11->findChild<QToolButton *>(QLatin1String(name));
+        QVERIFY2(item, name);
+        QVERIFY2(item->isHidden() == !granted, name);
+    }
+    QCOMPARE(calibrate_allowed, granted);
+    for (const char *name : {"CalibrationInspectorBar", "cxDBVerticalGrid1"})
+        QVERIFY2(controls.find(QLatin1String(name)).value(0)->property("readOnly").toBool() == !granted, name);
+    for (const char *name : {"TestPointGrid", "cxFindGageGridDBTableView1", "cxGageFieldsGrid1DBTableView1",
+                             "cxCalibrationFieldsDBTableView1"})
+        QVERIFY2(controls.find(QLatin1String(name)).value(0)->property("editing").toBool() == granted, name);
 }
 
 void StartupTest::editGageCommandChecksThePermission_data()
