@@ -77,6 +77,8 @@ private slots:
     void failedPostOnPageChange();
     void unsavedGageEdits_data();
     void unsavedGageEdits();
+    void newGageDroppedOnNo_data();
+    void newGageDroppedOnNo();
     void refreshKeepsTheRow();
     void cursorsAreOneSetting();
     void f5ByPage_data();
@@ -624,6 +626,36 @@ void StartupTest::unsavedGageEdits()
     QCOMPARE(posts, saved ? 1 : 0);
     QCOMPARE(cancels, saved ? 0 : 1);
     QVERIFY(!gage_edited);
+}
+
+void StartupTest::newGageDroppedOnNo_data()
+{
+    QTest::addColumn<bool>("fileButton");
+    QTest::newRow("page change") << false;
+    QTest::newRow("file button") << true;
+}
+
+// "No" to the unsaved-changes question drops a new gage begun with Add New Gage: no blank gage is written later,
+// when leaving Find Gage posts the master table.
+void StartupTest::newGageDroppedOnNo()
+{
+    QFETCH(bool, fileButton);
+    startLoggedIn();
+    MainForm->go_to_page(mpEditGage);
+    MainForm->findChild<QToolButton *>(QStringLiteral("AddNewGageButton"))->click();
+    Dataset &master = DataModule1->MasterTable;
+    QVERIFY(master.isEditing());
+    QVERIFY(gage_edited);
+    messageAnswer_ = 7;
+    if (fileButton)
+        MainForm->AdvToolBarPager1->fileButton()->click();
+    MainForm->go_to_page(mpFindGage);
+    MainForm->go_to_page(mpOverdue);
+    QCOMPARE(titles().size(), 1);
+    QVERIFY(!gage_edited);
+    QVERIFY(!master.isEditing());
+    QCOMPARE(DataModule1->ADOConnection1.scalar(QStringLiteral("SELECT COUNT(*) FROM gagemaster")).toInt(), 5);
+    QCOMPARE(master.recordCount(), 5);
 }
 
 void StartupTest::refreshKeepsTheRow()
