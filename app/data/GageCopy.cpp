@@ -79,6 +79,13 @@ qint64 copy_to_new_gage(TDataModule1 &dm, const Options &options)
     const QString suffix = master.fieldByName(QStringLiteral("suffix")).asString();
     const QString serial = master.fieldByName(QStringLiteral("gagesn")).asString();
     const bool increment = options.incrementSuffix && !suffix.isEmpty();
+    // Asked and told before the transaction: a message left open over it would lock other programs out of the file.
+    SerialNumbers::Suffix next;
+    if (increment) {
+        next = SerialNumbers::next_suffix(dm.ADOConnection1, serial, options.suffixDigits);
+        if (next.status == SerialNumbers::Suffix::BadSuffix)
+            message_box(QStringLiteral("Bad Suffix Number in ") + next.greatest, QString(), mkInformation);
+    }
 
     dm.ADOConnection1.beginTransaction();
     try {
@@ -88,13 +95,8 @@ qint64 copy_to_new_gage(TDataModule1 &dm, const Options &options)
             if (!field.isReadOnly() && (increment || !is_serial_or_suffix(field.name())))
                 field.setValue(values.at(i - 1));
         }
-        if (increment) {
-            const SerialNumbers::Suffix next = SerialNumbers::next_suffix(dm.ADOConnection1, serial, options.suffixDigits);
-            if (next.status == SerialNumbers::Suffix::BadSuffix)
-                message_box(QStringLiteral("Bad Suffix Number in ") + next.greatest, QString(), mkInformation);
-            else if (next.status == SerialNumbers::Suffix::Ok)
-                master.fieldByName(QStringLiteral("suffix")).setAsString(next.suffix);
-        }
+        if (next.status == SerialNumbers::Suffix::Ok)
+            master.fieldByName(QStringLiteral("suffix")).setAsString(next.suffix);
         set_bool_field(master, QStringLiteral("active"), true);
         master.post();
         TarnwickTypes::remembered_gage_id = int(new_gage_key(dm));

@@ -10,6 +10,7 @@ TBlankMemoForm::TBlankMemoForm(QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("BlankMemoForm"));
+    setWindowTitle(QStringLiteral("Memo"));
     auto *layout = new QVBoxLayout(this);
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));

@@ -113,6 +113,8 @@ TCalibrationPage::SaveResult TCalibrationPage::save_new_calibration()
     master.refresh();
     master.locate(QStringLiteral("gage_id"), {entry.gageId});
     load_calibration_headers();
+    // The new calibration is the current one (for the script and the reports), wherever its date sorts it.
+    DataModule1->CalibrationHeaderQuery.locate(QStringLiteral("calibration_id"), {outcome.calibrationId});
     bar->clearTexts();
     if (BlankMemoForm)
         BlankMemoForm->Memo1->clear();
@@ -131,7 +133,9 @@ void TCalibrationPage::SaveNewCalibrationButtonClick()
     if (result != SaveResult::Refused && result != SaveResult::NotAllowed)
         show_calibration_gage();
     after_save_locate();
-    calibration_edited = false;
+    // What a refused save kept in the editor is still not saved: Back and Forward must ask again, not drop it.
+    if (result != SaveResult::Refused)
+        calibration_edited = false;
     if (result == SaveResult::Saved && previous_page == mpOverdue)
         form_.refresh_grid(mpOverdue, false);   // the Overdue list drops the gage no longer due
 }
@@ -173,8 +177,10 @@ void TCalibrationPage::step(bool forward)
             clear_calibration_inspector();
         } else {
             FocusCalibrationButton->setFocus();
-            if (save_new_calibration() == SaveResult::Refused)
-                return;   // what was typed stays for the user to mend
+            if (save_new_calibration() == SaveResult::Refused) {
+                calibration_edited = true;   // what was typed stays for the user to mend, still unsaved
+                return;
+            }
             load_calibration_headers();
             load_test_points();
             show_calibration_gage();

@@ -176,6 +176,8 @@ void TEditGagePage::build_edit_gage_rows()
         }
         if (FieldKinds::isStatus(row.fieldName))
             make_status_row(row);
+        // The key is the database's: shown, never changed (the gage's calibrations and test points hang on it).
+        row.readOnly = master.isFieldReadOnly(master.fieldIndex(row.fieldName));
     }
     changedRows_.clear();
     focusedRow_ = -1;
@@ -246,7 +248,7 @@ bool TEditGagePage::hand_over()
             continue;
         const EditorRow &def = cxDBVerticalGrid1->rows().at(row);
         const int index = master.fieldIndex(def.fieldName);
-        if (index < 0)
+        if (index < 0 || master.isFieldReadOnly(index))
             continue;
         const CalibrationOperations::Item item{def.fieldName, def.kind, cxDBVerticalGrid1->text(row),
                                                cxDBVerticalGrid1->dateValue(row)};

@@ -3,6 +3,7 @@
 #include "app/common/MymessageVCL.h"
 #include "app/common/SubstitutePath.h"
 #include "app/data/DataUnit1.h"
+#include "app/data/DataUnit1Security.h"
 #include "app/data/FieldKinds.h"
 #include "app/data/PictureLinks.h"
 #include "app/ui/MemoUnit.h"
@@ -65,5 +66,10 @@ void show_gage_memo()
     const Field serial = master.findField(QStringLiteral("gagesn"));
     MemoForm->setWindowTitle(QStringLiteral("Memo ")
                              + (serial.isValid() && !master.isEmpty() ? serial.asString() : QString()));
+    // Writing the gage memo is editing the gage: without that permission the memo only shows.
+    const bool readOnly = MemoForm->isReadOnly();
+    if (!has_permission(pmEditGage))
+        MemoForm->setReadOnly(true);
     seam::execDialog(*MemoForm);
+    MemoForm->setReadOnly(readOnly);
 }

@@ -14,6 +14,8 @@
 #include "app/ui/ApplyTranslations.h"
 #include "app/ui/CalibrationPage.h"
 #include "app/ui/CheckOutCommands.h"
+#include "app/ui/DatabaseAdminCommands.h"
+#include "app/ui/DisplayedFieldGrids.h"
 #include "app/ui/EditGagePage.h"
 #include "app/ui/FrameUnit.h"
 #include "app/ui/GridBinding.h"
@@ -60,6 +62,7 @@ TMainForm::TMainForm(QWidget *parent)
     connect(popups->FindGageRefreshGridPopup, &QAction::triggered, this,
             [this] { run_guarded([this] { FindGageRefreshGridButtonClick(); }); });
     install_report_buttons(*this);
+    install_database_admin(*this);
     install_languages();
 }
 
@@ -87,6 +90,7 @@ TMainForm::StartOutcome TMainForm::FormCreate(const QStringList &arguments)
             bind_grids();
             prepare_after_connection();
             Frame11->show_connection();
+            setup_displayed_field_grids(*this);
             if (startup_hooks::setup_grids)
                 startup_hooks::setup_grids();
         } catch (const DbError &error) {

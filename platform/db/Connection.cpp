@@ -454,6 +454,15 @@ QString Connection::quoteIdentifier(const QString &name) const
 void Connection::beginTransaction()
 {
     QSqlDatabase db = database();
+    if (kind() == SqliteFile && !isReadOnly()) {
+        // A deferred BEGIN takes the write lock only at the first write; a transaction that reads first (the
+        // calibration save reads the gage, then writes) then fails at once when another program writes meanwhile,
+        // since waiting could deadlock. Taking the write lock at the start lets the busy timeout wait instead.
+        QSqlQuery begin(db);
+        if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            throw DbError(errorMessage(begin.lastError()));
+        return;
+    }
     if (!db.transaction())
         throw DbError(errorMessage(db.lastError()));
 }

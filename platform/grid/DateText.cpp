@@ -16,6 +16,8 @@ QDate read(const QString &text)
     if (t.isEmpty())
         return QDate();
     QDate date = QLocale().toDate(t, QLocale::ShortFormat);
+    if (!date.isValid())   // a stored date with a time of day shows in the short date and time form
+        date = QLocale().toDateTime(t, QLocale::ShortFormat).date();
     // A two-digit year of the short format reads as 19xx; the editors mean this century.
     if (date.isValid() && date.year() < 1950 && !t.contains(QString::number(date.year())))
         date = date.addYears(100);

@@ -72,11 +72,15 @@ private slots:
     void saveRoad();
     void saveVariants_data();
     void saveVariants();
+    void savedCalibrationStaysSelected_data();
+    void savedCalibrationStaysSelected();
     void scripts_data();
     void scripts();
     void historyClick();
+    void historyValuesSaveAgain();
     void deleteHistoryRow();
     void backAndForward();
+    void backAfterRefusedSave();
     void withoutCalibratePermission();
     void testPointGrid();
     void memoAndFileItems();
@@ -329,17 +333,20 @@ void CalibrationPageTest::saveVariants_data()
     QTest::addColumn<bool>("activeAfter");
     QTest::addColumn<QString>("editorAfter");   // the technician item's text after the click
     QTest::addColumn<int>("dueInMonths");       // -1: unchanged
+    QTest::addColumn<bool>("editedAfter");      // what was typed still counts as not saved
 
-    QTest::newRow("inactive, No") << 2 << 7 << "Eve" << 0 << QStringList{"Active Gage"} << false << "" << -1;
-    QTest::newRow("inactive, Yes") << 2 << 6 << "Eve" << 1 << QStringList{"Active Gage"} << false << "" << 12;
-    QTest::newRow("inactive, closed") << 2 << 2 << "Eve" << 1 << QStringList{"Active Gage"} << false << "" << 12;
+    QTest::newRow("inactive, No") << 2 << 7 << "Eve" << 0 << QStringList{"Active Gage"} << false << "" << -1 << false;
+    QTest::newRow("inactive, Yes") << 2 << 6 << "Eve" << 1 << QStringList{"Active Gage"} << false << "" << 12 << false;
+    QTest::newRow("inactive, closed") << 2 << 2 << "Eve" << 1 << QStringList{"Active Gage"} << false << "" << 12
+                                      << false;
     QTest::newRow("inactive, Activate and Save") << 2 << 12 << "Eve" << 1 << QStringList{"Active Gage"} << true << ""
-                                                 << 12;
+                                                 << 12 << false;
     QTest::newRow("text longer than its field") << 1 << 6 << "Bartholomew" << 0
                                                 << QStringList{"Error: String to big for field"} << true
-                                                << "Bartholomew" << -1;
-    QTest::newRow("nothing entered") << 1 << 6 << "" << 0 << QStringList{"No data entered"} << true << "" << -1;
-    QTest::newRow("frequency 0") << 3 << 6 << "Eve" << 1 << QStringList() << true << "" << 0;
+                                                << "Bartholomew" << -1 << true;
+    QTest::newRow("nothing entered") << 1 << 6 << "" << 0 << QStringList{"No data entered"} << true << "" << -1
+                                     << false;
+    QTest::newRow("frequency 0") << 3 << 6 << "Eve" << 1 << QStringList() << true << "" << 0 << false;
 }
 
 void CalibrationPageTest::saveVariants()
@@ -352,6 +359,7 @@ void CalibrationPageTest::saveVariants()
     QFETCH(bool, activeAfter);
     QFETCH(QString, editorAfter);
     QFETCH(int, dueInMonths);
+    QFETCH(bool, editedAfter);
     activeAnswer_ = activeAnswer;
     startOn(gage);
     const int before = sql(QStringLiteral("SELECT COUNT(*) FROM calibrationheader")).toInt();
@@ -374,6 +382,35 @@ void CalibrationPageTest::saveVariants()
         QCOMPARE(dueAfter, dueBefore);
     else
         QCOMPARE(Field::toDateTime(dueAfter).date(), QDate::currentDate().addMonths(dueInMonths));
+    QCOMPARE(calibration_edited, editedAfter);
+}
+
+// After a save the new calibration is the history's current and selected row (what the script after the save and
+// a printed calibration report take), also when it is not the newest by date or shares its day with another.
+void CalibrationPageTest::savedCalibrationStaysSelected_data()
+{
+    QTest::addColumn<QString>("date");
+    QTest::newRow("newest") << "2030-06-01";
+    QTest::newRow("older than the one stored") << "2020-01-15";
+    QTest::newRow("same day as the one stored") << "2024-05-02";
+}
+
+void CalibrationPageTest::savedCalibrationStaysSelected()
+{
+    QFETCH(QString, date);
+    startOn(1);
+    type(QStringLiteral("calibrationdate"), date);
+    type(QStringLiteral("Technician"), QStringLiteral("Kim"));
+    clickSave();
+    QCOMPARE(titles(), QStringList());
+    const QVariant id = sql(QStringLiteral("SELECT calibration_id FROM calibrationheader WHERE Technician = 'Kim'"));
+    QVERIFY(id.isValid());
+    Dataset &history = DataModule1->CalibrationHeaderQuery;
+    QCOMPARE(history.recordCount(), 2);
+    QCOMPARE(history.fieldByName(QStringLiteral("calibration_id")).asInteger(), id.toLongLong());
+    const QList<int> selected = MainForm->cxCalibrationHistoryGridDBTableView1->selectedSourceRows();
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(selected.first(), history.recNo());
 }
 
 void CalibrationPageTest::scripts_data()
@@ -433,6 +470,27 @@ void CalibrationPageTest::historyClick()
     Q_UNUSED(history);
 }
 
+// A past calibration shown with Ctrl can be saved again as it shows, also when its stored date carries a time of day
+// (the editor shows the date and time; the calibration date is that day).
+void CalibrationPageTest::historyValuesSaveAgain()
+{
+    startOn(1);
+    sql(QStringLiteral("UPDATE calibrationheader SET calibrationdate = '2024-05-02 10:30:00' WHERE calibration_id = 1"));
+    page()->load_calibration_headers();
+    page()->history_cell_clicked(0, 0, Qt::LeftButton, Qt::ControlModifier);
+    InspectorBar *bar = page()->CalibrationInspectorBar;
+    QVERIFY(!bar->text(bar->rowOfField(QStringLiteral("calibrationdate"))).isEmpty());
+    clickSave();
+    QCOMPARE(titles(), QStringList());
+    const QVariant id = sql(QStringLiteral("SELECT MAX(calibration_id) FROM calibrationheader"));
+    QCOMPARE(id.toInt(), 2);
+    QCOMPARE(Field::toDateTime(sql(QStringLiteral("SELECT calibrationdate FROM calibrationheader WHERE calibration_id = 2")))
+                 .date(),
+             QDate(2024, 5, 2));
+    QCOMPARE(Field::toDateTime(sql(QStringLiteral("SELECT duedate FROM gagemaster WHERE gage_id = 1"))).date(),
+             QDate(2025, 5, 2));
+}
+
 void CalibrationPageTest::deleteHistoryRow()
 {
     startOn(1);
@@ -462,6 +520,26 @@ void CalibrationPageTest::backAndForward()
     QCOMPARE(sql(QStringLiteral("SELECT COUNT(*) FROM calibrationheader WHERE Technician = 'Lee'")).toInt(), 1);
     QTest::mouseClick(MainForm->findChild<QToolButton *>(QStringLiteral("CalibrationForwardButton")), Qt::LeftButton);
     QCOMPARE(page()->Label2->text(), QStringLiteral("CAL-2"));
+}
+
+// A save that Back refuses keeps what was typed as not saved: the next click asks again instead of moving on and
+// dropping it.
+void CalibrationPageTest::backAfterRefusedSave()
+{
+    startOn(1);
+    const int row = page()->CalibrationInspectorBar->rowOfField(QStringLiteral("Technician"));
+    qobject_cast<QLineEdit *>(page()->CalibrationInspectorBar->editor(row))->setMaxLength(32767);
+    type(QStringLiteral("Technician"), QStringLiteral("Bartholomew"));
+    QToolButton *forward = MainForm->findChild<QToolButton *>(QStringLiteral("CalibrationForwardButton"));
+    QTest::mouseClick(forward, Qt::LeftButton);
+    QCOMPARE(titles(), (QStringList{"Calibration changes have not been saved", "Error: String to big for field"}));
+    QVERIFY(calibration_edited);
+    questions_.clear();
+    QTest::mouseClick(forward, Qt::LeftButton);
+    QCOMPARE(titles(), (QStringList{"Calibration changes have not been saved", "Error: String to big for field"}));
+    QCOMPARE(page()->Label2->text(), QStringLiteral("CAL-1"));
+    QCOMPARE(page()->CalibrationInspectorBar->text(row), QStringLiteral("Bartholomew"));
+    QCOMPARE(sql(QStringLiteral("SELECT COUNT(*) FROM calibrationheader")).toInt(), 1);
 }
 
 // Without "Calibrate" the editor and the results are read-only, and the save refuses when called anyway.

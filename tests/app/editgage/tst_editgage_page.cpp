@@ -78,11 +78,12 @@ class TestEditGagePage : public QObject
     std::unique_ptr<Window> w_;
 
     // Started on the Edit Gage page, standing on `serial` (coming from Find Gage).
-    void startOn(const QString &serial, const QString &settings = {}, const QString &user = QStringLiteral("tester"))
+    void startOn(const QString &serial, const QString &settings = {}, const QString &user = QStringLiteral("tester"),
+                 const QStringList &moreRows = {})
     {
         w_ = std::make_unique<Window>();
         w_->user = user;
-        QVERIFY(w_->start(kGages, settings));
+        QVERIFY(w_->start(kGages + moreRows, settings));
         MainForm->show();
         QVERIFY(QTest::qWaitForWindowExposed(MainForm));
         MainForm->AdvToolBarPager1->setCurrentIndex(mpFindGage);
@@ -132,6 +133,26 @@ private slots:
         QCOMPARE(g->text(fields.indexOf("frequency")), QStringLiteral("6"));
         QCOMPARE(g->text(fields.indexOf("active")), QStringLiteral("True"));
         QCOMPARE(g->text(fields.indexOf("checkedout")), QStringLiteral("2"));
+    }
+
+    // The gage's key shown in the editor: the database gives it, so its row cannot change it (the gage's
+    // calibrations and test points hang on it).
+    void keyRowIsReadOnly()
+    {
+        startOn(QStringLiteral("B-1"), {}, QStringLiteral("tester"),
+                {"INSERT INTO gagecolumns (\"order\", fieldname, heading) VALUES (0, 'gage_id', 'Key')"});
+        const int row = grid()->rowOfField(QStringLiteral("gage_id"));
+        QCOMPARE(row, 0);
+        QCOMPARE(grid()->text(row), QStringLiteral("3"));
+        auto *edit = qobject_cast<QLineEdit *>(grid()->editor(row));
+        QVERIFY(edit);
+        QVERIFY(edit->isReadOnly());
+        QVERIFY(!grid()->isReadOnly());   // the other rows stay editable
+        type_into(QStringLiteral("gage_id"), QStringLiteral("99"));
+        type_into(QStringLiteral("GageType"), QStringLiteral("Bore gauge"));
+        button("SaveChangesButton")->click();
+        QCOMPARE(stored(QStringLiteral("SELECT gage_id FROM gagemaster WHERE GageType = 'Bore gauge'")).toInt(), 3);
+        QVERIFY(w_->questions.isEmpty());
     }
 
     void typedValuesSaved()

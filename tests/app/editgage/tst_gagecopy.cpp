@@ -6,7 +6,11 @@
 #include "app/data/GageCopy.h"
 #include "app/data/TarnwickTypes.h"
 #include "platform/db/DbError.h"
+#include "platform/system/MessageSeam.h"
 
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -105,6 +109,34 @@ private slots:
         for (const char *column : {"GageType", "duedate", "frequency", "checkedout"})
             QVERIFY2(value(id, column) == value(from, column), column);
         QCOMPARE(testPoints(id), testPoints(from));
+    }
+
+    // The bad-suffix message waits for the user: while it is open, another program can still store its changes
+    // (on an SQLite file a transaction left open over the message would lock them out).
+    void badSuffixMessageLocksNothing()
+    {
+        if (!c_->isSqlite())
+            QSKIP("only an SQLite file is locked by an open read");
+        QString stored = QStringLiteral("not asked");
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+            other.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=200"));
+            other.setDatabaseName(c_->database().databaseName());
+            QVERIFY(other.open());
+            seam::setAnswerer([&](const seam::Question &, QString *) {
+                QSqlQuery write(other);
+                stored = write.exec(QStringLiteral("INSERT INTO gagemaster (gagesn) VALUES ('other desk')"))
+                    ? QStringLiteral("stored") : write.lastError().text();
+                return 1;
+            });
+            QVERIFY(dm_->MasterTable.locate(QStringLiteral("gagesn"), {QStringLiteral("C-1")}));
+            GageCopy::copy_to_new_gage(*dm_, {true, 2});
+            seam::setAnswerer({});
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        QCOMPARE(stored, QStringLiteral("stored"));
+        QCOMPARE(c_->scalar(QStringLiteral("SELECT COUNT(*) FROM gagemaster WHERE gagesn = 'C-1'")).toInt(), 2);
     }
 
     // A test point the database refuses: no new gage, no new test point, the master table as before.

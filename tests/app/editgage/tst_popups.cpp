@@ -329,6 +329,41 @@ private slots:
         QVERIFY(!DataModule1->MasterTable.isEditing());
     }
 
+    // The Calibration page's "Memo" writes the gage memo only for a user who may edit gages; for others it only
+    // shows, and the dialog's own read-only switch is left as it was.
+    void gageMemoNeedsEditGage_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("with Edit Gage") << "tester" << false << "typed memo";
+        QTest::newRow("without") << "viewer" << true << "first memo";
+    }
+
+    void gageMemoNeedsEditGage()
+    {
+        QFETCH(QString, user);
+        QFETCH(bool, readOnly);
+        QFETCH(QString, stored);
+        startAs(user);
+        DataModule1->MasterTable.locate(QStringLiteral("gagesn"), {QStringLiteral("A-1")});
+        MemoForm->setReadOnly(false);
+        bool shownReadOnly = false;
+        w_->dialogs = [&](QDialog &d) {
+            auto &memo = static_cast<TMemoForm &>(d);
+            shownReadOnly = memo.isReadOnly();
+            memo.DBMemo1->setPlainText(QStringLiteral("typed memo"));
+            memo.BitBtn1->click();
+            return memo.result();
+        };
+        MainForm->findChild<QPushButton *>(QStringLiteral("MemoButton"))->click();
+        QCOMPARE(shownReadOnly, readOnly);
+        QVERIFY(!MemoForm->isReadOnly());
+        QCOMPARE(DataModule1->ADOConnection1.scalar(QStringLiteral("SELECT gagememo FROM gagemaster WHERE gagesn = 'A-1'"))
+                     .toString(),
+                 stored);
+    }
+
     // The picture dialog: caption with the path as stored, the picture from the substituted Windows path.
     void pictureDialog_data()
     {
@@ -475,6 +510,28 @@ private slots:
         Popups->OverdueEditGagePopup->trigger();
         QCOMPARE(MainForm->Notebook1->currentIndex(), int(mpEditGage));
         QCOMPARE(DataModule1->MasterTable.fieldByName(QStringLiteral("gagesn")).asString(), QStringLiteral("A-2"));
+    }
+
+    // The small dialogs carry their own captions until a caller sets one.
+    void dialogCaptions_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("about box") << "AboutBox" << "About";
+        QTest::newRow("memo") << "MemoForm" << "Memo";
+        QTest::newRow("plain memo") << "BlankMemoForm" << "Memo";
+        QTest::newRow("picture") << "SingleImage" << "Image";
+        QTest::newRow("inactive gage") << "ActiveForm" << "Active Gage";
+    }
+
+    void dialogCaptions()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QString, caption);
+        startAs(QStringLiteral("tester"));
+        auto *found = MainForm->findChild<QDialog *>(dialog);
+        QVERIFY2(found, qPrintable(dialog));
+        QCOMPARE(found->windowTitle(), caption);
     }
 
     void aboutBoxLines()

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
 #include <latch>
 #include <thread>
 #include <vector>
@@ -20,6 +21,7 @@ namespace {
 constexpr int clients = 4;
 constexpr int operationsPerClient = 200;
 constexpr int gages = 20;
+constexpr int transactionsPerClient = 40;
 
 struct Tally
 {
@@ -71,6 +73,34 @@ void runClient(const QString &backend, const QString &dir, const QList<qint64> &
                 ds.refresh();
             } catch (const DbError &again) {
                 tally->errors << again.message();
+            }
+        }
+    }
+}
+
+// One client of transactions that read before they write, as a calibration save does: each waits for the others'
+// writes instead of failing.
+void runReadThenWrite(const QString &backend, const QString &dir, qint64 gage, std::latch *ready, QStringList *errors)
+{
+    Connection c;
+    testdb::openSameDatabase(backend, c, dir);
+    ready->arrive_and_wait();
+    for (int op = 0; op < transactionsPerClient; ++op) {
+        try {
+            c.beginTransaction();
+            // A server needs the read to hold the row (as the calibration save does); SQLite's transaction holds
+            // the whole file from its start.
+            const QString lock = c.isMySql() ? QStringLiteral(" FOR UPDATE") : QString();
+            const int uses = c.scalar(QStringLiteral("SELECT UsesSinceCalibration FROM gagemaster WHERE gage_id = ?")
+                                          + lock, {gage}).toInt();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));   // another client's turn to start
+            c.exec(QStringLiteral("UPDATE gagemaster SET UsesSinceCalibration = ? WHERE gage_id = ?"), {uses + 1, gage});
+            c.commit();
+        } catch (const DbError &e) {
+            *errors << e.message();
+            try {
+                c.rollback();
+            } catch (const DbError &) {
             }
         }
     }
@@ -134,6 +164,24 @@ private slots:
         QCOMPARE(succeeded + refused, clients * operationsPerClient);
         qInfo("%d operations in %lld ms: %d succeeded, %d refused as changed by another client, 0 lost",
               clients * operationsPerClient, timer.elapsed(), succeeded, refused);
+    }
+
+    // Transactions that read, then write the value they read: none fails for the others' locks, none is lost.
+    void readThenWriteTransactionsWait()
+    {
+        c_.exec(QStringLiteral("INSERT INTO gagemaster (gagesn, frequency, UsesSinceCalibration) VALUES ('RW-1', 0, 0)"));
+        const qint64 gage = c_.scalar(QStringLiteral("SELECT gage_id FROM gagemaster WHERE gagesn = 'RW-1'")).toLongLong();
+        std::vector<QStringList> errors(clients);
+        std::vector<std::thread> threads;
+        std::latch ready(clients);
+        for (int i = 0; i < clients; ++i)
+            threads.emplace_back(runReadThenWrite, backend_, dir_.path(), gage, &ready, &errors[size_t(i)]);
+        for (std::thread &t : threads)
+            t.join();
+        for (const QStringList &e : errors)
+            QVERIFY2(e.isEmpty(), qPrintable(e.join(QLatin1Char('\n'))));
+        QCOMPARE(c_.scalar(QStringLiteral("SELECT UsesSinceCalibration FROM gagemaster WHERE gage_id = ?"), {gage}).toInt(),
+                 clients * transactionsPerClient);
     }
 };
 

@@ -1,0 +1,134 @@
+#include "app/data/DatabaseAdmin.h"
+
+#include "app/data/TarnwickTypes.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/DbError.h"
+
+#include <QSqlRecord>
+
+namespace DatabaseAdmin {
+
+Backend backend_of_dialect(int dialect)
+{
+    switch (dialect) {
+    case sdMySql:
+        return Backend::MySql;
+    case sdSqlServer:
+        return Backend::SqlServer;
+    case sdOracle:
+        return Backend::Oracle;
+    default:
+        return Backend::Access;
+    }
+}
+
+Backend backend_of(const Connection &connection)
+{
+    if (connection.isSqlite())
+        return Backend::Sqlite;
+    return backend_of_dialect(connection.dialect());
+}
+
+QString table_name(AdminTable table)
+{
+    return table == CalibrationTable ? QStringLiteral("CalibrationHeader") : QStringLiteral("gagemaster");
+}
+
+QString column_type(Backend backend, SqlDialect::AddedFieldType type)
+{
+    // The Access texts MEMO and YESNO mean nothing to the other back ends (SQLite would take them as a type name
+    // with no affinity rules of ours, the servers refuse them); the other five texts work everywhere but Oracle.
+    const bool memo = type == SqlDialect::ftMemo;
+    const bool boolean = type == SqlDialect::ftBoolean;
+    switch (backend) {
+    case Backend::Sqlite:
+        if (memo || boolean)
+            return memo ? QStringLiteral("TEXT") : QStringLiteral("BOOLEAN");
+        break;
+    case Backend::MySql:
+        if (memo || boolean)
+            return memo ? QStringLiteral("LONGTEXT") : QStringLiteral("TINYINT(1)");
+        break;
+    case Backend::SqlServer:
+        if (memo || boolean)
+            return memo ? QStringLiteral("NVARCHAR(MAX)") : QStringLiteral("BIT");
+        break;
+    case Backend::Oracle:
+        return SqlDialect::addedColumnType(sdOracle, type);
+    case Backend::Access:
+        break;
+    }
+    return SqlDialect::addedColumnType(sdAccess, type);
+}
+
+int name_length_limit(Backend backend)
+{
+    // Oracle before 12.2 takes 30 characters; the others 64 or more, which the program's identifier rule caps.
+    return backend == Backend::Oracle ? 30 : 64;
+}
+
+QString field_name_problem(Backend backend, const QString &name)
+{
+    if (name.size() > name_length_limit(backend))
+        return QStringLiteral("A field name may have at most %1 characters.").arg(name_length_limit(backend));
+    if (!Connection::isValidIdentifier(name))
+        return QStringLiteral("A field name starts with a letter and has only letters, digits and underscores (_).");
+    return QString();
+}
+
+QString quoted_field_name(const Connection &connection, const QString &name)
+{
+    const Backend backend = backend_of(connection);
+    const QString problem = field_name_problem(backend, name);
+    if (!problem.isEmpty())
+        throw DbError(problem);
+    return connection.quoteIdentifier(backend == Backend::Oracle ? name.toUpper() : name);
+}
+
+bool is_protected_column(AdminTable table, const QString &name)
+{
+    static const QStringList gage{QStringLiteral("Gage_ID"), QStringLiteral("GageSN"), QStringLiteral("Frequency"),
+                                  QStringLiteral("Active"), QStringLiteral("CheckedOut"), QStringLiteral("DueDate")};
+    static const QStringList calibration{QStringLiteral("Calibration_ID"), QStringLiteral("Gage_ID"),
+                                         QStringLiteral("CalibrationDate")};
+    return (table == CalibrationTable ? calibration : gage).contains(name, Qt::CaseInsensitive);
+}
+
+QString add_column_sql(AdminTable table, const QString &quotedName, const QString &typeText)
+{
+    return QStringLiteral("ALTER TABLE ") + table_name(table) + QStringLiteral(" ADD ") + quotedName
+        + QLatin1Char(' ') + typeText;
+}
+
+QString drop_column_sql(AdminTable table, const QString &quotedName)
+{
+    return QStringLiteral("ALTER TABLE ") + table_name(table) + QStringLiteral(" DROP COLUMN  ") + quotedName;
+}
+
+QStringList column_names(Connection &connection, AdminTable table)
+{
+    const QSqlRecord record = connection.columns(table_name(table));
+    QStringList names;
+    for (int i = 0; i < record.count(); ++i)
+        names << record.fieldName(i);
+    return names;
+}
+
+QString existing_column(Connection &connection, AdminTable table, const QString &name)
+{
+    return connection.realColumnName(table_name(table), name);
+}
+
+bool delete_displayed_field_row(Dataset &settings)
+{
+    const Field id = settings.findField(QStringLiteral("id"));
+    const qint64 n = settings.isEmpty() || !id.isValid() || id.isNull() ? 0 : id.asInteger();
+    if (n > 0 && settings.connection())
+        settings.connection()->exec(QStringLiteral("delete from %1 where id=%2").arg(settings.tableName()).arg(n));
+    settings.close();
+    settings.open();
+    return n > 0;
+}
+
+}  // namespace DatabaseAdmin
