@@ -79,6 +79,7 @@ TMessageForm::TMessageForm(QWidget *parent) : QDialog(parent)
     TitleLabel->setObjectName(QStringLiteral("TitleLabel"));
     TitleLabel->setGeometry(88, 14, 297, 37);
     TitleLabel->setWordWrap(true);
+    TitleLabel->setTextFormat(Qt::PlainText);   // texts come from files and the database: shown as written
     QFont bold = f;
     bold.setBold(true);
     bold.setPixelSize(15);
@@ -88,6 +89,7 @@ TMessageForm::TMessageForm(QWidget *parent) : QDialog(parent)
     BodyLabel->setObjectName(QStringLiteral("BodyLabel"));
     BodyLabel->setGeometry(kBody);
     BodyLabel->setWordWrap(true);
+    BodyLabel->setTextFormat(Qt::PlainText);
     BodyLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     BodyLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);   // a long path can be copied
 

@@ -493,6 +493,10 @@ void TMainForm::save_or_discard_gage_edits(const QString &title, const QString &
     gage_edited = false;
     if (startup_hooks::cancel_gage_cell_edit)
         startup_hooks::cancel_gage_cell_edit();
+    // What the page handed to the gage record (a new gage, a generated serial) goes too: a later post of the
+    // master table would otherwise save what the user just declined.
+    if (DataModule1)
+        cancel_dataset(&DataModule1->MasterTable);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

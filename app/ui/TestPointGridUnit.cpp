@@ -95,7 +95,7 @@ void TTestPointGrid::TestPointDeleteRowPopupClick()
     if (!require_permission(pmDeleteGage))
         return;
     if (message_box(QStringLiteral("Do You Want to Delete This Test Point?"),
-                    QStringLiteral("All existing results for this point will be deleted"), mkYesNoCancel) != 6)
+                    QStringLiteral("All existing results for this point will be deleted"), mkYesNoCancel, 7) != 6)
         return;
     Dataset &points = DataModule1->TestPointsTable;
     if (points.isEmpty())

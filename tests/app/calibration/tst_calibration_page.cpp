@@ -573,6 +573,7 @@ void CalibrationPageTest::testPointGrid()
     QVERIFY(points.locate(QStringLiteral("test_point"), {QStringLiteral("Span")}));
     commands->TestPointDeleteRowPopup->trigger();
     QCOMPARE(titles(), QStringList{"Do You Want to Delete This Test Point?"});
+    QCOMPARE(questions_.at(0).defaultResult, 7);   // No: Enter never deletes
     QCOMPARE(sql(QStringLiteral("SELECT COUNT(*) FROM testpoints WHERE test_point = 'Span'")).toInt(), 0);
     QCOMPARE(sql(QStringLiteral("SELECT COUNT(*) FROM testpointresults")).toInt(), 0);
     QCOMPARE(points.recordCount(), 1);

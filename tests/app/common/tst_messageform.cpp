@@ -110,6 +110,7 @@ void TestMessageForm::backslashesGetBlanks_data()
     QTest::newRow("drive path") << "C:\\data\\gages.mdb" << "C: \\data \\gages.mdb";
     QTest::newRow("network path: three blanks") << "\\\\server\\share" << " \\ \\server \\share";
     QTest::newRow("slashes untouched") << "/var/lib/x" << "/var/lib/x";
+    QTest::newRow("markup shown as written") << "Field \"<b>Size</b>\" not found" << "Field \"<b>Size</b>\" not found";
 }
 
 void TestMessageForm::backslashesGetBlanks()
@@ -118,11 +119,18 @@ void TestMessageForm::backslashesGetBlanks()
     QFETCH(QString, shown);
     const QString original = body;
     QString label;
-    run("T", body, 0, [&](TMessageForm &form) {
+    Qt::TextFormat bodyFormat = Qt::AutoText;
+    Qt::TextFormat titleFormat = Qt::AutoText;
+    run(body, body, 0, [&](TMessageForm &form) {
         label = form.BodyLabel->text();
+        bodyFormat = form.BodyLabel->textFormat();
+        titleFormat = form.TitleLabel->textFormat();
         form.Button3->click();
     });
     QCOMPARE(label, shown);
+    // What the caller passed is shown as text, never read as markup (a title or body from a file or the database).
+    QCOMPARE(bodyFormat, Qt::PlainText);
+    QCOMPARE(titleFormat, Qt::PlainText);
     QCOMPARE(body, original);
 }
 

@@ -22,6 +22,7 @@
 #include "app/ui/Startup.h"
 #include "platform/grid/GridView.h"
 #include "platform/ribbon/RibbonBar.h"
+#include "platform/security/ControlRegistry.h"
 #include "platform/security/LoginDialog.h"
 #include "platform/system/MessageSeam.h"
 #include "tests/app/ui/FixtureDatabase.h"
@@ -76,6 +77,8 @@ private slots:
     void failedPostOnPageChange();
     void unsavedGageEdits_data();
     void unsavedGageEdits();
+    void newGageDroppedOnNo_data();
+    void newGageDroppedOnNo();
     void refreshKeepsTheRow();
     void cursorsAreOneSetting();
     void f5ByPage_data();
@@ -625,6 +628,36 @@ void StartupTest::unsavedGageEdits()
     QVERIFY(!gage_edited);
 }
 
+void StartupTest::newGageDroppedOnNo_data()
+{
+    QTest::addColumn<bool>("fileButton");
+    QTest::newRow("page change") << false;
+    QTest::newRow("file button") << true;
+}
+
+// "No" to the unsaved-changes question drops a new gage begun with Add New Gage: no blank gage is written later,
+// when leaving Find Gage posts the master table.
+void StartupTest::newGageDroppedOnNo()
+{
+    QFETCH(bool, fileButton);
+    startLoggedIn();
+    MainForm->go_to_page(mpEditGage);
+    MainForm->findChild<QToolButton *>(QStringLiteral("AddNewGageButton"))->click();
+    Dataset &master = DataModule1->MasterTable;
+    QVERIFY(master.isEditing());
+    QVERIFY(gage_edited);
+    messageAnswer_ = 7;
+    if (fileButton)
+        MainForm->AdvToolBarPager1->fileButton()->click();
+    MainForm->go_to_page(mpFindGage);
+    MainForm->go_to_page(mpOverdue);
+    QCOMPARE(titles().size(), 1);
+    QVERIFY(!gage_edited);
+    QVERIFY(!master.isEditing());
+    QCOMPARE(DataModule1->ADOConnection1.scalar(QStringLiteral("SELECT COUNT(*) FROM gagemaster")).toInt(), 5);
+    QCOMPARE(master.recordCount(), 5);
+}
+
 void StartupTest::refreshKeepsTheRow()
 {
     startLoggedIn();
@@ -777,6 +810,37 @@ void StartupTest::permissionsReachNamedControls()
         QVERIFY2(button, name);
         QVERIFY2(button->isEnabled() == granted, name);
     }
+    // Every command, popup item and settings control of the permission table, as the pages that make them
+    // (check-out, calibration, Edit Gage, reports, settings, status list) build them in the real window: each one
+    // is there and follows the user.
+    const ControlRegistry &controls = SecurityForm->controls();
+    for (const char *name : {
+             "AddGageFieldButton", "DeleteGageFieldButton", "FindGageCheckInPopup", "FindGageCheckOutPopup",
+             "FindGageOutforCalibrationPopup", "OverdueCheckOutPopup", "OverdueOutforCalibrationPopup",
+             "FindGageEditGridPopup", "FindGageEditGagePopup", "OverdueEditGagePopup", "InspectorGetFilenamePopup",
+             "TestPointAddRowPopup", "FindGageDeleteRowPopup", "TestPointDeleteRowPopup",
+             "DeleteRowCalibrationHistoryPopup", "CalibrationHistoryEditGridPopup", "AdministrationButton",
+             "AddDatabaseFieldButton", "DeleteDatabaseFieldButton", "CleanDatabaseButton", "AutoLogonCheckbox",
+             "SettingsDatabaseSaveButton", "CalibrationSaveButton", "ReportsSaveButton", "LabelsSaveButton",
+             "AddCalibrationFieldButton", "DeleteCalibrationFieldButton", "EditOverdueReportButton",
+             "EditGageReportButton", "EditCalibrationReportButton", "EditCalibrationHistoryButton",
+             "EditCheckoutButton", "ComboBox2"}) {
+        const QList<QObject *> found = controls.find(QLatin1String(name));
+        QVERIFY2(found.size() == 1, name);
+        QVERIFY2(found.first()->property("enabled").toBool() == granted, name);
+    }
+    for (const char *name : {"SettingsDatabase", "SettingsReports", "SettingsTables", "SettingsLabels",
+                             "SettingsCalibration", "SettingsStatus", "SettingsOther"}) {
+        auto *item = MainForm->Frame11->findChild<QToolButton *>(QLatin1String(name));
+        QVERIFY2(item, name);
+        QVERIFY2(item->isHidden() == !granted, name);
+    }
+    QCOMPARE(calibrate_allowed, granted);
+    for (const char *name : {"CalibrationInspectorBar", "cxDBVerticalGrid1"})
+        QVERIFY2(controls.find(QLatin1String(name)).value(0)->property("readOnly").toBool() == !granted, name);
+    for (const char *name : {"TestPointGrid", "cxFindGageGridDBTableView1", "cxGageFieldsGrid1DBTableView1",
+                             "cxCalibrationFieldsDBTableView1"})
+        QVERIFY2(controls.find(QLatin1String(name)).value(0)->property("editing").toBool() == granted, name);
 }
 
 void StartupTest::editGageCommandChecksThePermission_data()
