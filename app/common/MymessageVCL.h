@@ -13,6 +13,10 @@ enum TMessageKind { mkInformation = 0, mkYesNo = 1, mkYesNoCancel = 2, mkYesCanc
 // (1 OK, 2 Cancel or closed from the title bar, 6 Yes, 7 No). `defaultResult` names the button Enter presses by its
 // result; 0 (or a result the kind has no button for) is the first button. A question that deletes defaults to No.
 int message_box(const QString &title, const QString &body, int kind, int defaultResult = 0);
+// What the buttons answer. A question that deletes passes mrNo as its default, so Enter never deletes.
+constexpr int mrCancel = 2;
+constexpr int mrYes = 6;
+constexpr int mrNo = 7;
 
 // Asks the installed answerer (seam::Question::AppMessage) when there is one, else shows a new TMessageForm.
 int ShowAppMessage(const QString &title, const QString &body, int kind, int defaultResult = 0);

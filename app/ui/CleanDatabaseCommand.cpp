@@ -3,6 +3,7 @@
 
 #include "app/common/MymessageVCL.h"
 #include "app/data/DataUnit1.h"
+#include "app/data/DataUnit1Security.h"
 #include "app/data/DatabaseClean.h"
 #include "app/data/PageOperations.h"
 #include "app/ui/MainUnit.h"
@@ -11,9 +12,6 @@
 #include <QCoreApplication>
 
 namespace {
-
-constexpr int answerYes = 6;
-constexpr int answerCancel = 2;
 
 // The window is kept painted while the rows are checked; clicks and keys wait, since a command started now would
 // run inside the cleaning's transaction.
@@ -53,12 +51,15 @@ bool compacting_offered()
 
 void CleanDatabaseButtonClick(TMainForm &form)
 {
+    if (!require_permission(pmAdministration))
+        return;
     try {
+        // It deletes rows: Enter answers No.
         const int answer = message_box(QStringLiteral("Clean Database. Continue?"),
-                                       QStringLiteral("Database should be backed up first"), mkYesNoCancel);
-        if (answer == answerCancel)
+                                       QStringLiteral("Database should be backed up first"), mkYesNoCancel, mrNo);
+        if (answer == mrCancel)
             return;
-        if (answer == answerYes) {
+        if (answer == mrYes) {
             if (admin_hooks::close_settings_view)
                 admin_hooks::close_settings_view();
             if (!DataModule1->database_connected()) {
@@ -69,7 +70,7 @@ void CleanDatabaseButtonClick(TMainForm &form)
         }
         if (compacting_offered()
             && message_box(QStringLiteral("Do you want to Compact Database?"), QStringLiteral("Access Database."),
-                           mkYesNoCancel) == answerYes)
+                           mkYesNoCancel) == mrYes)
             compact_database_file();
     } catch (const DbError &error) {
         set_busy_cursor(false);

@@ -2,6 +2,7 @@
 
 #include "app/common/MymessageVCL.h"
 #include "app/data/DataUnit1.h"
+#include "app/data/DataUnit1Security.h"
 #include "app/data/PageOperations.h"
 #include "app/data/TarnwickTypes.h"
 #include "app/ui/CalibrationPage.h"
@@ -106,13 +107,35 @@ QString run_column_statement(TMainForm &form, AdminTable table, const QString &s
 
 }  // namespace
 
-void AddGageFieldButtonClick() { append_row(DataModule1->GageSettingsTable); }
-void AddCalibrationFieldButtonClick() { append_row(DataModule1->CalibrationSettingsTable); }
-void DeleteGageFieldButtonClick() { delete_row(DataModule1->__ColumnDataSource); }
-void DeleteCalibrationFieldButtonClick() { delete_row(DataModule1->__CalibrationSettingsDataSource); }
+// Each command checks its permission when it runs, not only through its button's enabled state.
+void AddGageFieldButtonClick()
+{
+    if (require_permission(pmSettings))
+        append_row(DataModule1->GageSettingsTable);
+}
+
+void AddCalibrationFieldButtonClick()
+{
+    if (require_permission(pmSettings))
+        append_row(DataModule1->CalibrationSettingsTable);
+}
+
+void DeleteGageFieldButtonClick()
+{
+    if (require_permission(pmSettings))
+        delete_row(DataModule1->__ColumnDataSource);
+}
+
+void DeleteCalibrationFieldButtonClick()
+{
+    if (require_permission(pmSettings))
+        delete_row(DataModule1->__CalibrationSettingsDataSource);
+}
 
 void AddDatabaseFieldButtonClick(TMainForm &form, const FieldRequest &request)
 {
+    if (!require_permission(pmAdministration))
+        return;
     guarded([&] {
         const QString name = request.name.trimmed();
         if (!usable_name(name))
@@ -137,6 +160,8 @@ void AddDatabaseFieldButtonClick(TMainForm &form, const FieldRequest &request)
 
 void DeleteDatabaseFieldButtonClick(TMainForm &form, const FieldRequest &request)
 {
+    if (!require_permission(pmAdministration))
+        return;
     guarded([&] {
         const QString name = request.name.trimmed();
         if (!usable_name(name))

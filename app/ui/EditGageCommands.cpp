@@ -22,11 +22,6 @@
 
 using namespace TarnwickTypes;
 
-namespace {
-constexpr int mrYes = 6;
-constexpr int mrNo = 7;
-}
-
 void TEditGagePage::connect_handlers()
 {
     const auto button = [this](const char *name, void (TEditGagePage::*handler)()) {

@@ -18,9 +18,6 @@
 
 namespace {
 
-constexpr int mrYes = 6;
-constexpr int mrNo = 7;   // the default of every question that deletes: Enter never deletes
-
 void show_db_error(const QString &title, const DbError &error)
 {
     message_box(title, error.message(), mkInformation);

@@ -85,6 +85,7 @@ private slots:
     void cleanWithoutDatabase();
     void compactShrinksFile();
     void lockedFileReportedWithoutDamage();
+    void commandsCheckTheirPermission();
 
 private:
     QString folder() const { return dir_->path() + QStringLiteral("/Orvane/Tarnwick/"); }
@@ -98,6 +99,7 @@ private:
     QList<int> answers_;   // answers to the questions with buttons, in order; then Yes
     int editorBuilds_ = 0, dropdownFills_ = 0, settingsClosed_ = 0;
     bool started_ = false;
+    bool everyPermission_ = true;
 };
 
 void AdminCommandsTest::init()
@@ -110,6 +112,7 @@ void AdminCommandsTest::init()
     questions_.clear();
     answers_.clear();
     editorBuilds_ = dropdownFills_ = settingsClosed_ = 0;
+    everyPermission_ = true;
     seam::setAnswerer([this](const seam::Question &question, QString *) {
         questions_ << question;
         if (question.messageKind == 0)
@@ -147,7 +150,7 @@ void AdminCommandsTest::start(const char *extraRows)
         fixture::Database db;
         QString error;
         QVERIFY2(db.create(databaseFile(), &error), qPrintable(error));
-        QVERIFY2(db.addUser(QStringLiteral("tester"), &error), qPrintable(error));
+        QVERIFY2(db.addUser(QStringLiteral("tester"), &error, everyPermission_), qPrintable(error));
         QVERIFY(db.addGage(QStringLiteral("G-1"), 10, true, 12, 0, 0, 0, &error));
         QVERIFY(db.addGage(QStringLiteral("G-2"), 10, true, 12, 0, 0, 0, &error));
         QVERIFY2(db.run(fixtureRows, &error), qPrintable(error));
@@ -425,6 +428,7 @@ void AdminCommandsTest::clean()
     }();
     CleanDatabaseButtonClick(*MainForm);
     QCOMPARE(titles(), expectedTitles);
+    QCOMPARE(questions_.first().defaultResult, 7);   // it deletes rows: Enter answers No
     QCOMPARE(settingsClosed_, cleaned ? 1 : 0);
     if (cleaned) {
         QCOMPARE(questions_.at(1).body, QStringLiteral("9 records checked"));
@@ -511,6 +515,28 @@ void AdminCommandsTest::lockedFileReportedWithoutDamage()
     QCOMPARE(titles().size(), 2);
     QVERIFY(QFileInfo(databaseFile()).size() < size / 10);
     QVERIFY(!QFileInfo::exists(DatabaseClean::compact_copy_path(databaseFile())));
+}
+
+
+// Without the permissions, the commands refuse when they run (their buttons are off too): nothing is asked,
+// added, dropped or cleaned.
+void AdminCommandsTest::commandsCheckTheirPermission()
+{
+    everyPermission_ = false;
+    start();
+    const int settingsRows = count(QStringLiteral("gagecolumns"));
+    AddDatabaseFieldButtonClick(*MainForm, {GageTable, QStringLiteral("Remark"), SqlDialect::ftMemo});
+    DeleteDatabaseFieldButtonClick(*MainForm, {GageTable, QStringLiteral("GageLocation"), SqlDialect::ftText50});
+    CleanDatabaseButtonClick(*MainForm);
+    AddGageFieldButtonClick();
+    DeleteGageFieldButtonClick();
+    QVERIFY(DataModule1->MasterTable.fieldIndex(QStringLiteral("Remark")) < 0);
+    QVERIFY(DataModule1->MasterTable.fieldIndex(QStringLiteral("GageLocation")) >= 0);
+    QCOMPARE(count(QStringLiteral("gagecolumns")), settingsRows);
+    QCOMPARE(DataModule1->GageSettingsTable.state(), Dataset::State::Browse);
+    QCOMPARE(questions_.size(), 5);
+    for (const seam::Question &question : std::as_const(questions_))
+        QVERIFY2(question.body.startsWith(QStringLiteral("You do not have the permission")), qPrintable(question.body));
 }
 
 QTEST_MAIN(AdminCommandsTest)
