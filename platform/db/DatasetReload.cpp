@@ -1,0 +1,94 @@
+#include "platform/db/Dataset.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/DatasetData.h"
+
+#include <QHash>
+#include <QSqlQuery>
+
+#include <vector>
+
+// Reading some records of a dataset again by their keys (after a command changed them in SQL), with the values
+// normalised as a whole read leaves them.
+
+using dataset_detail::Column;
+using dataset_detail::Row;
+using dataset_detail::normalisedValue;
+
+// Values as loadRows leaves them: booleans -1/0, and the unsigned that some ODBC drivers report for signed columns.
+QVariant dataset_detail::normalisedValue(const QVariant &value, Field::Type type, bool signedBack)
+{
+    if (value.isNull())
+        return value;
+    if (type == Field::Boolean && value.typeId() == QMetaType::Bool)
+        return value.toBool() ? -1 : 0;
+    if (signedBack && value.typeId() == QMetaType::UInt)
+        return qint64(qint32(value.toUInt()));
+    return value;
+}
+
+void Dataset::reloadRecords(const QVariantList &keys)
+{
+    if (!d->active || keys.isEmpty())
+        return;
+    ensureBrowse();
+    const int key = d->keyColumn();
+    if (d->kind == Kind::Memory || key < 0 || d->writeTable().isEmpty()) {
+        refresh();
+        return;
+    }
+    // Whole-number keys are looked up as numbers; a table with other keys is read again whole.
+    if (d->columns[key].type != Field::Integer) {
+        refresh();
+        return;
+    }
+    Connection *c = d->connection;
+    QHash<qint64, size_t> held;
+    held.reserve(qsizetype(d->rows.size()));
+    for (size_t r = 0; r < d->rows.size(); ++r) {
+        bool whole = false;
+        const qint64 k = d->rows[r].values.value(key).toLongLong(&whole);
+        if (whole)
+            held.insert(k, r);
+    }
+    QStringList columns;
+    for (const Column &col : std::as_const(d->columns))
+        columns << c->quoteIdentifier(col.name);
+    const bool signedBack = dataset_detail::readsSignedAsUnsigned(*c);
+    std::vector<bool> seen(d->rows.size(), false), asked(d->rows.size(), false);
+    constexpr int chunk = 400;   // bound values per statement, well under every back end's limit
+    for (int from = 0; from < keys.size(); from += chunk) {
+        const QVariantList part = keys.mid(from, chunk);
+        for (const QVariant &k : part)
+            if (const auto found = held.constFind(k.toLongLong()); found != held.constEnd())
+                asked[found.value()] = true;
+        QStringList marks(part.size(), QStringLiteral("?"));
+        QSqlQuery q = c->select(QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%4)")
+                                    .arg(columns.join(QStringLiteral(", ")), c->quoteIdentifier(d->writeTable()),
+                                         c->quoteIdentifier(d->keyField), marks.join(QStringLiteral(", "))),
+                                part);
+        while (q.next()) {
+            const auto found = held.constFind(q.value(key).toLongLong());
+            if (found == held.constEnd())
+                continue;
+            QVector<QVariant> values(d->columns.size());
+            for (int i = 0; i < d->columns.size(); ++i)
+                values[i] = dataset_detail::normalisedValue(q.value(i), d->columns[i].type, signedBack);
+            d->rows[found.value()].values.assign(values);
+            seen[found.value()] = true;
+        }
+    }
+    const qint64 keep = d->current >= 0 ? d->currentRow().id : -1;
+    bool gone = false;
+    for (size_t r = 0; r < d->rows.size() && !gone; ++r)
+        gone = asked[r] && !seen[r];
+    if (gone) {   // rows deleted meanwhile leave the dataset
+        std::vector<Row> kept;
+        kept.reserve(d->rows.size());
+        for (size_t r = 0; r < d->rows.size(); ++r)
+            if (!asked[r] || seen[r])
+                kept.push_back(std::move(d->rows[r]));
+        d->rows = std::move(kept);
+    }
+    applyView(keep);
+}

@@ -1,0 +1,449 @@
+// The main window once started: page navigation, refresh, unsaved edits, help, the permissions reaching every
+// control, and the grids' editing state.
+
+#include "tests/app/ui/StartupFixture.h"
+
+class NavigationTest : public QObject, protected StartupFixture
+{
+    Q_OBJECT
+private slots:
+    void init() { setUp(); }
+    void cleanup() { tearDown(); }
+
+    void navigation_data();
+    void navigation();
+    void postOncePerPageChange();
+    void failedPostOnPageChange();
+    void unsavedGageEdits_data();
+    void unsavedGageEdits();
+    void newGageDroppedOnNo_data();
+    void newGageDroppedOnNo();
+    void refreshKeepsTheRow();
+    void cursorsAreOneSetting();
+    void f5ByPage_data();
+    void f5ByPage();
+    void missingHelpFile();
+    void helpHandedToDesktop();
+    void overdueRowOpensCalibration();
+    void editOverdueGageLocatesIt();
+    void fileButtonOpensSettingsView();
+    void ctrlFShowsScanWindow();
+    void permissionsReachNamedControls_data();
+    void permissionsReachNamedControls();
+    void editGageCommandChecksThePermission_data();
+    void editGageCommandChecksThePermission();
+    void editGridShowsTheGridsStateFromTheStart_data();
+    void editGridShowsTheGridsStateFromTheStart();
+};
+
+void NavigationTest::navigation_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<bool>("byCode");
+    QTest::addColumn<QString>("caption");   // EditGageNav for page 2, CalNav for page 3
+    QTest::addColumn<QString>("status");
+
+    QTest::newRow("tab overdue to edit gage") << 0 << 2 << false << "Overdue" << "";
+    QTest::newRow("code overdue to edit gage") << 0 << 2 << true << "Gages" << "";
+    QTest::newRow("tab overdue to calibration") << 0 << 3 << false << "Overdue" << "1 Calibrations";
+    QTest::newRow("code overdue to calibration") << 0 << 3 << true << "Gages" << "1 Calibrations";
+    // From Check-In the page shows the first checked-out gage, A-2, which has no calibration.
+    QTest::newRow("tab check-in to calibration") << 4 << 3 << false << "Check-In" << "0 Calibrations";
+    QTest::newRow("tab find gage to edit gage") << 1 << 2 << false << "Gages" << "";
+    QTest::newRow("tab overdue to find gage") << 0 << 1 << false << "" << "5 Gages";
+    QTest::newRow("code edit gage to check-in") << 2 << 4 << true << "" << "2 Gages Checked Out";
+}
+
+void NavigationTest::navigation()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(bool, byCode);
+    QFETCH(QString, caption);
+    QFETCH(QString, status);
+    startLoggedIn();
+    MainForm->go_to_page(from);
+    QCOMPARE(current_page, from);
+    MainForm->EditGageNav->clear();
+    MainForm->CalNav->clear();
+    if (byCode) {
+        MainForm->go_to_page(to);
+    } else {
+        QTabBar *tabs = MainForm->AdvToolBarPager1->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(to).center());
+    }
+    QCOMPARE(current_page, to);
+    QCOMPARE(previous_page, from);
+    QCOMPARE(MainForm->AdvToolBarPager1->currentIndex(), to);
+    QCOMPARE(MainForm->Notebook1->currentIndex(), to);
+    if (to == mpEditGage)
+        QCOMPARE(MainForm->EditGageNav->text(), caption);
+    if (to == mpCalibration)
+        QCOMPARE(MainForm->CalNav->text(), caption);
+    if (!status.isEmpty())
+        QCOMPARE(MainForm->status_text(1), status);
+}
+
+void NavigationTest::postOncePerPageChange()
+{
+    startLoggedIn();
+    Dataset &master = DataModule1->MasterTable;
+    Dataset &log = DataModule1->GageLogTable;
+    master.edit();
+    master.fieldByName(QStringLiteral("GageLocation")).setAsString(QStringLiteral("Shelf 1"));
+    log.edit();
+    log.fieldByName(QStringLiteral("GageLocation")).setAsString(QStringLiteral("Shelf 2"));
+
+    post_if_editing(&DataModule1->MasterDataSource);
+    QVERIFY(!master.isEditing());
+    QVERIFY(posting_blocked);
+    post_if_editing(&DataModule1->GageLogDataSource);   // blocked until the next page change
+    QVERIFY(log.isEditing());
+
+    MainForm->go_to_page(mpCheckIn);   // the page change clears the block
+    post_if_editing(&DataModule1->GageLogDataSource);
+    QVERIFY(!log.isEditing());
+    QVERIFY(posting_blocked);
+
+    // Nothing pending: nothing posted and the block is left as it is.
+    posting_blocked = false;
+    post_if_editing(&DataModule1->MasterDataSource);
+    QVERIFY(!posting_blocked);
+    post_if_editing(nullptr);
+    QVERIFY(!posting_blocked);
+}
+
+void NavigationTest::failedPostOnPageChange()
+{
+    startLoggedIn();
+    QTabBar *tabs = MainForm->AdvToolBarPager1->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(mpFindGage).center());
+    Dataset &master = DataModule1->MasterTable;
+    master.edit();
+    master.fieldByName(QStringLiteral("GageLocation")).setAsString(QStringLiteral("Shelf"));
+    DataModule1->ADOConnection1.exec(QStringLiteral("DROP TABLE gagemaster"));
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(mpCheckIn).center());
+    // Reported, not thrown through the event loop; the page changes and the edit stays pending.
+    QCOMPARE(titles(), QStringList({"Database Error"}));
+    QCOMPARE(current_page, int(mpCheckIn));
+    QCOMPARE(previous_page, int(mpFindGage));
+    QVERIFY(master.isEditing());
+    master.cancel();
+}
+
+void NavigationTest::unsavedGageEdits_data()
+{
+    QTest::addColumn<bool>("fileButton");
+    QTest::addColumn<bool>("autoSave");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("asked");   // title of the question, "" when none
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("page change, yes") << false << false << 6 << "Changes have not been saved" << true;
+    QTest::newRow("page change, cancel saves") << false << false << 2 << "Changes have not been saved" << true;
+    QTest::newRow("page change, no") << false << false << 7 << "Changes have not been saved" << false;
+    QTest::newRow("page change, auto save") << false << true << 7 << "" << true;
+    QTest::newRow("file button, yes") << true << false << 6 << "Edit Gage changes have not been saved" << true;
+    QTest::newRow("file button, no") << true << false << 7 << "Edit Gage changes have not been saved" << false;
+    QTest::newRow("file button, auto save") << true << true << 7 << "" << true;
+}
+
+void NavigationTest::unsavedGageEdits()
+{
+    QFETCH(bool, fileButton);
+    QFETCH(bool, autoSave);
+    QFETCH(int, answer);
+    QFETCH(QString, asked);
+    QFETCH(bool, saved);
+    startLoggedIn();
+    int posts = 0;
+    int cancels = 0;
+    startup_hooks::post_edit_gage = [&] { ++posts; gage_edited = false; };
+    startup_hooks::cancel_gage_cell_edit = [&] { ++cancels; };
+    MainForm->go_to_page(mpEditGage);
+    auto_save = autoSave;
+    gage_edited = true;
+    messageAnswer_ = answer;
+    if (fileButton)
+        MainForm->AdvToolBarPager1->fileButton()->click();
+    else
+        MainForm->go_to_page(mpFindGage);
+    QCOMPARE(titles(), asked.isEmpty() ? QStringList() : QStringList{asked});
+    if (!asked.isEmpty())
+        QCOMPARE(questions_.at(0).messageKind, 2);
+    QCOMPARE(posts, saved ? 1 : 0);
+    QCOMPARE(cancels, saved ? 0 : 1);
+    QVERIFY(!gage_edited);
+}
+
+void NavigationTest::newGageDroppedOnNo_data()
+{
+    QTest::addColumn<bool>("fileButton");
+    QTest::newRow("page change") << false;
+    QTest::newRow("file button") << true;
+}
+
+// "No" to the unsaved-changes question drops a new gage begun with Add New Gage: no blank gage is written later,
+// when leaving Find Gage posts the master table.
+
+void NavigationTest::newGageDroppedOnNo()
+{
+    QFETCH(bool, fileButton);
+    startLoggedIn();
+    MainForm->go_to_page(mpEditGage);
+    MainForm->findChild<QToolButton *>(QStringLiteral("AddNewGageButton"))->click();
+    Dataset &master = DataModule1->MasterTable;
+    QVERIFY(master.isEditing());
+    QVERIFY(gage_edited);
+    messageAnswer_ = 7;
+    if (fileButton)
+        MainForm->AdvToolBarPager1->fileButton()->click();
+    MainForm->go_to_page(mpFindGage);
+    MainForm->go_to_page(mpOverdue);
+    QCOMPARE(titles().size(), 1);
+    QVERIFY(!gage_edited);
+    QVERIFY(!master.isEditing());
+    QCOMPARE(DataModule1->ADOConnection1.scalar(QStringLiteral("SELECT COUNT(*) FROM gagemaster")).toInt(), 5);
+    QCOMPARE(master.recordCount(), 5);
+}
+
+void NavigationTest::refreshKeepsTheRow()
+{
+    startLoggedIn();
+    MainForm->go_to_page(mpFindGage);
+    Dataset &master = DataModule1->MasterTable;
+    QVERIFY(master.locate(QStringLiteral("gagesn"), {QStringLiteral("A-4")}));
+    // Another desktop adds a gage.
+    QVERIFY(DataModule1->ADOConnection1.exec(QStringLiteral("INSERT INTO gagemaster (gagesn) VALUES ('B-1')")) == 1);
+    MainForm->refresh_grid(mpFindGage, false);
+    QCOMPARE(master.recordCount(), 6);
+    QCOMPARE(master.fieldByName(QStringLiteral("gagesn")).asString(), QStringLiteral("A-4"));
+    QCOMPARE(MainForm->status_text(1), QStringLiteral("6 Gages"));
+    QVERIFY(!posting_blocked);
+    QVERIFY(!QGuiApplication::overrideCursor());   // the hourglass is gone again
+}
+
+void NavigationTest::cursorsAreOneSetting()
+{
+    set_wait_cursor(true);
+    QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    set_busy_cursor(true);
+    QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
+    set_wait_cursor(true);
+    set_busy_cursor(false);   // one "off" after any number of "on"
+    QVERIFY(!QGuiApplication::overrideCursor());
+    set_wait_cursor(false);
+    QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+void NavigationTest::f5ByPage_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<bool>("refreshes");
+    QTest::newRow("overdue") << 0 << true;
+    QTest::newRow("find gage") << 1 << true;
+    QTest::newRow("edit gage") << 2 << false;
+    QTest::newRow("calibration") << 3 << false;
+    QTest::newRow("check-in") << 4 << true;
+}
+
+void NavigationTest::f5ByPage()
+{
+    QFETCH(int, page);
+    QFETCH(bool, refreshes);
+    startLoggedIn();
+    MainForm->go_to_page(page);
+    // A gage due today that a refresh would show on every page with a grid.
+    DataModule1->ADOConnection1.exec(QStringLiteral("INSERT INTO gagemaster (gagesn, duedate, frequency, active, "
+                                                    "checkedout) VALUES ('C-1', ?, 12, -1, 1)"),
+                                     {QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(" 00:00:00")});
+    const int overdue = DataModule1->OverDueTable.recordCount();
+    const int master = DataModule1->MasterTable.recordCount();
+    const int log = DataModule1->GageLogTable.recordCount();
+    MainForm->show();
+    QVERIFY(QTest::qWaitForWindowActive(MainForm));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : MainForm, Qt::Key_F5);
+    const int grown = (DataModule1->OverDueTable.recordCount() - overdue) + (DataModule1->MasterTable.recordCount() - master)
+        + (DataModule1->GageLogTable.recordCount() - log);
+    QCOMPARE(grown, refreshes ? 1 : 0);
+}
+
+void NavigationTest::missingHelpFile()
+{
+    startLoggedIn();
+    MainForm->show_help();
+    QCOMPARE(titles(), QStringList({"Cannot Find Help File"}));
+    QCOMPARE(questions_.at(0).body, folder() + QStringLiteral("TarnwickHelp.chm"));
+}
+
+void NavigationTest::helpHandedToDesktop()
+{
+    startLoggedIn();
+    QFile help(folder() + QStringLiteral("TarnwickHelp.chm"));
+    QVERIFY(help.open(QIODevice::WriteOnly));
+    help.close();
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    MainForm->show_help();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QCOMPARE(questions_.size(), 0);
+    QCOMPARE(catcher.urls, QList<QUrl>({QUrl::fromLocalFile(folder() + QStringLiteral("TarnwickHelp.chm"))}));
+}
+
+void NavigationTest::overdueRowOpensCalibration()
+{
+    startLoggedIn();
+    emit MainForm->cxOverdueGridDBTableView1->cellDoubleClicked(0, 0);
+    QCOMPARE(current_page, int(mpCalibration));
+    QCOMPARE(previous_page, int(mpOverdue));
+    QCOMPARE(MainForm->CalNav->text(), QStringLiteral("Overdue"));
+}
+
+void NavigationTest::editOverdueGageLocatesIt()
+{
+    startLoggedIn();
+    DataModule1->MasterTable.first();   // A-1; the Overdue page's second row is A-2
+    MainForm->cxOverdueGridDBTableView1->setFocusedSourceRow(1);
+    const QString overdueSerial = DataModule1->OverDueTable.fieldByName(QStringLiteral("gagesn")).asString();
+    QCOMPARE(overdueSerial, QStringLiteral("A-2"));
+    MainForm->findChild<QToolButton *>(QStringLiteral("EditOverdueButton"))->click();
+    QCOMPARE(current_page, int(mpEditGage));
+    QCOMPARE(previous_page, int(mpOverdue));
+    QCOMPARE(MainForm->EditGageNav->text(), QStringLiteral("Gages"));
+    QCOMPARE(DataModule1->MasterTable.fieldByName(QStringLiteral("gagesn")).asString(), overdueSerial);
+}
+
+void NavigationTest::fileButtonOpensSettingsView()
+{
+    startLoggedIn();
+    MainForm->show();
+    QVERIFY(QTest::qWaitForWindowExposed(MainForm));
+    RibbonBar *ribbon = MainForm->AdvToolBarPager1;
+    QCOMPARE(ribbon->fileButton()->objectName(), QStringLiteral("AdvShapeButton1"));
+    ribbon->fileButton()->click();
+    QVERIFY(ribbon->isApplicationMenuOpen());
+    QVERIFY(MainForm->Frame11->isVisible());
+    ribbon->fileButton()->click();
+    QVERIFY(!ribbon->isApplicationMenuOpen());
+}
+
+void NavigationTest::ctrlFShowsScanWindow()
+{
+    startLoggedIn();
+    MainForm->show();
+    QVERIFY(QTest::qWaitForWindowActive(MainForm));
+    QVERIFY(!ScanForm->isVisible());
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : MainForm, Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(ScanForm->isVisible());
+    QVERIFY(!ScanForm->isModal());
+}
+
+void NavigationTest::permissionsReachNamedControls_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<bool>("granted");
+    QTest::newRow("every permission") << "tester" << true;
+    QTest::newRow("no permission") << "viewer" << false;
+}
+
+void NavigationTest::permissionsReachNamedControls()
+{
+    QFETCH(QString, user);
+    QFETCH(bool, granted);
+    loginUser_ = user;
+    startLoggedIn();
+    for (const char *name : {"CheckinButton", "CheckOutButton", "EditGageButton", "EditGridButton",
+                             "GenerateSerialButton", "AddNewGageButton", "CopytoNewGageButton", "DeleteRowButton",
+                             "SaveNewCalibrationButton"}) {
+        QToolButton *button = MainForm->findChild<QToolButton *>(QLatin1String(name));
+        QVERIFY2(button, name);
+        QVERIFY2(button->isEnabled() == granted, name);
+    }
+    // Every command, popup item and settings control of the permission table, as the pages that make them
+    // (check-out, calibration, Edit Gage, reports, settings, status list) build them in the real window: each one
+    // is there and follows the user.
+    const ControlRegistry &controls = SecurityForm->controls();
+    for (const char *name : {
+             "AddGageFieldButton", "DeleteGageFieldButton", "FindGageCheckInPopup", "FindGageCheckOutPopup",
+             "FindGageOutforCalibrationPopup", "OverdueCheckOutPopup", "OverdueOutforCalibrationPopup",
+             "FindGageEditGridPopup", "FindGageEditGagePopup", "OverdueEditGagePopup", "InspectorGetFilenamePopup",
+             "TestPointAddRowPopup", "FindGageDeleteRowPopup", "TestPointDeleteRowPopup",
+             "DeleteRowCalibrationHistoryPopup", "CalibrationHistoryEditGridPopup", "AdministrationButton",
+             "AddDatabaseFieldButton", "DeleteDatabaseFieldButton", "CleanDatabaseButton", "AutoLogonCheckbox",
+             "SettingsDatabaseSaveButton", "CalibrationSaveButton", "ReportsSaveButton", "LabelsSaveButton",
+             "AddCalibrationFieldButton", "DeleteCalibrationFieldButton", "EditOverdueReportButton",
+             "EditGageReportButton", "EditCalibrationReportButton", "EditCalibrationHistoryButton",
+             "EditCheckoutButton", "ComboBox2"}) {
+        const QList<QObject *> found = controls.find(QLatin1String(name));
+        QVERIFY2(found.size() == 1, name);
+        QVERIFY2(found.first()->property("enabled").toBool() == granted, name);
+    }
+    for (const char *name : {"SettingsDatabase", "SettingsReports", "SettingsTables", "SettingsLabels",
+                             "SettingsCalibration", "SettingsStatus", "SettingsOther"}) {
+        auto *item = MainForm->Frame11->findChild<QToolButton *>(QLatin1String(name));
+        QVERIFY2(item, name);
+        QVERIFY2(item->isHidden() == !granted, name);
+    }
+    QCOMPARE(calibrate_allowed, granted);
+    for (const char *name : {"CalibrationInspectorBar", "cxDBVerticalGrid1"})
+        QVERIFY2(controls.find(QLatin1String(name)).value(0)->property("readOnly").toBool() == !granted, name);
+    for (const char *name : {"TestPointGrid", "cxFindGageGridDBTableView1", "cxGageFieldsGrid1DBTableView1",
+                             "cxCalibrationFieldsDBTableView1"})
+        QVERIFY2(controls.find(QLatin1String(name)).value(0)->property("editing").toBool() == granted, name);
+}
+
+void NavigationTest::editGageCommandChecksThePermission_data()
+{
+    permissionsReachNamedControls_data();
+}
+
+// A disabled button is not the only guard: the command itself refuses a user without "Edit Gage".
+
+void NavigationTest::editGageCommandChecksThePermission()
+{
+    QFETCH(QString, user);
+    QFETCH(bool, granted);
+    loginUser_ = user;
+    startLoggedIn();
+    QToolButton *button = MainForm->findChild<QToolButton *>(QStringLiteral("EditGageButton"));
+    QVERIFY(button);
+    button->setEnabled(true);   // as if the command came some other way than the button
+    button->click();
+    QCOMPARE(MainForm->Notebook1->currentIndex(), int(granted ? mpEditGage : mpOverdue));
+    QCOMPARE(questions_.size(), granted ? 0 : 1);
+}
+
+void NavigationTest::editGridShowsTheGridsStateFromTheStart_data()
+{
+    permissionsReachNamedControls_data();
+}
+
+// "Edit Grid" (button and popup item) shows whether the Find Gage grid is editable from the first moment: on for a
+// user with "Edit Gage", off (and the grid not editable, the Find Gage grid's row keys off) for a user without.
+
+void NavigationTest::editGridShowsTheGridsStateFromTheStart()
+{
+    QFETCH(QString, user);
+    QFETCH(bool, granted);
+    loginUser_ = user;
+    startLoggedIn();
+    GridView *grid = MainForm->cxFindGageGridDBTableView1;
+    auto *button = MainForm->findChild<QToolButton *>(QStringLiteral("EditGridButton"));
+    auto *item = MainForm->findChild<QAction *>(QStringLiteral("FindGageEditGridPopup"));
+    QVERIFY(button && item);
+    QCOMPARE(grid->isEditingEnabled(), granted);
+    QCOMPARE(button->isChecked(), granted);
+    QCOMPARE(item->isChecked(), granted);
+    QCOMPARE(grid->isDeletingEnabled(), granted);
+    QCOMPARE(grid->isInsertingEnabled(), granted);
+    QCOMPARE(MainForm->cxCalibrationHistoryGridDBTableView1->isDeletingEnabled(), granted);
+    if (granted) {
+        button->click();   // the first click switches editing off, and the button shows it
+        QVERIFY(!grid->isEditingEnabled());
+        QVERIFY(!button->isChecked());
+        QVERIFY(!item->isChecked());
+    }
+}
+
+QTEST_MAIN(NavigationTest)
+#include "tst_navigation.moc"
