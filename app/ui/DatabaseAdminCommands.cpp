@@ -10,6 +10,8 @@
 #include "app/ui/StartupHooks.h"
 #include "platform/db/DbError.h"
 
+#include <functional>
+
 using namespace DatabaseAdmin;
 using namespace TarnwickTypes;
 
@@ -105,31 +107,21 @@ QString run_column_statement(TMainForm &form, AdminTable table, const QString &s
     return error.isEmpty() ? reopenError : error;
 }
 
+void run_with(TPermission permission, const std::function<void()> &command)
+{
+    if (require_permission(permission))
+        command();
+}
+
 }  // namespace
 
-// Each command checks its permission when it runs, not only through its button's enabled state.
-void AddGageFieldButtonClick()
-{
-    if (require_permission(pmSettings))
-        append_row(DataModule1->GageSettingsTable);
-}
-
-void AddCalibrationFieldButtonClick()
-{
-    if (require_permission(pmSettings))
-        append_row(DataModule1->CalibrationSettingsTable);
-}
-
-void DeleteGageFieldButtonClick()
-{
-    if (require_permission(pmSettings))
-        delete_row(DataModule1->__ColumnDataSource);
-}
-
+// The displayed-field commands check the Settings permission when they run, not only through their buttons.
+void AddGageFieldButtonClick() { run_with(pmSettings, [] { append_row(DataModule1->GageSettingsTable); }); }
+void AddCalibrationFieldButtonClick() { run_with(pmSettings, [] { append_row(DataModule1->CalibrationSettingsTable); }); }
+void DeleteGageFieldButtonClick() { run_with(pmSettings, [] { delete_row(DataModule1->__ColumnDataSource); }); }
 void DeleteCalibrationFieldButtonClick()
 {
-    if (require_permission(pmSettings))
-        delete_row(DataModule1->__CalibrationSettingsDataSource);
+    run_with(pmSettings, [] { delete_row(DataModule1->__CalibrationSettingsDataSource); });
 }
 
 void AddDatabaseFieldButtonClick(TMainForm &form, const FieldRequest &request)
