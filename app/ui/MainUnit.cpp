@@ -383,8 +383,12 @@ QString TMainForm::help_file() const
 
 void TMainForm::show_help()
 {
+    // An installation's .chm help comes first; without it, the user guide laid with the ready-made set.
+    const QString guide = ProductCodes::UserDataPath + QStringLiteral("TarnwickHelp.html");
     if (QFileInfo::exists(HelpFile))
         ShellOpenDocument(HelpFile);
+    else if (QFileInfo::exists(guide))
+        ShellOpenDocument(guide);
     else
         message_box(QStringLiteral("Cannot Find Help File"), HelpFile, mkInformation);
 }

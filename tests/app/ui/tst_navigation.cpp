@@ -23,6 +23,7 @@ private slots:
     void f5ByPage_data();
     void f5ByPage();
     void missingHelpFile();
+    void helpHandedToDesktop_data();
     void helpHandedToDesktop();
     void overdueRowOpensCalibration();
     void editOverdueGageLocatesIt();
@@ -276,18 +277,31 @@ void NavigationTest::missingHelpFile()
     QCOMPARE(questions_.at(0).body, folder() + QStringLiteral("TarnwickHelp.chm"));
 }
 
+void NavigationTest::helpHandedToDesktop_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("opened");
+    QTest::newRow("help file") << QStringList{"TarnwickHelp.chm"} << "TarnwickHelp.chm";
+    QTest::newRow("user guide only") << QStringList{"TarnwickHelp.html"} << "TarnwickHelp.html";
+    QTest::newRow("help file before the guide") << QStringList{"TarnwickHelp.html", "TarnwickHelp.chm"}
+                                                << "TarnwickHelp.chm";
+}
+
 void NavigationTest::helpHandedToDesktop()
 {
+    QFETCH(QStringList, files);
+    QFETCH(QString, opened);
     startLoggedIn();
-    QFile help(folder() + QStringLiteral("TarnwickHelp.chm"));
-    QVERIFY(help.open(QIODevice::WriteOnly));
-    help.close();
+    for (const QString &name : files) {
+        QFile help(folder() + name);
+        QVERIFY(help.open(QIODevice::WriteOnly));
+    }
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
     MainForm->show_help();
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     QCOMPARE(questions_.size(), 0);
-    QCOMPARE(catcher.urls, QList<QUrl>({QUrl::fromLocalFile(folder() + QStringLiteral("TarnwickHelp.chm"))}));
+    QCOMPARE(catcher.urls, QList<QUrl>({QUrl::fromLocalFile(folder() + opened)}));
 }
 
 void NavigationTest::overdueRowOpensCalibration()
