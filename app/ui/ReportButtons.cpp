@@ -5,6 +5,7 @@
 #include "app/data/DataUnit1.h"
 #include "app/data/Reports.h"
 #include "app/data/TarnwickTypes.h"
+#include "app/scripting/ScriptHostHooks.h"
 #include "app/ui/FrameHooks.h"
 #include "app/ui/MainUnit.h"
 #include "app/ui/ReportDesign.h"
@@ -13,7 +14,6 @@
 #include "platform/db/DbError.h"
 #include "platform/grid/GridView.h"
 #include "platform/report/Report.h"
-#include "script/host/ScriptHostHooks.h"
 
 #include <QAbstractButton>
 #include <QActionGroup>

@@ -1,13 +1,18 @@
 #include "app/ui/ScriptHostLink.h"
 
+#include "app/scripting/CalibrationScript.h"
+#include "app/scripting/ScriptHostHooks.h"
 #include "app/ui/MainUnit.h"
+#include "app/ui/StartupHooks.h"
 #include "platform/grid/GridView.h"
-#include "script/host/CalibrationScript.h"
-#include "script/host/ScriptHostHooks.h"
 
 void install_script_host()
 {
     CalibrationScript::install_calibration_script();
+    if (!startup_hooks::compile_default_script)
+        startup_hooks::compile_default_script = [] { CalibrationScript::compile_default_script(); };
+    if (!startup_hooks::free_script_engine)
+        startup_hooks::free_script_engine = [] { CalibrationScript::free_script_engine(); };
     if (!script_hooks::refresh_page)
         script_hooks::refresh_page = [](int page) {
             if (MainForm)
