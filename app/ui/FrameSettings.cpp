@@ -16,7 +16,7 @@
 #include "app/ui/ApplyTranslations.h"
 #include "app/ui/GridBinding.h"
 #include "app/ui/GridColumnSetup.h"
-#include "app/ui/MainUnit.h"
+#include "app/ui/MainWindowServices.h"
 #include "app/ui/Themes.h"
 #include "platform/grid/GridView.h"
 #include "platform/security/LoginDialog.h"
