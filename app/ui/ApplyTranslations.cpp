@@ -3,7 +3,7 @@
 #include "app/common/ProductCodes.h"
 #include "app/common/Translations.h"
 #include "app/ui/FrameUnit.h"
-#include "app/ui/MainUnit.h"
+#include "app/ui/MainWindowServices.h"
 #include "app/ui/StartupHooks.h"
 #include "platform/grid/GridView.h"
 #include "platform/ribbon/RibbonBar.h"
@@ -71,7 +71,7 @@ void apply_text(QWidget *scope, const QObject *excluded, const char *names, cons
 
 }  // namespace
 
-void apply_translations(TMainForm &form)
+void apply_translations(MainWindowServices &form)
 {
     QWidget *frame = form.Frame11;
     for (const Translations::TextEntry &entry : Translations::table()) {
@@ -89,11 +89,11 @@ void install_languages()
         return;
     startup_hooks::load_language = [] {
         TFrame1 *frame = settings_frame();
-        if (!frame || !MainForm)
+        if (!frame || !MainWindow)
             return;
         frame->fill_language_list();
         load_language(ProductCodes::LanguageFileName);
         if (frame->LanguageCombobox->currentIndex() > 0)
-            apply_translations(*MainForm);
+            apply_translations(*MainWindow);
     };
 }

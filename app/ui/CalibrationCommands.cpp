@@ -13,7 +13,7 @@
 #include "app/ui/ActiveUnit.h"
 #include "app/ui/BlankMemoUnit.h"
 #include "app/ui/GridColumnSetup.h"
-#include "app/ui/MainUnit.h"
+#include "app/ui/MainWindowServices.h"
 #include "app/ui/Popups.h"
 #include "app/ui/SecurityFormUnit.h"
 #include "app/ui/StartupHooks.h"
@@ -281,7 +281,7 @@ void TCalibrationPage::CalibrationHistoryEditGridPopupClick()
 
 // ---------------------------------------------------------------------------------------------------------------
 
-TCalibrationPage *install_calibration_page(TMainForm &form)
+TCalibrationPage *install_calibration_page(MainWindowServices &form)
 {
     auto *page = new TCalibrationPage(form);
     auto *testPoints = new TTestPointGrid(form);

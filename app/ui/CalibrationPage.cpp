@@ -9,7 +9,7 @@
 #include "app/data/TarnwickTypes.h"
 #include "app/ui/BlankMemoUnit.h"
 #include "app/ui/GridCommands.h"
-#include "app/ui/MainUnit.h"
+#include "app/ui/MainWindowServices.h"
 #include "app/ui/SecurityFormUnit.h"
 #include "platform/db/DbError.h"
 #include "platform/grid/DateText.h"
@@ -63,7 +63,7 @@ QString master_text(const QString &field)
 
 }  // namespace
 
-TCalibrationPage::TCalibrationPage(TMainForm &form)
+TCalibrationPage::TCalibrationPage(MainWindowServices &form)
     : QObject(&form), form_(form), history_(form.cxCalibrationHistoryGridDBTableView1)
 {
     setObjectName(QStringLiteral("CalibrationPage"));

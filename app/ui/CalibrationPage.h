@@ -8,13 +8,13 @@
 
 class GridView;
 class InspectorBar;
+class MainWindowServices;
 class QAction;
 class QFrame;
 class QLabel;
 class QMenu;
 class QPushButton;
 class QTableWidget;
-class TMainForm;
 
 // The Calibration page: the current gage with its calibration history (newest first), the calibration editor, the
 // results per test point, and "Save New Calibration". It fills the placeholders the main window builds for the
@@ -23,7 +23,7 @@ class TCalibrationPage : public QObject
 {
     Q_OBJECT
 public:
-    explicit TCalibrationPage(TMainForm &form);
+    explicit TCalibrationPage(MainWindowServices &form);
 
     // --- loading the page
     void set_calibration_inspector_bar();   // editor rows from calibrationcolumns, history captions
@@ -75,7 +75,7 @@ private:
     void after_save_locate();
     void run_guarded(const std::function<void()> &handler);
 
-    TMainForm &form_;
+    MainWindowServices &form_;
     GridView *history_;
 };
 
@@ -83,4 +83,4 @@ private:
 inline TCalibrationPage *CalibrationPage = nullptr;
 
 // Builds the page into the window and sets the hooks it provides (show_calibration, setup_grids).
-TCalibrationPage *install_calibration_page(TMainForm &form);
+TCalibrationPage *install_calibration_page(MainWindowServices &form);

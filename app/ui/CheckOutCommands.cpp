@@ -7,7 +7,7 @@
 #include "app/data/StatusList.h"
 #include "app/data/TarnwickTypes.h"
 #include "app/ui/DialogParts.h"
-#include "app/ui/MainUnit.h"
+#include "app/ui/MainWindowServices.h"
 #include "app/ui/Popups.h"
 #include "platform/db/DbError.h"
 #include "platform/grid/GridView.h"
@@ -17,7 +17,7 @@
 #include <QMenu>
 #include <QToolButton>
 
-CheckOutCommands::CheckOutCommands(TMainForm &form) : QObject(&form), form_(form)
+CheckOutCommands::CheckOutCommands(MainWindowServices &form) : QObject(&form), form_(form)
 {
     setObjectName(QStringLiteral("CheckOutCommands"));
     CheckOutPopup = new QMenu(&form);
@@ -238,7 +238,7 @@ void CheckOutCommands::OverdueCalibrationPopupClick()
         form_.go_to_page(mpCalibration);
 }
 
-CheckOutCommands *install_check_out_commands(TMainForm &form)
+CheckOutCommands *install_check_out_commands(MainWindowServices &form)
 {
     auto *commands = new CheckOutCommands(form);
     commands->follow_status_list(status_list);

@@ -9,9 +9,9 @@
 
 class Dataset;
 class GridView;
+class MainWindowServices;
 class QAction;
 class QMenu;
-class TMainForm;
 class TStatusList;
 
 // The check-out, check-in and status commands of the main window over the selected rows of its Overdue, Find Gage
@@ -26,7 +26,7 @@ class CheckOutCommands : public QObject
 {
     Q_OBJECT
 public:
-    explicit CheckOutCommands(TMainForm &form);
+    explicit CheckOutCommands(MainWindowServices &form);
 
     // Status menu: item 0 `CheckoutItem` ("In"), items 1 to 9 with Tag and image index the status number.
     QMenu *CheckOutPopup = nullptr;
@@ -65,9 +65,9 @@ private:
     void show_checked_out_count();
     QAction *add_item(QMenu *menu, const char *name, const char *caption);
 
-    TMainForm &form_;
+    MainWindowServices &form_;
     bool running_ = false;
 };
 
 // Creates the commands for the window, hangs the items into its popups and connects its buttons.
-CheckOutCommands *install_check_out_commands(TMainForm &form);
+CheckOutCommands *install_check_out_commands(MainWindowServices &form);

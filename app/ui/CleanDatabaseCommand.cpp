@@ -6,7 +6,7 @@
 #include "app/data/DataUnit1Security.h"
 #include "app/data/DatabaseClean.h"
 #include "app/data/PageOperations.h"
-#include "app/ui/MainUnit.h"
+#include "app/ui/MainWindowServices.h"
 #include "platform/db/DbError.h"
 
 #include <QCoreApplication>
@@ -22,7 +22,7 @@ void keep_window_painted()
 
 // Steps 4 to 8: the three passes and the summary. A failure has removed nothing; it is shown and the datasets are
 // read again.
-void clean_and_report(TMainForm &form)
+void clean_and_report(MainWindowServices &form)
 {
     set_busy_cursor(true);
     DatabaseClean::Summary summary;
@@ -49,7 +49,7 @@ bool compacting_offered()
 
 }  // namespace
 
-void CleanDatabaseButtonClick(TMainForm &form)
+void CleanDatabaseButtonClick(MainWindowServices &form)
 {
     if (!require_permission(pmAdministration))
         return;

@@ -6,7 +6,7 @@
 #include "app/data/PageOperations.h"
 #include "app/data/TarnwickTypes.h"
 #include "app/ui/CalibrationPage.h"
-#include "app/ui/MainUnit.h"
+#include "app/ui/MainWindowServices.h"
 #include "app/ui/StartupHooks.h"
 #include "platform/db/DbError.h"
 
@@ -53,7 +53,7 @@ void delete_row(DataSource &source)
 
 // After a column change, or a change the database refused: the table's dataset is read again and its editor
 // rebuilt, then the drop-downs. An error is returned for the command's message; the cursor goes back either way.
-QString reopen_after_column_change(TMainForm &form, AdminTable table)
+QString reopen_after_column_change(MainWindowServices &form, AdminTable table)
 {
     QString error;
     try {
@@ -94,7 +94,7 @@ bool usable_name(const QString &name)
 }
 
 // Runs one column statement; the database's refusal comes back as text, with the datasets read again either way.
-QString run_column_statement(TMainForm &form, AdminTable table, const QString &sql)
+QString run_column_statement(MainWindowServices &form, AdminTable table, const QString &sql)
 {
     QString error;
     set_busy_cursor(true);
@@ -124,7 +124,7 @@ void DeleteCalibrationFieldButtonClick()
     run_with(pmSettings, [] { delete_row(DataModule1->__CalibrationSettingsDataSource); });
 }
 
-void AddDatabaseFieldButtonClick(TMainForm &form, const FieldRequest &request)
+void AddDatabaseFieldButtonClick(MainWindowServices &form, const FieldRequest &request)
 {
     if (!require_permission(pmAdministration))
         return;
@@ -150,7 +150,7 @@ void AddDatabaseFieldButtonClick(TMainForm &form, const FieldRequest &request)
     });
 }
 
-void DeleteDatabaseFieldButtonClick(TMainForm &form, const FieldRequest &request)
+void DeleteDatabaseFieldButtonClick(MainWindowServices &form, const FieldRequest &request)
 {
     if (!require_permission(pmAdministration))
         return;

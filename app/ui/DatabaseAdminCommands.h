@@ -7,7 +7,7 @@
 
 #include <functional>
 
-class TMainForm;
+class MainWindowServices;
 
 // The administration commands of the settings pages "Settings - Database", "Settings - Calibration" and
 // "Settings - Tables": displayed-field rows, adding and dropping a column of the gage or calibration table, "Clean
@@ -39,13 +39,13 @@ void AddCalibrationFieldButtonClick();
 void DeleteCalibrationFieldButtonClick();
 
 // "Add Field" and "Delete Field".
-void AddDatabaseFieldButtonClick(TMainForm &form, const FieldRequest &request);
-void DeleteDatabaseFieldButtonClick(TMainForm &form, const FieldRequest &request);
+void AddDatabaseFieldButtonClick(MainWindowServices &form, const FieldRequest &request);
+void DeleteDatabaseFieldButtonClick(MainWindowServices &form, const FieldRequest &request);
 
 // "Clean Database": asks, cleans, shows the summary, then offers compacting on a database file.
-void CleanDatabaseButtonClick(TMainForm &form);
+void CleanDatabaseButtonClick(MainWindowServices &form);
 // Connects the commands to the settings frame's buttons (frame_hooks), the frame's controls giving the request.
-void install_database_admin(TMainForm &form);
+void install_database_admin(MainWindowServices &form);
 
 // Compacts the open database file (every dataset closed meanwhile, then opened again); errors are shown.
 void compact_database_file();

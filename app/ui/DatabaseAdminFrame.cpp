@@ -4,7 +4,7 @@
 #include "app/ui/DisplayedFieldGrids.h"
 #include "app/ui/FrameHooks.h"
 #include "app/ui/FrameUnit.h"
-#include "app/ui/MainUnit.h"
+#include "app/ui/MainWindowServices.h"
 
 #include <QLineEdit>
 #include <QRadioButton>
@@ -31,7 +31,7 @@ FieldRequest field_request(const TFrame1 &frame)
 
 }  // namespace
 
-void install_database_admin(TMainForm &form)
+void install_database_admin(MainWindowServices &form)
 {
     TFrame1 *frame = form.Frame11;
     frame_hooks::AddGageFieldButtonClick = AddGageFieldButtonClick;
@@ -58,7 +58,7 @@ void install_database_admin(TMainForm &form)
     });
 }
 
-void setup_displayed_field_grids(TMainForm &form)
+void setup_displayed_field_grids(MainWindowServices &form)
 {
     TFrame1 *frame = form.Frame11;
     set_list_items_columns(frame->cxGageFieldsGrid1DBTableView1, frame->cxCalibrationFieldsDBTableView1);

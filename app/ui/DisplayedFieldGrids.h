@@ -4,7 +4,7 @@
 
 class Dataset;
 class GridView;
-class TMainForm;
+class MainWindowServices;
 
 // Editors of the two displayed-field grids of the settings frame (over gagecolumns and calibrationcolumns): the
 // FieldName column offers the field names it may name, the ListItems column (one drop-down value a line) opens a
@@ -21,4 +21,4 @@ void set_fieldname_dropdowns(GridView *gageFields, GridView *calibrationFields);
 void set_list_items_columns(GridView *gageFields, GridView *calibrationFields);
 
 // Both of the above on the settings frame's two grids, once they are bound to the connected database.
-void setup_displayed_field_grids(TMainForm &form);
+void setup_displayed_field_grids(MainWindowServices &form);

@@ -12,7 +12,7 @@
 #include "app/data/SerialNumbers.h"
 #include "app/data/TarnwickTypes.h"
 #include "app/ui/BlankMemoUnit.h"
-#include "app/ui/MainUnit.h"
+#include "app/ui/MainWindowServices.h"
 #include "app/ui/Popups.h"
 #include "platform/grid/GridView.h"
 

@@ -8,13 +8,13 @@
 #include "app/data/DataUnit1.h"
 #include "app/data/DisplayedFields.h"
 #include "app/data/FieldKinds.h"
+#include "app/data/PageOperations.h"
 #include "app/data/PictureLinks.h"
 #include "app/data/StatusList.h"
 #include "app/data/TarnwickTypes.h"
-#include "app/data/PageOperations.h"
 #include "app/ui/BlankMemoUnit.h"
 #include "app/ui/DialogParts.h"
-#include "app/ui/MainUnit.h"
+#include "app/ui/MainWindowServices.h"
 #include "app/ui/Popups.h"
 #include "app/ui/SecurityFormUnit.h"
 #include "app/ui/SingleImageUnit.h"
@@ -91,7 +91,7 @@ void make_status_row(EditorRow &row)
 
 }  // namespace
 
-TEditGagePage::TEditGagePage(TMainForm &form) : QObject(&form), form_(form)
+TEditGagePage::TEditGagePage(MainWindowServices &form) : QObject(&form), form_(form)
 {
     setObjectName(QStringLiteral("EditGagePage"));
     build();
@@ -343,7 +343,7 @@ void TEditGagePage::show_edit_gage(int fromPage)
     show_gage_picture();
 }
 
-TEditGagePage *install_edit_gage_page(TMainForm &form)
+TEditGagePage *install_edit_gage_page(MainWindowServices &form)
 {
     auto *page = new TEditGagePage(form);
     EditGagePage = page;

@@ -8,10 +8,10 @@
 
 #include <functional>
 
+class MainWindowServices;
 class QGroupBox;
 class QLabel;
 class QPushButton;
-class TMainForm;
 
 // The Edit Gage editor: the calibration page's inspector bar (rows from the displayed-field settings), switched by
 // the "editing" option the permissions set, like the grids.
@@ -33,7 +33,7 @@ class TEditGagePage : public QObject
 {
     Q_OBJECT
 public:
-    explicit TEditGagePage(TMainForm &form);
+    explicit TEditGagePage(MainWindowServices &form);
 
     // --- the editor
     void build_edit_gage_rows();   // rows from gagecolumns; nothing while the master table is closed
@@ -87,7 +87,7 @@ private:
     void set_rows(const EditorRows &rows);
     void guarded(const std::function<void()> &handler);
 
-    TMainForm &form_;
+    MainWindowServices &form_;
     QSet<int> changedRows_;
     int focusedRow_ = -1;
     QPixmap picture_;
@@ -97,4 +97,4 @@ inline TEditGagePage *EditGagePage = nullptr;
 
 // Builds the page into the window and sets the hooks it provides (post_edit_gage, cancel_gage_cell_edit,
 // show_edit_gage, build_edit_gage_rows).
-TEditGagePage *install_edit_gage_page(TMainForm &form);
+TEditGagePage *install_edit_gage_page(MainWindowServices &form);

@@ -12,14 +12,14 @@
 #include "app/data/ScriptAfterCalibration.h"
 #include "app/data/StatusList.h"
 #include "app/data/TarnwickTypes.h"
+#include "app/scripting/CalibrationScript.h"
 #include "app/ui/ApplyTranslations.h"
 #include "app/ui/GridBinding.h"
 #include "app/ui/GridColumnSetup.h"
-#include "app/ui/MainUnit.h"
+#include "app/ui/MainWindowServices.h"
 #include "app/ui/Themes.h"
 #include "platform/grid/GridView.h"
 #include "platform/security/LoginDialog.h"
-#include "script/host/CalibrationScript.h"
 
 #include "app/ui/FrameBuild.h"
 

@@ -10,7 +10,7 @@
 #include "app/ui/AboutUnit.h"
 #include "app/ui/FrameBuild.h"
 #include "app/ui/FrameHooks.h"
-#include "app/ui/MainUnit.h"
+#include "app/ui/MainWindowServices.h"
 #include "app/ui/OverdueEmail.h"
 #include "app/ui/SecurityFormUnit.h"
 #include "platform/db/DbError.h"
@@ -76,7 +76,7 @@ TFrame1 *settings_frame()
     return the_frame;
 }
 
-TFrame1::TFrame1(TMainForm &form, QWidget *parent) : QWidget(parent), form_(form)
+TFrame1::TFrame1(MainWindowServices &form, QWidget *parent) : QWidget(parent), form_(form)
 {
     setObjectName(QStringLiteral("Frame11"));
     the_frame = this;

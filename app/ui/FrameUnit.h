@@ -9,6 +9,7 @@
 #include <functional>
 
 class GridView;
+class MainWindowServices;
 class QAbstractButton;
 class QCheckBox;
 class QComboBox;
@@ -22,7 +23,6 @@ class QSpinBox;
 class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
-class TMainForm;
 
 // The settings frame: the view the ribbon's File button opens. A list of items on the left opens a page or runs a
 // command; the pages hold the settings of Tarnwick.ini. The controls are the live copy of the settings: every change
@@ -37,7 +37,7 @@ class TFrame1 : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TFrame1(TMainForm &form, QWidget *parent = nullptr);
+    explicit TFrame1(MainWindowServices &form, QWidget *parent = nullptr);
 
     // --- settings and controls (FrameSettings.cpp)
     // The settings read at start into the controls (the database keys by the connection kind in use).
@@ -195,7 +195,7 @@ private:
     void pick_report(QLineEdit *edit);
     void fill_printer_list(const QString &selected);
 
-    TMainForm &form_;
+    MainWindowServices &form_;
     QString database_at_start_, dsn_at_start_;   // the database keys as read at start
     bool loading_ = true;   // controls are being filled (or not yet filled from the file): no live update
 };

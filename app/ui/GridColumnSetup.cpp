@@ -1,11 +1,11 @@
 #include "app/ui/GridColumnSetup.h"
 
+#include "app/common/MymessageVCL.h"
 #include "app/data/DataUnit1.h"
 #include "app/data/DisplayedFields.h"
 #include "app/data/LabelColours.h"
 #include "app/data/TarnwickTypes.h"
-#include "app/common/MymessageVCL.h"
-#include "app/ui/MainUnit.h"
+#include "app/ui/MainWindowServices.h"
 #include "app/ui/StartupHooks.h"
 #include "app/ui/StatusListSource.h"
 #include "platform/grid/GridView.h"
@@ -27,7 +27,7 @@ DisplayedFields::FieldInfo field_of_column(const GridView *view, Dataset *datase
     return {dataset->fieldName(index), dataset->fieldType(index), dataset->fieldSize(index)};
 }
 
-Dataset *dataset_of(TMainForm &form, GridView *view)
+Dataset *dataset_of(MainWindowServices &form, GridView *view)
 {
     if (view == form.cxOverdueGridDBTableView1)
         return &DataModule1->OverDueTable;
@@ -49,7 +49,7 @@ QVariant row_value(const GridView *view, int sourceRow, const QString &field)
 
 }  // namespace
 
-void setup_grid_columns(TMainForm &form, GridView *view)
+void setup_grid_columns(MainWindowServices &form, GridView *view)
 {
     Dataset *dataset = dataset_of(form, view);
     Dataset &settingsTable = view == form.cxCalibrationHistoryGridDBTableView1 ? DataModule1->CalibrationSettingsTable
@@ -84,7 +84,7 @@ void setup_icon_columns(GridView *view)
             view->setImageItems(column, items);
 }
 
-void setup_all_grids(TMainForm &form)
+void setup_all_grids(MainWindowServices &form)
 {
     if (!DataModule1 || !DataModule1->database_connected())
         return;
@@ -98,14 +98,14 @@ void setup_all_grids(TMainForm &form)
         setup_icon_columns(view);
 }
 
-void apply_label_colors(TMainForm &form)
+void apply_label_colors(MainWindowServices &form)
 {
     start_year = quint16(LabelColours::start_year_from_text(form.Settings.StartYearColor));
     year_colors = form.Settings.YearColors;
     color_cycle_length = LabelColours::cycle_length(year_colors[0], year_colors[4]);
 }
 
-void create_label_column(TMainForm &form)
+void create_label_column(MainWindowServices &form)
 {
     GridView *view = form.cxFindGageGridDBTableView1;
     if (!form.Settings.UseColorLabels || view->columnOfField(labelColumnName) >= 0)

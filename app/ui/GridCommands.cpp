@@ -6,7 +6,7 @@
 #include "app/data/PageOperations.h"
 #include "app/data/TarnwickTypes.h"
 #include "app/ui/CalibrationPage.h"
-#include "app/ui/MainUnit.h"
+#include "app/ui/MainWindowServices.h"
 #include "platform/db/DbError.h"
 #include "platform/grid/GridView.h"
 
@@ -384,7 +384,7 @@ void GridCommands::FindGageDeleteRowPopupClick()
         show_gage_count();
 }
 
-GridCommands *install_grid_commands(TMainForm &form)
+GridCommands *install_grid_commands(MainWindowServices &form)
 {
     auto *commands = new GridCommands({form.Notebook1, form.cxOverdueGridDBTableView1, form.cxFindGageGridDBTableView1,
                                        form.cxCalibrationHistoryGridDBTableView1, form.cxCheckinGridDBTableView1},

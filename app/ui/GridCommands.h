@@ -8,11 +8,11 @@
 class DataSource;
 class Dataset;
 class GridView;
+class MainWindowServices;
 class QAction;
 class QMenu;
 class QStackedWidget;
 class QToolButton;
-class TMainForm;
 
 // The commands behind the "Filter" and "Edit" toolbars of the Overdue, Find Gage and Check-In pages and their
 // drop-down menus, and the row deletions of the Find Gage page. Filter and group commands act on the grid of the
@@ -91,4 +91,4 @@ bool delete_gage_with_children(Dataset &master);
 bool delete_current_record(DataSource *source);
 
 // Creates the commands over the window's grids and connects the toolbar buttons, menus and items.
-GridCommands *install_grid_commands(TMainForm &form);
+GridCommands *install_grid_commands(MainWindowServices &form);

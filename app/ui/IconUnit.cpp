@@ -9,7 +9,7 @@
 #include "app/data/SettingsFile.h"
 #include "app/data/StatusList.h"
 #include "app/data/StatusPictures.h"
-#include "app/ui/MainUnit.h"
+#include "app/ui/MainWindowServices.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/grid/GridView.h"
@@ -147,14 +147,14 @@ void change_status_entry(int n)
 
 void follow_status_images(const TStatusList &list)
 {
-    if (!MainForm)
+    if (!MainWindow)
         return;
     auto apply = [] {
-        for (GridView *view : {MainForm->cxOverdueGridDBTableView1, MainForm->cxFindGageGridDBTableView1,
-                               MainForm->cxCheckinGridDBTableView1})
+        for (GridView *view : {MainWindow->cxOverdueGridDBTableView1, MainWindow->cxFindGageGridDBTableView1,
+                               MainWindow->cxCheckinGridDBTableView1})
             setup_icon_columns(view);
     };
     apply();
-    QObject::connect(&list, &TStatusList::entryChanged, MainForm, apply);
-    QObject::connect(&list, &TStatusList::loaded, MainForm, apply);
+    QObject::connect(&list, &TStatusList::entryChanged, MainWindow, apply);
+    QObject::connect(&list, &TStatusList::loaded, MainWindow, apply);
 }

@@ -4,7 +4,7 @@
 #include "app/data/DataUnit1Security.h"
 #include "app/data/TarnwickTypes.h"
 #include "app/ui/GridLayouts.h"
-#include "app/ui/MainUnit.h"
+#include "app/ui/MainWindowServices.h"
 #include "app/ui/PageSplitter.h"
 #include "app/ui/StartupHooks.h"
 #include "platform/security/SecurityManager.h"
@@ -45,7 +45,7 @@ private:
 class LayoutsHolder : public QObject
 {
 public:
-    LayoutsHolder(TMainForm &form)
+    LayoutsHolder(MainWindowServices &form)
         : QObject(&form),
           layouts({form.cxFindGageGridDBTableView1, form.cxOverdueGridDBTableView1,
                    form.cxCalibrationHistoryGridDBTableView1, form.cxCheckinGridDBTableView1})
@@ -55,7 +55,7 @@ public:
     GridLayouts layouts;
 };
 
-GridLayouts &layouts_of(TMainForm &form)
+GridLayouts &layouts_of(MainWindowServices &form)
 {
     auto *holder = static_cast<LayoutsHolder *>(form.findChild<QObject *>(QStringLiteral("GridLayoutsHolder")));
     if (!holder)
@@ -63,18 +63,18 @@ GridLayouts &layouts_of(TMainForm &form)
     return holder->layouts;
 }
 
-PageSplitter *bar(TMainForm &form, const char *name)
+PageSplitter *bar(MainWindowServices &form, const char *name)
 {
     return form.findChild<PageSplitter *>(QLatin1String(name));
 }
 
-void set_caption_width(TMainForm &form, const char *component, int width)
+void set_caption_width(MainWindowServices &form, const char *component, int width)
 {
     if (QWidget *widget = form.findChild<QWidget *>(QLatin1String(component)))
         widget->setProperty(kCaptionWidth, width);
 }
 
-int caption_width(TMainForm &form, const char *component, int def)
+int caption_width(MainWindowServices &form, const char *component, int def)
 {
     QWidget *widget = form.findChild<QWidget *>(QLatin1String(component));
     bool ok = false;
@@ -88,9 +88,9 @@ void report_not_saved(const QString &error)
 }
 
 // Hooks run through a guarded pointer: a window closed and deleted (tests build several) is never reached.
-std::function<void()> on(TMainForm &form, void (*step)(TMainForm &))
+std::function<void()> on(MainWindowServices &form, void (*step)(MainWindowServices &))
 {
-    return [window = QPointer<TMainForm>(&form), step] {
+    return [window = QPointer<MainWindowServices>(&form), step] {
         if (window)
             step(*window);
     };
@@ -132,12 +132,12 @@ QString layout_user_name()
     return uilSecurityManager1 ? uilSecurityManager1->currentUser() : QString();
 }
 
-void restore_grid_layouts(TMainForm &form)
+void restore_grid_layouts(MainWindowServices &form)
 {
     layouts_of(form).restore(layout_user_name());
 }
 
-bool store_grid_layouts(TMainForm &form)
+bool store_grid_layouts(MainWindowServices &form)
 {
     QString error;
     const bool saved = layouts_of(form).store(layout_user_name(), &error);
@@ -146,7 +146,7 @@ bool store_grid_layouts(TMainForm &form)
     return saved;
 }
 
-void load_window_layout(TMainForm &form)
+void load_window_layout(MainWindowServices &form)
 {
     const WindowLayout layout = read_window_layout(layout_user_name());
     if (layout.WindowMax) {
@@ -160,7 +160,7 @@ void load_window_layout(TMainForm &form)
                                       screen ? screen->availableGeometry().size() : QSize()));
 }
 
-void load_splitters(TMainForm &form)
+void load_splitters(MainWindowServices &form)
 {
     const WindowLayout layout = read_window_layout(layout_user_name());
     set_caption_width(form, "cxDBVerticalGrid1", layout.EditGageCaptionWidth);
@@ -170,7 +170,7 @@ void load_splitters(TMainForm &form)
     adjust_edit_gage_items_splitter(form, layout.EditGageSplitter);
 }
 
-bool save_window_layout(TMainForm &form)
+bool save_window_layout(MainWindowServices &form)
 {
     WindowLayout layout;
     layout.WindowWidth = form.width();
@@ -191,32 +191,32 @@ bool save_window_layout(TMainForm &form)
     return saved;
 }
 
-void adjust_edit_gage_items_splitter(TMainForm &form, int x)
+void adjust_edit_gage_items_splitter(MainWindowServices &form, int x)
 {
     if (PageSplitter *b = bar(form, "EditGageSplitter"))
         b->place(x);
 }
 
-void adjust_calibration_left_right_splitter(TMainForm &form, int x)
+void adjust_calibration_left_right_splitter(MainWindowServices &form, int x)
 {
     if (PageSplitter *b = bar(form, "CalibrationEditSplitter"))
         b->place(x);
 }
 
-void adjust_calibration_up_down_splitter(TMainForm &form, int y)
+void adjust_calibration_up_down_splitter(MainWindowServices &form, int y)
 {
     if (PageSplitter *b = bar(form, "CalibrationHistorySplitter"))
         b->place(y);
 }
 
-void resize_main_form(TMainForm &form)
+void resize_main_form(MainWindowServices &form)
 {
     for (const char *name : {"EditGageSplitter", "CalibrationEditSplitter", "CalibrationHistorySplitter"})
         if (PageSplitter *b = bar(form, name))
             b->place(b->position());
 }
 
-void install_layouts(TMainForm &form)
+void install_layouts(MainWindowServices &form)
 {
     layouts_of(form);
     if (PageSplitter *b = bar(form, "EditGageSplitter"))
@@ -241,13 +241,13 @@ void install_layouts(TMainForm &form)
             resize_main_form(*window);
     });
 
-    startup_hooks::load_window_layout = on(form, [](TMainForm &f) {
+    startup_hooks::load_window_layout = on(form, [](MainWindowServices &f) {
         load_window_layout(f);
         load_splitters(f);
         resize_main_form(f);
     });
-    startup_hooks::store_grid_layouts = on(form, [](TMainForm &f) { store_grid_layouts(f); });
-    startup_hooks::save_window_layout = on(form, [](TMainForm &f) { save_window_layout(f); });
+    startup_hooks::store_grid_layouts = on(form, [](MainWindowServices &f) { store_grid_layouts(f); });
+    startup_hooks::save_window_layout = on(form, [](MainWindowServices &f) { save_window_layout(f); });
     login_hooks.restore_grid_layouts = on(form, restore_grid_layouts);
     login_hooks.load_window_layout = on(form, load_window_layout);
     login_hooks.load_splitters = on(form, load_splitters);

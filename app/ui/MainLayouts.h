@@ -3,7 +3,7 @@
 #include <QSize>
 #include <QString>
 
-class TMainForm;
+class MainWindowServices;
 
 // The main window's side of the layouts: each user's grids, window size and splitter bars, read after login and at
 // every show, written at closing; and the bounds that keep the three bars on their pages.
@@ -23,18 +23,18 @@ int inspector_caption_width(int captionWidth, int inspectorWidth);
 
 // Sets the bounds on the three bars, connects the login, show and close hooks, the resize handling and the
 // "Custom Reports" toolbar's width rule. Called once, after the window is built.
-void install_layouts(TMainForm &form);
+void install_layouts(MainWindowServices &form);
 
 // The logged-in user's name as the layout files spell it ("" when nobody is logged in).
 QString layout_user_name();
 
-void restore_grid_layouts(TMainForm &form);
-bool store_grid_layouts(TMainForm &form);
-void load_window_layout(TMainForm &form);
-void load_splitters(TMainForm &form);
-bool save_window_layout(TMainForm &form);
+void restore_grid_layouts(MainWindowServices &form);
+bool store_grid_layouts(MainWindowServices &form);
+void load_window_layout(MainWindowServices &form);
+void load_splitters(MainWindowServices &form);
+bool save_window_layout(MainWindowServices &form);
 // The resize handling, once, as if the window had been resized: every bar is brought back into range.
-void resize_main_form(TMainForm &form);
-void adjust_edit_gage_items_splitter(TMainForm &form, int x);
-void adjust_calibration_left_right_splitter(TMainForm &form, int x);
-void adjust_calibration_up_down_splitter(TMainForm &form, int y);
+void resize_main_form(MainWindowServices &form);
+void adjust_edit_gage_items_splitter(MainWindowServices &form, int x);
+void adjust_calibration_left_right_splitter(MainWindowServices &form, int x);
+void adjust_calibration_up_down_splitter(MainWindowServices &form, int y);

@@ -47,7 +47,7 @@
 using namespace TarnwickTypes;
 
 TMainForm::TMainForm(QWidget *parent)
-    : QMainWindow(parent)
+    : MainWindowServices(parent)
 {
     setObjectName(QStringLiteral("MainForm"));
     build_window();

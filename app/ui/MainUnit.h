@@ -1,8 +1,7 @@
 #pragma once
 
-#include "app/data/SettingsFile.h"
+#include "app/ui/MainWindowServices.h"
 
-#include <QMainWindow>
 #include <QStringList>
 
 #include <functional>
@@ -10,16 +9,13 @@
 class DataSource;
 class GridView;
 class QLabel;
-class QStackedWidget;
 class QToolButton;
-class RibbonBar;
-class TFrame1;
 
 // The application's one window: the ribbon with its five pages, the notebook that shows the page's content, and the
 // status bar. Its creation is where the program really starts (FormCreate). It owns no data: every grid is bound to
 // the data module's data sources. Controls carry their component names (objectName), by which the permissions and
 // the later pages find them.
-class TMainForm : public QMainWindow
+class TMainForm : public MainWindowServices
 {
     Q_OBJECT
 public:
@@ -36,34 +32,24 @@ public:
     StartOutcome FormCreate(const QStringList &arguments);
 
     // --- navigation and refresh (page numbers are TMainPage)
-    void go_to_page(int page);
-    void refresh_grid(int page, bool reopen);
+    void go_to_page(int page) override;
+    void refresh_grid(int page, bool reopen) override;
     // Panel numbers count from 1; the bar is repainted at once.
-    void set_status_text(int panel, const QString &text);
+    void set_status_text(int panel, const QString &text) override;
     QString status_text(int panel) const;
-    void show_gage_count();
-    void show_help();
+    void show_gage_count() override;
+    void show_help() override;
     QString help_file() const;
 
     // The key handler of the window (it sees keys before the focused control).
     void FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
     // Unsaved Edit Gage changes before the gage changes under them: saved, or dropped when the user says No.
-    void save_or_discard_gage_edits(const QString &title, const QString &body);
+    void save_or_discard_gage_edits(const QString &title, const QString &body) override;
 
-    // The settings in effect: read at start, then kept by the settings frame's controls as they change (the file
-    // only at a save). The operations read them here.
-    TarnwickSettings Settings;
+    // The settings in effect (Settings) and the pages' components are the MainWindowServices' own.
     bool odbc_chosen() const;   // the ODBC radio of the settings page
 
-    // --- components
-    RibbonBar *AdvToolBarPager1 = nullptr;
-    QStackedWidget *Notebook1 = nullptr;
-    TFrame1 *Frame11 = nullptr;   // the settings frame shown by the File button
-    GridView *cxOverdueGridDBTableView1 = nullptr;
-    GridView *cxFindGageGridDBTableView1 = nullptr;
-    QWidget *cxDBVerticalGrid1 = nullptr;   // the Edit Gage editor
-    GridView *cxCalibrationHistoryGridDBTableView1 = nullptr;
-    GridView *cxCheckinGridDBTableView1 = nullptr;
+    // --- components the pages do not see
     QLabel *EditGageNav = nullptr;
     QLabel *CalNav = nullptr;
 

@@ -5,7 +5,7 @@
 #include "app/data/OverdueMail.h"
 #include "app/data/PageOperations.h"
 #include "app/data/TarnwickTypes.h"
-#include "app/ui/MainUnit.h"
+#include "app/ui/MainWindowServices.h"
 #include "app/ui/StartupHooks.h"
 
 #include <cstdio>
@@ -14,7 +14,7 @@ namespace {
 
 MailOutcome send_now()
 {
-    if (!MainForm || !DataModule1 || !DataModule1->database_connected()) {
+    if (!MainWindow || !DataModule1 || !DataModule1->database_connected()) {
         MailOutcome outcome;
         outcome.error = QStringLiteral("No database connection");
         return outcome;
@@ -23,7 +23,7 @@ MailOutcome send_now()
         TarnwickTypes::mail_log_enabled ? ProductCodes::UserDataPath + QStringLiteral("mail.txt") : QString();
     // The send runs on this thread and the window waits for it.
     set_wait_cursor(true);
-    const MailOutcome outcome = send_overdue_list(DataModule1->OverDueTable, MainForm->Settings, logFile);
+    const MailOutcome outcome = send_overdue_list(DataModule1->OverDueTable, MainWindow->Settings, logFile);
     set_wait_cursor(false);
     return outcome;
 }
@@ -31,8 +31,8 @@ MailOutcome send_now()
 MailOutcome send_and_show()
 {
     const MailOutcome outcome = send_now();
-    if (MainForm)
-        MainForm->set_status_text(1, outcome.statusText());
+    if (MainWindow)
+        MainWindow->set_status_text(1, outcome.statusText());
     return outcome;
 }
 

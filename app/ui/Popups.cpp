@@ -8,7 +8,7 @@
 #include "app/data/TarnwickTypes.h"
 #include "app/ui/DialogParts.h"
 #include "app/ui/FieldDialogs.h"
-#include "app/ui/MainUnit.h"
+#include "app/ui/MainWindowServices.h"
 #include "app/ui/SecurityFormUnit.h"
 #include "platform/db/DbError.h"
 #include "platform/grid/GridView.h"
@@ -38,7 +38,7 @@ const QStringList kOverdueOrder{
 
 // The item of that name wherever the window holds it (another command set may have made it), put in the menu;
 // made here when nobody has.
-QAction *find_or_add(TMainForm &form, QMenu *menu, const char *name, const char *caption)
+QAction *find_or_add(MainWindowServices &form, QMenu *menu, const char *name, const char *caption)
 {
     auto *item = form.findChild<QAction *>(QLatin1String(name));
     if (!item) {
@@ -55,7 +55,7 @@ void guarded(const std::function<void()> &command)
     run_command_guarded(command);
 }
 
-void click_button(TMainForm &form, const char *name)
+void click_button(MainWindowServices &form, const char *name)
 {
     if (auto *button = form.findChild<QToolButton *>(QLatin1String(name)))
         button->click();
@@ -129,7 +129,7 @@ void do_dblclick(DataSource *source, const QString &fieldName, bool editing)
         show_picture_field(source, fieldName);
 }
 
-TPopups::TPopups(TMainForm &form) : QObject(&form), form_(form)
+TPopups::TPopups(MainWindowServices &form) : QObject(&form), form_(form)
 {
     setObjectName(QStringLiteral("Popups"));
     FindGagePopup = find_or_make_menu(form, "FindGagePopup");
@@ -276,7 +276,7 @@ void TPopups::GetFilename1Click()
     PictureLinks::get_filename(DataModule1->CalibrationHeaderDataSource, current_field_name);
 }
 
-QMenu *find_or_make_menu(TMainForm &form, const char *name)
+QMenu *find_or_make_menu(MainWindowServices &form, const char *name)
 {
     auto *menu = form.findChild<QMenu *>(QLatin1String(name));
     if (!menu) {
@@ -286,7 +286,7 @@ QMenu *find_or_make_menu(TMainForm &form, const char *name)
     return menu;
 }
 
-TPopups *install_popups(TMainForm &form)
+TPopups *install_popups(MainWindowServices &form)
 {
     auto *popups = new TPopups(form);
     Popups = popups;

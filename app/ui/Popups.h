@@ -9,9 +9,9 @@
 
 class DataSource;
 class GridView;
+class MainWindowServices;
 class QAction;
 class QMenu;
-class TMainForm;
 
 // The right-click menus of the grids and the Edit Gage editor, and what a click or double click on a grid cell does.
 // A right click notes the clicked field in `current_field_name` and opens the grid's menu with only the items that
@@ -29,7 +29,7 @@ void popup_for_field(QMenu *menu, const QString &fieldName, const QPoint &at, bo
 void arrange_items(QMenu *menu, const QStringList &names);
 
 // The window's menu of that name, made (owned by the window) when nobody has made it yet.
-QMenu *find_or_make_menu(TMainForm &form, const char *name);
+QMenu *find_or_make_menu(MainWindowServices &form, const char *name);
 
 // Double click on a Find Gage, Check-In or calibration history cell: a memo field opens the memo dialog (editable
 // when the view allows editing), else a picture field the picture dialog.
@@ -39,7 +39,7 @@ class TPopups : public QObject
 {
     Q_OBJECT
 public:
-    explicit TPopups(TMainForm &form);
+    explicit TPopups(MainWindowServices &form);
 
     QMenu *FindGagePopup = nullptr;
     QAction *FindGageEditGagePopup = nullptr, *FindGageShowPicturePopup = nullptr,
@@ -74,11 +74,11 @@ private:
     void connect_items();
     void connect_grids();
 
-    TMainForm &form_;
+    MainWindowServices &form_;
 };
 
 inline TPopups *Popups = nullptr;
 
 // Builds the menus into the window, connects the grids' right clicks (Overdue, Find Gage), double clicks (Find Gage,
 // Check-In, calibration history) and the items.
-TPopups *install_popups(TMainForm &form);
+TPopups *install_popups(MainWindowServices &form);

@@ -5,15 +5,15 @@
 #include "app/data/DataUnit1.h"
 #include "app/data/Reports.h"
 #include "app/data/TarnwickTypes.h"
+#include "app/scripting/ScriptHostHooks.h"
 #include "app/ui/FrameHooks.h"
-#include "app/ui/MainUnit.h"
+#include "app/ui/MainWindowServices.h"
 #include "app/ui/ReportDesign.h"
 #include "app/ui/StartupHooks.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/DbError.h"
 #include "platform/grid/GridView.h"
 #include "platform/report/Report.h"
-#include "script/host/ScriptHostHooks.h"
 
 #include <QAbstractButton>
 #include <QActionGroup>
@@ -31,7 +31,7 @@ void set_icon_master(DataSource *source)
 }
 
 // The grids the report datasets walk.
-ReportViews views_of(TMainForm &form)
+ReportViews views_of(MainWindowServices &form)
 {
     // The window may go before the data module: a grid that is gone walks nothing.
     auto rows = [](GridView *grid) {
@@ -44,13 +44,13 @@ ReportViews views_of(TMainForm &form)
     views.checkInRows = rows(form.cxCheckinGridDBTableView1);
     QPointer<GridView> history = form.cxCalibrationHistoryGridDBTableView1;
     views.historySelectedRows = [history] { return history ? history->selectedSourceRows() : QList<int>(); };
-    views.serialLabelFields = [window = QPointer<TMainForm>(&form)] {
+    views.serialLabelFields = [window = QPointer<MainWindowServices>(&form)] {
         return window ? QStringList{window->Settings.SNItem1Field, window->Settings.SNItem2Field} : QStringList();
     };
     return views;
 }
 
-QToolButton *reports_dropdown(const TMainForm &form)
+QToolButton *reports_dropdown(const MainWindowServices &form)
 {
     return form.findChild<QToolButton *>(QStringLiteral("ReportsDropdown"));
 }
@@ -65,7 +65,7 @@ void guarded(const std::function<void()> &handler)
     }
 }
 
-void calibration_report(TMainForm &form, bool preview)
+void calibration_report(MainWindowServices &form, bool preview)
 {
     const auto *historyRadio = form.findChild<QRadioButton *>(QStringLiteral("HistoryPrintRadio"));
     const bool history = historyRadio && historyRadio->isChecked();
@@ -85,7 +85,7 @@ void calibration_report(TMainForm &form, bool preview)
 }
 
 // The list reports of the Overdue, Find Gage and Check-In pages: the status list follows the page's gages.
-void page_report(TMainForm &form, int page, bool preview)
+void page_report(MainWindowServices &form, int page, bool preview)
 {
     TDataModule1 &m = *DataModule1;
     const bool overdue = page == mpOverdue, gages = page == mpFindGage;
@@ -96,7 +96,7 @@ void page_report(TMainForm &form, int page, bool preview)
     preview ? preview_report(name) : print_report(name);
 }
 
-void custom_report(TMainForm &form, bool preview)
+void custom_report(MainWindowServices &form, bool preview)
 {
     const QString name = selected_report(form);
     if (name.isEmpty()) {
@@ -108,18 +108,18 @@ void custom_report(TMainForm &form, bool preview)
 
 }  // namespace
 
-void PrintOverdueButtonClick(TMainForm &form) { page_report(form, mpOverdue, false); }
-void PreviewOverdueButtonClick(TMainForm &form) { page_report(form, mpOverdue, true); }
-void PrintGageButtonClick(TMainForm &form) { page_report(form, mpFindGage, false); }
-void PreviewGageButtonClick(TMainForm &form) { page_report(form, mpFindGage, true); }
-void PrintCalibrationButtonClick(TMainForm &form) { calibration_report(form, false); }
-void PreviewCalibrationButtonClick(TMainForm &form) { calibration_report(form, true); }
-void CheckinPrintButtonClick(TMainForm &form) { page_report(form, mpCheckIn, false); }
-void CheckinPreviewButtonClick(TMainForm &form) { page_report(form, mpCheckIn, true); }
-void CustReportPrintClick(TMainForm &form) { custom_report(form, false); }
-void CustReportPreviewClick(TMainForm &form) { custom_report(form, true); }
+void PrintOverdueButtonClick(MainWindowServices &form) { page_report(form, mpOverdue, false); }
+void PreviewOverdueButtonClick(MainWindowServices &form) { page_report(form, mpOverdue, true); }
+void PrintGageButtonClick(MainWindowServices &form) { page_report(form, mpFindGage, false); }
+void PreviewGageButtonClick(MainWindowServices &form) { page_report(form, mpFindGage, true); }
+void PrintCalibrationButtonClick(MainWindowServices &form) { calibration_report(form, false); }
+void PreviewCalibrationButtonClick(MainWindowServices &form) { calibration_report(form, true); }
+void CheckinPrintButtonClick(MainWindowServices &form) { page_report(form, mpCheckIn, false); }
+void CheckinPreviewButtonClick(MainWindowServices &form) { page_report(form, mpCheckIn, true); }
+void CustReportPrintClick(MainWindowServices &form) { custom_report(form, false); }
+void CustReportPreviewClick(MainWindowServices &form) { custom_report(form, true); }
 
-void PrintLabelButtonClick(TMainForm &form)
+void PrintLabelButtonClick(MainWindowServices &form)
 {
     const QString name = form.Settings.LabelReport;
     if (name.isEmpty())
@@ -132,7 +132,7 @@ void PrintLabelButtonClick(TMainForm &form)
     print_report(name);
 }
 
-void fill_report_list(TMainForm &form)
+void fill_report_list(MainWindowServices &form)
 {
     QToolButton *dropdown = reports_dropdown(form);
     if (!dropdown)
@@ -155,7 +155,7 @@ void fill_report_list(TMainForm &form)
     dropdown->setText(QStringLiteral("Reports"));
 }
 
-QString selected_report(const TMainForm &form)
+QString selected_report(const MainWindowServices &form)
 {
     const QToolButton *dropdown = reports_dropdown(form);
     if (!dropdown || !dropdown->menu())
@@ -166,7 +166,7 @@ QString selected_report(const TMainForm &form)
     return {};
 }
 
-void select_report(TMainForm &form, const QString &name)
+void select_report(MainWindowServices &form, const QString &name)
 {
     QToolButton *dropdown = reports_dropdown(form);
     if (!dropdown || !dropdown->menu())
@@ -176,13 +176,13 @@ void select_report(TMainForm &form, const QString &name)
             action->trigger();
 }
 
-void install_report_buttons(TMainForm &form)
+void install_report_buttons(MainWindowServices &form)
 {
     report_views = views_of(form);
-    print_dialog_wanted = [window = QPointer<TMainForm>(&form)] {
+    print_dialog_wanted = [window = QPointer<MainWindowServices>(&form)] {
         return window && window->Settings.UsePrintDialog;   // "Show Printer Dialog Before Printing", as it stands
     };
-    const std::pair<const char *, void (*)(TMainForm &)> buttons[] = {
+    const std::pair<const char *, void (*)(MainWindowServices &)> buttons[] = {
         {"PrintOverdueButton", PrintOverdueButtonClick},     {"PreviewOverdueButton", PreviewOverdueButtonClick},
         {"PrintGageButton", PrintGageButtonClick},           {"PreviewGageButton", PreviewGageButtonClick},
         {"PrintCalibrationButton", PrintCalibrationButtonClick}, {"PreviewCalibrationButton", PreviewCalibrationButtonClick},
@@ -206,7 +206,7 @@ void install_report_buttons(TMainForm &form)
     // The list of the program's one main window; a hook set already (tests) stays.
     if (!startup_hooks::fill_report_list)
         startup_hooks::fill_report_list = [] {
-            if (MainForm)
-                fill_report_list(*MainForm);
+            if (MainWindow)
+                fill_report_list(*MainWindow);
         };
 }

@@ -11,7 +11,7 @@
 #include "app/data/ScanLookup.h"
 #include "app/data/TarnwickTypes.h"
 #include "app/ui/CheckOutCommands.h"
-#include "app/ui/MainUnit.h"
+#include "app/ui/MainWindowServices.h"
 #include "platform/db/Connection.h"
 #include "platform/grid/GridView.h"
 #include "platform/ribbon/RibbonBar.h"
@@ -28,7 +28,7 @@ bool TScanForm::gage_exists_where(const QString &code, const QString &condition)
 
 bool TScanForm::run_builtin_action(int mode, const QString &code)
 {
-    if (!MainForm || !DataModule1 || !DataModule1->database_connected())
+    if (!MainWindow || !DataModule1 || !DataModule1->database_connected())
         return false;
     switch (mode) {
     case smCheckIn:
@@ -85,14 +85,14 @@ bool TScanForm::locate_master(const QString &code)
     if (row < 0)
         return false;
     if (row != master.recNo() && gage_edited)
-        MainForm->save_or_discard_gage_edits(QStringLiteral("Changes have not been saved"), QStringLiteral("Save?"));
+        MainWindow->save_or_discard_gage_edits(QStringLiteral("Changes have not been saved"), QStringLiteral("Save?"));
     return locate_code(master, code);
 }
 
 void TScanForm::switch_to_page(int page)
 {
-    if (MainForm->AdvToolBarPager1->currentIndex() != page)
-        MainForm->go_to_page(page);
+    if (MainWindow->AdvToolBarPager1->currentIndex() != page)
+        MainWindow->go_to_page(page);
 }
 
 // Check-in and check-out are refused, whatever the code, without their permission.
@@ -105,7 +105,7 @@ bool TScanForm::scan_check_in(const QString &code)
         return not_found(code);
     const QVariant id = log.fieldByName(QStringLiteral("gage_id")).value();
     switch_to_page(mpCheckIn);
-    auto *commands = MainForm->findChild<CheckOutCommands *>();
+    auto *commands = MainWindow->findChild<CheckOutCommands *>();
     return commands && commands->run_on_gages({id}, TStatusCommand::ScanStatus, gsIn, pmCheckIn);
 }
 
@@ -117,7 +117,7 @@ bool TScanForm::scan_check_out(const QString &code)
         return not_found(code);
     const QVariant id = DataModule1->MasterTable.fieldByName(QStringLiteral("gage_id")).value();
     switch_to_page(mpFindGage);
-    auto *commands = MainForm->findChild<CheckOutCommands *>();
+    auto *commands = MainWindow->findChild<CheckOutCommands *>();
     return commands && commands->run_on_gages({id}, TStatusCommand::ScanStatus, gsOut, pmCheckOut);
 }
 
@@ -130,29 +130,29 @@ bool TScanForm::scan_open_page(const QString &code, int page)
         return not_found(code);
     Dataset &master = DataModule1->MasterTable;
     const QVariant id = master.fieldByName(QStringLiteral("gage_id")).value();
-    const bool switching = MainForm->AdvToolBarPager1->currentIndex() != page;
+    const bool switching = MainWindow->AdvToolBarPager1->currentIndex() != page;
     switch_to_page(page);
     const bool moved = master.fieldByName(QStringLiteral("gage_id")).value() != id;
     if (moved)
         master.locate(QStringLiteral("gage_id"), {id});
     if (moved || !switching)
-        MainForm->go_to_page(page);   // the editor, or the test points, history, labels and count, of the gage
+        MainWindow->go_to_page(page);   // the editor, or the test points, history, labels and count, of the gage
     return true;
 }
 
 bool TScanForm::scan_find(const QString &code)
 {
-    switch (MainForm->AdvToolBarPager1->currentIndex()) {
+    switch (MainWindow->AdvToolBarPager1->currentIndex()) {
     case mpOverdue:
         return locate_code(DataModule1->OverDueTable, code) || not_found(code);
     case mpFindGage:
     case mpEditGage:
     case mpCalibration: {
-        const int page = MainForm->AdvToolBarPager1->currentIndex();
+        const int page = MainWindow->AdvToolBarPager1->currentIndex();
         if (!locate_master(code))
             return not_found(code);
         if (page != mpFindGage)
-            MainForm->go_to_page(page);   // the page shown again for the gage found
+            MainWindow->go_to_page(page);   // the page shown again for the gage found
         return true;
     }
     case mpCheckIn: {
@@ -163,7 +163,7 @@ bool TScanForm::scan_find(const QString &code)
         Dataset &log = DataModule1->GageLogTable;
         if (log.isEmpty() || log.fieldByName(QStringLiteral("checkedout")).asInteger() < 1 || !locate_code(log, code))
             return not_found(code);
-        MainForm->cxCheckinGridDBTableView1->setFocusedSourceRow(log.recNo(), true);
+        MainWindow->cxCheckinGridDBTableView1->setFocusedSourceRow(log.recNo(), true);
         return true;
     }
     default:

@@ -6,9 +6,9 @@
 
 #include "app/common/ProductCodes.h"
 #include "app/data/TarnwickTypes.h"
+#include "app/scripting/CalibrationScript.h"
+#include "app/scripting/ScriptHostHooks.h"
 #include "platform/db/Connection.h"
-#include "script/host/CalibrationScript.h"
-#include "script/host/ScriptHostHooks.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -77,6 +77,7 @@ StartResult start_application(const QStringList &arguments)
     };
     StatusListSource::icon = [](int n) { return n >= 0 && n < 10 ? QIcon(status_list->image(n)) : QIcon(); };
     MainForm = new TMainForm;
+    MainWindow = MainForm;
     const TMainForm::StartOutcome outcome = MainForm->FormCreate(arguments);
 
     SecurityForm = new TSecurityForm(uilSecurityManager1);   // never shown: no parent window
@@ -105,6 +106,7 @@ void finish_application()
     destroy(MemoForm);
     destroy(SecurityForm);
     destroy(MainForm);
+    MainWindow = nullptr;
     free_security_components();
     destroy(DataModule1);
     StatusListSource::captions = nullptr;

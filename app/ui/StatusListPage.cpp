@@ -4,7 +4,7 @@
 #include "app/data/StatusList.h"
 #include "app/ui/FrameUnit.h"
 #include "app/ui/IconUnit.h"
-#include "app/ui/MainUnit.h"
+#include "app/ui/MainWindowServices.h"
 #include "app/ui/SecurityFormUnit.h"
 
 #include <QLabel>
@@ -63,7 +63,7 @@ void TStatusListPage::BitBtn1Click()
         fill_icon_dataset(list_, DataModule1->IconDataset);
 }
 
-TStatusListPage *install_status_page(TMainForm &form, TStatusList &list)
+TStatusListPage *install_status_page(MainWindowServices &form, TStatusList &list)
 {
     auto *page = new TStatusListPage(list, form.Frame11);
     form.Frame11->StatusListHolder->addWidget(page, 1);

@@ -2,10 +2,10 @@
 
 #include <QWidget>
 
+class MainWindowServices;
 class QLabel;
 class QListWidget;
 class QPushButton;
-class TMainForm;
 class TStatusList;
 
 // The Status page of the settings: the ten entries of the status list with their pictures (a double click changes
@@ -31,4 +31,4 @@ private:
 
 // Puts the Status page into the window's settings view (named "SettingsStatus", which the Settings permission
 // shows and hides).
-TStatusListPage *install_status_page(TMainForm &form, TStatusList &list);
+TStatusListPage *install_status_page(MainWindowServices &form, TStatusList &list);

@@ -7,7 +7,7 @@
 #include "app/data/TestPoints.h"
 #include "app/ui/GridBinding.h"
 #include "app/ui/GridCommands.h"
-#include "app/ui/MainUnit.h"
+#include "app/ui/MainWindowServices.h"
 #include "app/ui/SecurityFormUnit.h"
 #include "platform/db/DbError.h"
 #include "platform/grid/GridView.h"
@@ -30,7 +30,7 @@ void guarded(const std::function<void()> &handler)
 
 }  // namespace
 
-TTestPointGrid::TTestPointGrid(TMainForm &form) : QObject(&form)
+TTestPointGrid::TTestPointGrid(MainWindowServices &form) : QObject(&form)
 {
     setObjectName(QStringLiteral("TestPointGridCommands"));
     QWidget *placeholder = form.findChild<QWidget *>(QStringLiteral("TestPointGrid"));

@@ -3,9 +3,9 @@
 #include <QObject>
 
 class GridView;
+class MainWindowServices;
 class QAction;
 class QMenu;
-class TMainForm;
 
 // The Edit Gage page's list of the gage's test points: one column "Test Point", a popup to add and delete rows.
 // Deleting a test point deletes its results in every calibration with it, in one transaction.
@@ -13,7 +13,7 @@ class TTestPointGrid : public QObject
 {
     Q_OBJECT
 public:
-    explicit TTestPointGrid(TMainForm &form);
+    explicit TTestPointGrid(MainWindowServices &form);
 
     // Binds the grid to the test points of the current gage (after the connection is made).
     void bind();

@@ -1,7 +1,7 @@
 #include "app/ui/Themes.h"
 
 #include "app/ui/FrameUnit.h"
-#include "app/ui/MainUnit.h"
+#include "app/ui/MainWindowServices.h"
 #include "platform/grid/GridView.h"
 #include "platform/ribbon/RibbonBar.h"
 
@@ -32,7 +32,7 @@ BarColors status_bar_colors(int theme)
 
 }  // namespace
 
-void apply_theme(TMainForm &form, int theme)
+void apply_theme(MainWindowServices &form, int theme)
 {
     if (theme < thBlue || theme > thBlack)
         return;
@@ -58,7 +58,7 @@ void apply_theme(TMainForm &form, int theme)
         form.Frame11->setProperty("Theme", theme);
 }
 
-bool theme_matches(const TMainForm &form, int theme)
+bool theme_matches(const MainWindowServices &form, int theme)
 {
     return form.AdvToolBarPager1->theme() == theme;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-class TMainForm;
+class MainWindowServices;
 
 // The three colour themes (TTheme, the settings key Style): thBlue 0, thSilver 1, thBlack 2.
 enum TTheme { thBlue = 0, thSilver = 1, thBlack = 2 };
@@ -11,6 +11,6 @@ enum TTheme { thBlue = 0, thSilver = 1, thBlack = 2 };
 //
 // Widgets that draw their own theme (the Edit Gage editor, the inspector, the settings frame) receive it as the
 // property "Theme" (an int), which a Q_PROPERTY of that name picks up.
-void apply_theme(TMainForm &form, int theme);
+void apply_theme(MainWindowServices &form, int theme);
 // True when `theme` is the one the ribbon shows now.
-bool theme_matches(const TMainForm &form, int theme);
+bool theme_matches(const MainWindowServices &form, int theme);

@@ -8,6 +8,7 @@
 #include "app/data/ReportDatasets.h"
 #include "app/data/Reports.h"
 #include "app/data/TarnwickTypes.h"
+#include "app/scripting/ScriptHostHooks.h"
 #include "app/ui/GridBinding.h"
 #include "app/ui/MainUnit.h"
 #include "app/ui/ReportButtons.h"
@@ -17,7 +18,6 @@
 #include "platform/report/ReportDataSource.h"
 #include "platform/report/ReportExport.h"
 #include "platform/report/ReportPreview.h"
-#include "script/host/ScriptHostHooks.h"
 #include "tests/support/PdfText.h"
 
 #include <QAbstractButton>

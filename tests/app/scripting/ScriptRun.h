@@ -1,8 +1,8 @@
 #pragma once
 
 // Running a script through the host the way the program does, and reading what it printed and said.
+#include "app/scripting/CalibrationScript.h"
 #include "platform/system/MessageSeam.h"
-#include "script/host/CalibrationScript.h"
 
 #include <QList>
 #include <QStringList>

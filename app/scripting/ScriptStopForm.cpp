@@ -1,4 +1,4 @@
-#include "script/host/ScriptStopForm.h"
+#include "app/scripting/ScriptStopForm.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

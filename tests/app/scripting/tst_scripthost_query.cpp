@@ -3,9 +3,9 @@
 #include "tests/platform/db/TestBackends.h"
 
 #include "app/data/DataUnit1.h"
+#include "app/scripting/CalibrationScript.h"
 #include "platform/db/Dataset.h"
-#include "script/host/CalibrationScript.h"
-#include "tests/script/host/ScriptRun.h"
+#include "tests/app/scripting/ScriptRun.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

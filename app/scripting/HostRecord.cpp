@@ -1,7 +1,7 @@
 // The current gage record (the dataset of the gage list) and dates as day numbers.
-#include "script/host/CalibrationScript.h"
-#include "script/host/HostRecord.h"
-#include "script/host/HostRoutines.h"
+#include "app/scripting/CalibrationScript.h"
+#include "app/scripting/HostRecord.h"
+#include "app/scripting/HostRoutines.h"
 
 #include "app/data/DataUnit1.h"
 #include "platform/db/DbError.h"

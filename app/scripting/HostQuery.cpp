@@ -1,7 +1,7 @@
 // The scripts' own query on the user's connection: commands, a result to walk, and one row updated by its key.
-#include "script/host/CalibrationScript.h"
-#include "script/host/HostRecord.h"
-#include "script/host/HostRoutines.h"
+#include "app/scripting/CalibrationScript.h"
+#include "app/scripting/HostRecord.h"
+#include "app/scripting/HostRoutines.h"
 
 #include "app/common/MymessageVCL.h"
 #include "app/data/DataUnit1.h"

@@ -1,8 +1,8 @@
-#include "script/host/HostFunctions.h"
+#include "app/scripting/HostFunctions.h"
 
+#include "app/scripting/HostRoutines.h"
 #include "platform/system/MessageSeam.h"
 #include "script/ScriptUi.h"
-#include "script/host/HostRoutines.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,8 +1,8 @@
-#include "script/host/ScriptRunWatch.h"
+#include "app/scripting/ScriptRunWatch.h"
 
+#include "app/scripting/CalibrationScript.h"
+#include "app/scripting/ScriptStopForm.h"
 #include "script/dbasic.h"
-#include "script/host/CalibrationScript.h"
-#include "script/host/ScriptStopForm.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -58,8 +58,8 @@ void compile_default_script();
 // or 1 when the file could not be written.
 int save_default_script(const QString &text);
 
-// Fills the main window's start and close hooks and the calibration save's compile and run hooks (only those still
-// empty) and installs the engine's message boxes.
+// Fills the calibration save's compile and run hooks (only those still empty) and installs the engine's message
+// boxes. The main window's start and close hooks are filled by the window's side (app/ui/ScriptHostLink).
 void install_calibration_script();
 
 // ---- shared by the built-ins -----------------------------------------------------------------------------------

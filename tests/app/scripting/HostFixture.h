@@ -4,10 +4,10 @@
 // message seam recording every question. Scripts are compiled and run through the host's own operations.
 #include "app/common/ProductCodes.h"
 #include "app/data/DataUnit1.h"
+#include "app/scripting/CalibrationScript.h"
 #include "platform/system/MessageSeam.h"
-#include "script/host/CalibrationScript.h"
+#include "tests/app/scripting/ScriptRun.h"
 #include "tests/app/ui/FixtureDatabase.h"
-#include "tests/script/host/ScriptRun.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,13 +1,12 @@
-#include "script/host/CalibrationScript.h"
+#include "app/scripting/CalibrationScript.h"
 
 #include "app/common/MymessageVCL.h"
 #include "app/common/ProductCodes.h"
 #include "app/data/ScriptAfterCalibration.h"
 #include "app/data/TarnwickTypes.h"
-#include "app/ui/StartupHooks.h"
+#include "app/scripting/HostFunctions.h"
+#include "app/scripting/ScriptRunWatch.h"
 #include "platform/db/Dataset.h"
-#include "script/host/HostFunctions.h"
-#include "script/host/ScriptRunWatch.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -135,10 +134,6 @@ int save_default_script(const QString &text)
 void install_calibration_script()
 {
     install_script_ui();
-    if (!startup_hooks::compile_default_script)
-        startup_hooks::compile_default_script = [] { compile_default_script(); };
-    if (!startup_hooks::free_script_engine)
-        startup_hooks::free_script_engine = [] { free_script_engine(); };
     if (!ScriptAfterCalibration::compile_script)
         ScriptAfterCalibration::compile_script = compile_script;
     if (!ScriptAfterCalibration::run_script)

@@ -1,14 +1,14 @@
 // The script host on an SQLite gage database: its keys, the slots kept between runs, the gage record's fields,
 // dates as day numbers, the print buffer, files and programs, reports and the scanned code, and the life cycle of
 // the one engine (the default script at start, the calibration script, a run that is stopped or must be waited for).
-#include "tests/script/host/HostFixture.h"
+#include "tests/app/scripting/HostFixture.h"
 
 #include "app/data/ScriptAfterCalibration.h"
 #include "app/data/TarnwickTypes.h"
-#include "script/host/HostFunctions.h"
-#include "script/host/ScriptHostHooks.h"
-#include "script/host/ScriptRunWatch.h"
-#include "script/host/ScriptStopForm.h"
+#include "app/scripting/HostFunctions.h"
+#include "app/scripting/ScriptHostHooks.h"
+#include "app/scripting/ScriptRunWatch.h"
+#include "app/scripting/ScriptStopForm.h"
 
 #include <QMainWindow>
 #include <QPushButton>

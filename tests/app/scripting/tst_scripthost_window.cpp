@@ -5,6 +5,7 @@
 #include "app/data/DataUnit1.h"
 #include "app/data/ScriptAfterCalibration.h"
 #include "app/data/TarnwickTypes.h"
+#include "app/scripting/CalibrationScript.h"
 #include "app/ui/MainUnit.h"
 #include "app/ui/Startup.h"
 #include "app/ui/StartupHooks.h"
@@ -12,9 +13,8 @@
 #include "platform/ribbon/RibbonBar.h"
 #include "platform/security/LoginDialog.h"
 #include "platform/system/MessageSeam.h"
-#include "script/host/CalibrationScript.h"
+#include "tests/app/scripting/ScriptRun.h"
 #include "tests/app/ui/FixtureDatabase.h"
-#include "tests/script/host/ScriptRun.h"
 
 #include <QAbstractItemModel>
 #include <QDir>

@@ -1,6 +1,6 @@
 // Values kept between runs, instr, true and false, and the print buffer.
-#include "script/host/CalibrationScript.h"
-#include "script/host/HostRoutines.h"
+#include "app/scripting/CalibrationScript.h"
+#include "app/scripting/HostRoutines.h"
 
 #include "app/common/ProductCodes.h"
 

@@ -1,7 +1,7 @@
 // The main window's pages and grids, files, reports, the scan dialog and the beep.
-#include "script/host/CalibrationScript.h"
-#include "script/host/HostRoutines.h"
-#include "script/host/ScriptHostHooks.h"
+#include "app/scripting/CalibrationScript.h"
+#include "app/scripting/HostRoutines.h"
+#include "app/scripting/ScriptHostHooks.h"
 
 #include "app/common/ShellOpen.h"
 #include "app/data/DataUnit1.h"
