@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageLogContext>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -94,8 +95,9 @@ QList<SourceTable> readRegister(Connection &source, const QString &path, const Q
 {
     if (!source.hasTable(QStringLiteral("gagemaster")))
         throw Refusal{QStringLiteral("%1 is not a gage register: it has no table gagemaster.").arg(path)};
-    const QStringList names = column(source, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
-                                                            "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name"));
+    const QStringList names =
+        column(source, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                      "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name"));
     QStringList unknown, untyped;
     QList<SourceTable> tables;
     for (const SchemaScript::Table &table : schema) {
@@ -267,8 +269,12 @@ private:
             try {
                 server_.exec(insert, values);
             } catch (const DbError &e) {
-                throw DbError(QStringLiteral("Row %1 of %2 could not be copied: %3").arg(n).arg(t.schema.name,
-                                                                                           e.message()));
+                const qsizetype key = t.schema.autoKey.isEmpty() ? -1 : indexOfName(t.columns, t.schema.autoKey);
+                const QString which = key < 0 ? QStringLiteral("Row %1").arg(n)
+                                              : QStringLiteral("The row with %1 %2").arg(t.columns.at(key),
+                                                                                         values.at(key).toString());
+                throw DbError(QStringLiteral("%1 of %2 could not be copied: %3").arg(which, t.schema.name,
+                                                                                   e.message()));
             }
         }
     }
@@ -338,10 +344,19 @@ int run(const QString &source, const QString &schemaPath)
     return 0;
 }
 
+// Qt's own warnings repeat driver errors this tool reports itself, in words; the rest still reach standard error,
+// with any password masked.
+void qtMessage(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        say(stderr, text);
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
+    qInstallMessageHandler(qtMessage);
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 4) {

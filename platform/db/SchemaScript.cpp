@@ -97,7 +97,8 @@ QList<Token> tokenize(const QString &statement)
         }
         if (ch.isLetter() || ch == QLatin1Char('_')) {
             qsizetype end = i + 1;
-            while (end < statement.size() && (statement.at(end).isLetterOrNumber() || statement.at(end) == QLatin1Char('_')))
+            while (end < statement.size()
+                   && (statement.at(end).isLetterOrNumber() || statement.at(end) == QLatin1Char('_')))
                 ++end;
             tokens.append({Token::Word, statement.mid(i, end - i)});
             i = end;
