@@ -155,6 +155,11 @@ void checkServer(Connection &server, const QList<SchemaScript::Table> &schema)
                                      "expects texts compared without regard to case. Create it with CHARACTER SET "
                                      "utf8mb4, whose default collation ignores case.").arg(database.toString(),
                                                                                             collation)};
+    // The program names a table in more than one spelling (calibrationheader, CalibrationHeader).
+    if (server.scalar(QStringLiteral("SELECT @@lower_case_table_names")).toInt() < 1)
+        throw Refusal{QStringLiteral("The server tells table names apart by their case (lower_case_table_names=0); "
+                                     "the program names its tables without regard to case. Set "
+                                     "lower_case_table_names=1 in the server's configuration first.")};
     const QStringList present = column(server, QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES "
                                                               "WHERE TABLE_SCHEMA = ? ORDER BY TABLE_NAME"),
                                        {database});
