@@ -204,7 +204,8 @@ public:
     void copyRows(const QList<SourceTable> &tables)
     {
         // A key 0 stays 0 instead of asking for the next number.
-        server_.exec(QStringLiteral("SET SESSION sql_mode = CONCAT(@@SESSION.sql_mode, ',NO_AUTO_VALUE_ON_ZERO')"));
+        server_.exec(QStringLiteral("SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), "
+                                    "'NO_AUTO_VALUE_ON_ZERO')"));
         server_.beginTransaction();
         try {
             for (const SourceTable &t : tables)

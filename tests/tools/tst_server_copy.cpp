@@ -413,7 +413,8 @@ void ServerCopyTest::addedColumnsAndDeletedKeys()
                                 "ALTER TABLE gagemaster ADD RepairMemo TEXT",
                                 "ALTER TABLE CalibrationHeader ADD Temperature DECIMAL(18,6)",
                                 "ALTER TABLE CalibrationHeader ADD Checked DATE",
-                                "DELETE FROM gagemaster WHERE gage_id = 8"})
+                                "DELETE FROM gagemaster WHERE gage_id = 8",
+                                "INSERT INTO groups (id, groupname) VALUES (0, 'Key zero')"})
             c.exec(QString::fromLatin1(sql));
         c.exec(QStringLiteral("UPDATE gagemaster SET Calibrator = ?, Sealed = ?, RepairMemo = ? WHERE gage_id = ?"),
                {QStringLiteral("Ann"), true, QStringLiteral("line 1\nline 2"), 2});
@@ -448,6 +449,8 @@ void ServerCopyTest::addedColumnsAndDeletedKeys()
     QVERIFY(header.next());
     QCOMPARE(header.value(0).toDouble(), 20.25);
     QCOMPARE(Field::toDateTime(header.value(1)).date(), QDate(2030, 2, 3));
+    QCOMPARE(c.scalar(QStringLiteral("SELECT groupname FROM groups WHERE id = ?"), {0}).toString(),
+             QStringLiteral("Key zero"));   // a key 0 stays 0
     QSqlQuery insert =
         c.select(QStringLiteral("INSERT INTO gagemaster (gagesn) VALUES (?)"), {QStringLiteral("NEW-1")});
     QCOMPARE(c.lastInsertId(insert).toInt(), 9);   // 8 was given once and deleted
