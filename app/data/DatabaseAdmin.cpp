@@ -4,6 +4,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
+#include "platform/db/SchemaScript.h"
 
 #include <QSqlRecord>
 
@@ -47,9 +48,8 @@ QString column_type(Backend backend, SqlDialect::AddedFieldType type)
             return memo ? QStringLiteral("TEXT") : QStringLiteral("BOOLEAN");
         break;
     case Backend::MySql:
-        if (memo || boolean)
-            return memo ? QStringLiteral("LONGTEXT") : QStringLiteral("TINYINT(1)");
-        break;
+        // The same mapping as the server's tables are made with (tools/make-database --server).
+        return SchemaScript::mySqlColumnType(SqlDialect::addedColumnType(sdAccess, type));
     case Backend::SqlServer:
         if (memo || boolean)
             return memo ? QStringLiteral("NVARCHAR(MAX)") : QStringLiteral("BIT");

@@ -164,7 +164,9 @@ bool Connection::openSqliteFile(const QString &path, QString *error)
         if (scalar(QStringLiteral("SELECT count(*) FROM sqlite_master")).toInt() == 0)
             return fail(QStringLiteral("%1 holds no tables.").arg(file));
     } catch (const DbError &e) {
-        return fail(unreadableReason(file, sqliteHandle(database()), e.message()));
+        // The reason first: the handle's database must be let go before fail() closes the connection.
+        const QString reason = unreadableReason(file, sqliteHandle(database()), e.message());
+        return fail(reason);
     }
     // SQLite falls back to reading a file it may not write; a folder it may not write keeps it from writing too.
     sqlite3 *db = sqliteHandle(database());

@@ -1,11 +1,11 @@
 #include "TestBackends.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/SchemaScript.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QTest>
 
@@ -18,22 +18,8 @@ QStringList backends()
 
 QStringList schemaStatements(const QString &file, bool mysql)
 {
-    QFile f(QStringLiteral(TARNWICK_SOURCE_DIR "/data/") + file);
-    if (!f.open(QIODevice::ReadOnly))
-        qFatal("cannot read %s", qPrintable(f.fileName()));
-    QString text = QString::fromUtf8(f.readAll());
-    text.remove(QRegularExpression(QStringLiteral("--[^\n]*")));
-    if (mysql) {
-        text.replace(QStringLiteral("AUTOINCREMENT"), QStringLiteral("AUTO_INCREMENT"));
-        text.remove(QStringLiteral(" COLLATE NOCASE"));
-        text.replace(QStringLiteral("\"order\""), QStringLiteral("`order`"));
-        text.replace(QStringLiteral(" MEMO"), QStringLiteral(" TEXT"));
-    }
-    QStringList statements;
-    for (const QString &s : text.split(QLatin1Char(';')))
-        if (!s.trimmed().isEmpty())
-            statements << s.trimmed();
-    return statements;
+    return SchemaScript::fileStatements(QStringLiteral(TARNWICK_SOURCE_DIR "/data/") + file,
+                                        mysql ? SchemaScript::Target::MySql : SchemaScript::Target::Sqlite);
 }
 
 void makeSqliteFile(const QString &path, const QStringList &extra)

@@ -14,7 +14,7 @@ namespace testdb {
 // "mariadb" (the server of the mariadb fixture, through its file DSN).
 QStringList backends();
 
-// The statements of a schema file, for SQLite or translated for MariaDB.
+// The statements of a schema file, for SQLite or translated for MariaDB (the translation tools/make-database uses).
 QStringList schemaStatements(const QString &file, bool mysql);
 
 // A new SQLite file at `path` made from data/schema.sql (and the statements in `extra`).
