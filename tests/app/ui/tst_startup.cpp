@@ -2,6 +2,7 @@
 // message seam and the login dialog answering.
 
 #include "tests/app/ui/StartupFixture.h"
+#include "tests/support/TestFiles.h"
 
 class StartupTest : public QObject, protected StartupFixture
 {
@@ -11,6 +12,7 @@ private slots:
     void cleanup() { tearDown(); }
 
     void noSettingsNoDatabase();
+    void headlessMissingDatabaseSaidOnce();
     void sendmailInAnyCase_data();
     void sendmailInAnyCase();
     void sendNowShowsTheOutcome_data();
@@ -46,6 +48,24 @@ void StartupTest::noSettingsNoDatabase()
     // Created in every case.
     QVERIFY(MainForm && SecurityForm && MemoForm && BlankMemoForm && SingleImage && IconForm && ActiveForm && ScanForm
             && AboutBox && DataInitModule);
+}
+
+// The headless run reports the missing database once: the data module's creation has said it already.
+void StartupTest::headlessMissingDatabaseSaidOnce()
+{
+    int sends = 0;
+    startup_hooks::send_overdue_email = [&] {
+        ++sends;
+        return false;
+    };
+    const StartResult result = start({QStringLiteral("tarnwick"), QStringLiteral("/sendmail")});
+    QCOMPARE(titles(), QStringList({"Database Not Found"}));
+    QVERIFY(questions_.at(0).body.contains(folder() + QStringLiteral("gages.mdb"), Qt::CaseInsensitive));
+    QVERIFY(result.quit);
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(sends, 1);
+    QCOMPARE(loginCalls_, 0);
+    QVERIFY(no_database);
 }
 
 void StartupTest::sendmailInAnyCase_data()
@@ -99,12 +119,15 @@ void StartupTest::sendNowShowsTheOutcome()
     QFETCH(bool, database);
     QFETCH(QString, framePort);
     QFETCH(QString, status);
-    writeSettings(QStringLiteral("EmailPort=25a\r\nSMTPServer=127.0.0.1\r\nEmailAddresses=a@x.test\r\n"));
+    writeSettings(
+        QStringLiteral("EmailPort=25a\r\nSMTPServer=127.0.0.1\r\nEmailAddresses=a@x.test\r\nUseMailLog=1\r\n"));
     if (database)
         makeDatabase();
     loginCancels_ = true;
     start();
     questions_.clear();
+    const QString mailLog = folder() + QStringLiteral("mail.txt");
+    testfiles::writeFile(mailLog, "S: 220 an earlier send\r\n");
     if (!framePort.isEmpty()) {
         auto *edit = MainForm->findChild<QLineEdit *>(QStringLiteral("PortEdit"));
         QVERIFY(edit);
@@ -113,6 +136,7 @@ void StartupTest::sendNowShowsTheOutcome()
     QVERIFY(!send_overdue_email());
     QCOMPARE(MainForm->status_text(1), status);
     QVERIFY(questions_.isEmpty());
+    QCOMPARE(QFileInfo(mailLog).size(), 0);   // emptied first, also when the send stops at once
 }
 
 void StartupTest::cancelledLoginWritesNothing()
