@@ -3,6 +3,7 @@
 
 #include "tests/app/ui/StartupFixture.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/UnreadableFile.h"
 
 class StartupTest : public QObject, protected StartupFixture
 {
@@ -13,6 +14,8 @@ private slots:
 
     void noSettingsNoDatabase();
     void headlessMissingDatabaseSaidOnce();
+    void unreadableFileIsNamed_data();
+    void unreadableFileIsNamed();
     void sendmailInAnyCase_data();
     void sendmailInAnyCase();
     void sendNowShowsTheOutcome_data();
@@ -66,6 +69,49 @@ void StartupTest::headlessMissingDatabaseSaidOnce()
     QCOMPARE(sends, 1);
     QCOMPARE(loginCalls_, 0);
     QVERIFY(no_database);
+}
+
+// A settings or database file that is there but may not be read (another user's group, say) is named as such, in
+// the window's start and in the headless run alike, never taken as empty without a word.
+void StartupTest::unreadableFileIsNamed_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("headless");
+    QTest::addColumn<QStringList>("titles");
+    QTest::newRow("settings") << "Tarnwick.ini" << false << QStringList{"Settings Not Readable"};
+    QTest::newRow("settings, headless") << "Tarnwick.ini" << true << QStringList{"Settings Not Readable"};
+    QTest::newRow("database") << "gages.mdb" << false << QStringList{"Database Not Found", "Database Not Found"};
+    QTest::newRow("database, headless") << "gages.mdb" << true << QStringList{"Database Not Found"};
+}
+
+void StartupTest::unreadableFileIsNamed()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, headless);
+    QFETCH(QStringList, titles);
+    writeSettings(QStringLiteral("SMTPServer=mail.example\r\n"));
+    makeDatabase();
+    startup_hooks::send_overdue_email = [] { return false; };
+    loginCancels_ = true;
+    const QString path = folder() + file;
+    StartResult result;
+    {
+        testfiles::UnreadableFile unreadable(path);
+        QFile probe(path);
+        QVERIFY(!probe.open(QIODevice::ReadOnly));
+        result = start(headless ? QStringList{QStringLiteral("tarnwick"), QStringLiteral("/sendmail")}
+                                : QStringList{QStringLiteral("tarnwick")});
+    }
+    QVERIFY(result.quit);
+    QCOMPARE(this->titles(), titles);
+    QVERIFY2(questions_.at(0).body.contains(path) && questions_.at(0).body.contains(QStringLiteral("cannot be read")),
+             qPrintable(questions_.at(0).body));
+    if (file == QLatin1String("Tarnwick.ini")) {
+        QCOMPARE(MainForm->Settings.SMTPServer, QString());   // this run has the defaults
+        QFile settings(path);
+        QVERIFY(settings.open(QIODevice::ReadOnly));
+        QVERIFY(settings.readAll().contains("SMTPServer=mail.example"));   // and the file stays as it was
+    }
 }
 
 void StartupTest::sendmailInAnyCase_data()
