@@ -156,7 +156,7 @@ bool TDataModule1::connectAccess(const QString &databaseFile)
     const QString found = Connection::findFileWithoutCase(databaseFile);
     const bool missing = !QFileInfo::exists(found);
     QFile file(found);
-    if (!missing && !file.open(QIODevice::ReadOnly))   // there, but this user may not read it: say so plainly
+    if (QFileInfo(found).isFile() && !file.open(QIODevice::ReadOnly))   // there, but this user may not read it
         error = QStringLiteral("The file exists but cannot be read (%1).").arg(file.errorString());
     message_box(QStringLiteral("Database Not Found"), missing ? databaseFile : databaseFile + QStringLiteral("\r\n") + error,
                 mkInformation);
