@@ -13,6 +13,12 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+// The time the program was linked, "yyyy-MM-dd hh:mm" in local time: the link puts in an object of its own that
+// defines it (cmake/BuildStamp.cmake). Weak: in a program linked without one its address is null.
+extern "C" {
+__attribute__((weak)) extern const char tarnwick_build_time[];
+}
+
 namespace {
 
 const QString Company = QStringLiteral("Orvane Software");
@@ -41,9 +47,14 @@ void demangle_report(const QString &path)
 
 QString build_stamp()
 {
-    // This unit's compile time: __DATE__ is "Mmm dd yyyy" with a blank before a one-digit day.
-    const QDate date = QDate::fromString(QStringLiteral(__DATE__).simplified(), QStringLiteral("MMM d yyyy"));
-    const QTime time = QTime::fromString(QStringLiteral(__TIME__), QStringLiteral("hh:mm:ss"));
+    const char *stamp = tarnwick_build_time;
+    if (!stamp)
+        return {};
+    const QDateTime built = QDateTime::fromString(QString::fromLatin1(stamp), QStringLiteral("yyyy-MM-dd hh:mm"));
+    if (!built.isValid())
+        return {};
+    const QDate date = built.date();
+    const QTime time = built.time();
     return QStringLiteral("%1-%2-%3 %4:%5")
         .arg(date.month())
         .arg(date.day())
@@ -63,8 +74,9 @@ crashreport::Fields crash_fields()
     const QString key = ProductCodes::VersionKey;
     crashreport::Fields fields{
         {QStringLiteral("compiletime"), build_stamp()},
-        {QStringLiteral("installtime"), registryfile::readValue(Company, Product, key, QStringLiteral("InstallDate"))},
-        {QStringLiteral("installpath"), registryfile::readValue(Company, Product, key, QStringLiteral("Path"))},
+        {QStringLiteral("installtime"),
+         registryfile::readInstallationValue(Company, Product, key, QStringLiteral("InstallDate"))},
+        {QStringLiteral("installpath"), registryfile::readInstallationValue(Company, Product, key, QStringLiteral("Path"))},
         {QStringLiteral("userfilespath"), ProductCodes::UserDataPath},
     };
     const QString compiler = development_environment_name();
@@ -91,7 +103,10 @@ void AddBugReportFields(bool offer)
 
 int offer_crash_reports()
 {
-    const QStringList reports = crashreport::newReports(crashreport::folder());
+    // Reports of a run that ended before the user data folder was known lie in the fallback folder.
+    QStringList reports = crashreport::newReports(crashreport::folder());
+    if (QDir::cleanPath(fallback_crash_folder()) != QDir::cleanPath(crashreport::folder()))
+        reports += crashreport::newReports(fallback_crash_folder());
     if (reports.isEmpty())
         return 0;
     QString newest;

@@ -6,11 +6,13 @@
 
 // The program's side of crash reports: its own fields, where the reports go, and the offer at the next start.
 //
-// Fields, in this order: `compiletime` (the build stamp: month-day-year without leading zeros, a blank, hours:minutes),
-// `installtime` and `installpath` (the installer's InstallDate and Path from the registry stand-in, empty when
-// missing), `userfilespath` (UserDataPath), and `Compiler` only when a development environment's launcher is
-// installed. No settings value, password or connection string is ever among them.
+// Fields, in this order: `compiletime` (the build stamp, the time of the link: month-day-year without leading zeros,
+// a blank, hours:minutes), `installtime` and `installpath` (the installer's InstallDate and Path from the registry
+// stand-in: the machine's file when it holds the version key, else the user's own; empty when missing),
+// `userfilespath` (UserDataPath), and `Compiler` only when a development environment's launcher is installed.
+// No settings value, password or connection string is ever among them.
 
+// The build stamp from the time the program was linked; empty in a program linked without a stamp.
 QString build_stamp();
 // The friendly name of the installed development environment's launcher (its desktop entry), or empty.
 QString development_environment_name();
@@ -25,6 +27,7 @@ QString fallback_crash_folder();
 // earlier run are offered to the user.
 void AddBugReportFields(bool offer);
 
-// Each report in the folder in use not offered yet has its stack names made readable and is marked seen; the newest is offered through
+// Each report not offered yet, in the folder in use and in the fallback folder (a run that ended before the user data
+// folder was known), has its stack names made readable and is marked seen; the newest is offered through
 // message_box, and opened with the desktop's viewer on Yes. Returns the number of reports found.
 int offer_crash_reports();

@@ -1,15 +1,17 @@
 #include "app/data/CheckOutLog.h"
 
 #include "app/common/ProductCodes.h"
-#include "app/common/SubstitutePath.h"
 #include "platform/db/Field.h"
 
 QString check_out_log_path(const QString &accessDatabaseFile)
 {
-    QString path = SubstitutePathPrefix(accessDatabaseFile);
+    // The path as the settings hold it: no path substitution, so the log stays beside the file the settings name.
+    QString path = accessDatabaseFile;
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    const QString folder = slash >= 0 ? path.left(slash + 1) : ProductCodes::UserDataPath;
+    qsizetype end = path.lastIndexOf(QLatin1Char('/'));
+    if (end < 0 && path.size() >= 2 && path.at(1) == QLatin1Char(':') && path.at(0).isLetter())
+        end = 1;   // "C:gages.mdb": the drive is the folder part
+    const QString folder = end >= 0 ? path.left(end + 1) : ProductCodes::UserDataPath;
     return folder + QStringLiteral("CheckedOut.mdb");
 }
 

@@ -13,8 +13,8 @@
 enum TLogKind { lkCheckOut = 0, lkCheckIn = 1 };
 
 // "CheckedOut.mdb" in the folder of the Access database file of the settings, whatever the database kind in use.
-// A stored Windows path is substituted first and read with "\" as a separator; a name without a folder part
-// goes to the user data folder (where the program finds the gage database itself).
+// The path is taken as the settings hold it, without path substitution, and read with "\" as a separator; a name
+// without a folder part goes to the user data folder (where the program finds the gage database itself).
 QString check_out_log_path(const QString &accessDatabaseFile);
 
 class CheckOutLog

@@ -10,6 +10,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/system/MessageSeam.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 
@@ -152,7 +153,11 @@ bool TDataModule1::connectAccess(const QString &databaseFile)
     QString error;
     if (ADOConnection1.openSqliteFile(databaseFile, &error))
         return true;
-    const bool missing = !QFileInfo::exists(Connection::findFileWithoutCase(databaseFile));
+    const QString found = Connection::findFileWithoutCase(databaseFile);
+    const bool missing = !QFileInfo::exists(found);
+    QFile file(found);
+    if (QFileInfo(found).isFile() && !file.open(QIODevice::ReadOnly))   // there, but this user may not read it
+        error = QStringLiteral("The file exists but cannot be read (%1).").arg(file.errorString());
     message_box(QStringLiteral("Database Not Found"), missing ? databaseFile : databaseFile + QStringLiteral("\r\n") + error,
                 mkInformation);
     markFailed();
@@ -161,7 +166,14 @@ bool TDataModule1::connectAccess(const QString &databaseFile)
 
 void TDataModule1::DataModuleCreate()
 {
-    IniFile ini(ProductCodes::UserDataPath + QStringLiteral("Tarnwick.ini"));
+    const QString settingsPath = ProductCodes::UserDataPath + QStringLiteral("Tarnwick.ini");
+    IniFile ini;
+    QString unreadable;
+    if (!ini.load(settingsPath, &unreadable))   // a file that is there is never taken as empty without a word
+        message_box(QStringLiteral("Settings Not Readable"),
+                    QStringLiteral("%1 exists but cannot be read (%2).\r\nThis run uses the default settings and "
+                                   "does not write over the file.").arg(settingsPath, unreadable),
+                    mkInformation);
     const QString section = QStringLiteral("Tarnwick");
     const QString database = ini.readString(section, QStringLiteral("Database"), QStringLiteral("gages.mdb"));
     database_type = int(ini.readInteger(section, QStringLiteral("DatabaseType"), dtAccess));

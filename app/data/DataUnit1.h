@@ -17,7 +17,8 @@ public:
     ~TDataModule1() override;
 
     // Connects at start from the database keys of Tarnwick.ini in the user data folder and opens the security
-    // tables; failures are reported and leave `no_database` and `pages_enabled` set.
+    // tables; failures are reported and leave `no_database` and `pages_enabled` set. A settings file or database
+    // file that is there but cannot be read is named as such.
     void DataModuleCreate();
 
     void open_security_tables();

@@ -4,8 +4,11 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
 #include "platform/mail/SmtpClient.h"
+#include "platform/mail/SmtpLog.h"
 
 #include <QRegularExpression>
+
+#include <unistd.h>
 
 namespace {
 
@@ -84,4 +87,15 @@ MailOutcome send_overdue_list(Dataset &overdue, const TarnwickSettings &settings
         outcome.error = error.message();
     }
     return outcome;
+}
+
+bool empty_mail_log(const QString &logFile, QString *error)
+{
+    if (logFile.isEmpty())
+        return true;
+    const int fd = open_log_file(logFile, true, error);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
 }

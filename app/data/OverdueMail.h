@@ -32,3 +32,7 @@ struct MailOutcome
 // found before connecting (port not a number, dataset not open, log not writable), comes back as the outcome;
 // nothing is sent then.
 MailOutcome send_overdue_list(Dataset &overdue, const TarnwickSettings &settings, const QString &logFile);
+
+// Empties the protocol log `logFile` (made empty when missing) for a send that stops before it reaches
+// send_overdue_list: every send leaves its own log, also one that fails at once. An empty name does nothing.
+bool empty_mail_log(const QString &logFile, QString *error);

@@ -15,7 +15,8 @@ namespace ScriptAfterCalibration {
 inline std::function<int(const QString &source)> compile_script;
 // Runs the program of the last successful compile.
 inline std::function<void()> run_script;
-// The default calibration script's text (calscript.bas, as last loaded or saved).
+// The default calibration script's text: calscript.bas as loaded at start or saved, and from then on the settings
+// page's script memo as it stands (the memo keeps it up to date).
 inline QString default_script;
 
 // Which script ran: none, the gage's own, the default one.

@@ -71,6 +71,8 @@ TarnwickSettings read_settings_file(const QString &path);
 // Writes the keys of the settings save one by one, in their fixed order; section Icons only when `writeIcons`.
 // Every other key and section of the file stays as it was.
 void write_settings(IniFile &ini, const TarnwickSettings &settings, bool writeIcons);
-// Loads `path`, writes the settings and saves atomically; a file that holds the SMTP password is made readable by
-// its owner only. A file that cannot be read is left alone (false and `error`).
+// Loads `path`, writes the settings and saves atomically. A file that holds the SMTP password is kept from other
+// users by the group of the user data folder (0640, or 0660 when the group writes it), never made readable by its
+// owner alone: every user of the program reads the same settings. A file that cannot be read is left alone (false
+// and `error`).
 bool save_settings_file(const QString &path, const TarnwickSettings &settings, bool writeIcons, QString *error);

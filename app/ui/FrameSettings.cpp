@@ -193,6 +193,10 @@ void TFrame1::bind_live_copy()
         connect(box, &QAbstractButton::toggled, this, changed);
     for (QComboBox *combo : {SNCombo, SN2Combo, ComboBox2, LanguageCombobox, ThemeCombobox})
         connect(combo, &QComboBox::currentIndexChanged, this, changed);
+    // The default calibration script is the memo's text as it stands: a calibration that must compile it again
+    // compiles what the memo holds now, saved or not.
+    connect(ScriptMemo, &QPlainTextEdit::textChanged, this,
+            [this] { ScriptAfterCalibration::default_script = ScriptMemo->toPlainText(); });
 }
 
 void TFrame1::controls_changed()

@@ -85,7 +85,12 @@ TMainForm::StartOutcome TMainForm::FormCreate(const QStringList &arguments)
     // still follows, and the pages show empty.
     DataModule1->overdue_odbc = odbc_chosen();
     DataModule1->overdue_by_uses = Settings.UseOverdueByUses;
-    if (init_database(Settings.Database, Settings.DSNFile)) {
+    const QString first = arguments.size() > 1 ? arguments.at(1) : QString();
+    const bool headless = first.toLower() == QStringLiteral("/sendmail");
+    // The headless run has nobody to correct the settings in between: when the data module could not connect, the
+    // same attempt again would only report the same failure a second time.
+    const bool alreadyFailed = headless && no_database;
+    if (!alreadyFailed && init_database(Settings.Database, Settings.DSNFile)) {
         try {
             bind_grids();
             prepare_after_connection();
@@ -102,8 +107,7 @@ TMainForm::StartOutcome TMainForm::FormCreate(const QStringList &arguments)
     startup_done = true;
 
     StartOutcome outcome;
-    const QString first = arguments.size() > 1 ? arguments.at(1) : QString();
-    if (first.toLower() == QStringLiteral("/sendmail")) {
+    if (headless) {
         outcome.quit = true;
         outcome.exitCode = send_mail_headless();
         return outcome;

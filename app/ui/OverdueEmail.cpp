@@ -14,13 +14,15 @@ namespace {
 
 MailOutcome send_now()
 {
-    if (!MainWindow || !DataModule1 || !DataModule1->database_connected()) {
-        MailOutcome outcome;
-        outcome.error = QStringLiteral("No database connection");
-        return outcome;
-    }
     const QString logFile =
         TarnwickTypes::mail_log_enabled ? ProductCodes::UserDataPath + QStringLiteral("mail.txt") : QString();
+    if (!MainWindow || !DataModule1 || !DataModule1->database_connected()) {
+        // The log is emptied on every send, so it never shows an earlier send's dialogue as this one's.
+        MailOutcome outcome;
+        if (empty_mail_log(logFile, &outcome.error))
+            outcome.error = QStringLiteral("No database connection");
+        return outcome;
+    }
     // The send runs on this thread and the window waits for it.
     set_wait_cursor(true);
     const MailOutcome outcome = send_overdue_list(DataModule1->OverDueTable, MainWindow->Settings, logFile);

@@ -237,7 +237,7 @@ QByteArray IniFile::toBytes() const
     return windows1252::encode(text);
 }
 
-bool IniFile::save(QString *error, bool ownerOnly)
+bool IniFile::save(QString *error, bool secret)
 {
     // A link that points nowhere cannot be read either; the refusal to write through links says more.
     if (d->unread && !QFileInfo(d->path).isSymLink()) {
@@ -245,12 +245,12 @@ bool IniFile::save(QString *error, bool ownerOnly)
             *error = QStringLiteral("%1 could not be read, so it is not written over").arg(d->path);
         return false;
     }
-    return saveAs(d->path, error, ownerOnly);
+    return saveAs(d->path, error, secret);
 }
 
-bool IniFile::saveAs(const QString &path, QString *error, bool ownerOnly)
+bool IniFile::saveAs(const QString &path, QString *error, bool secret)
 {
-    if (!replace_file(path, toBytes(), ownerOnly, error))
+    if (!replace_file(path, toBytes(), secret, error))
         return false;
     d->path = path;
     d->modified = false;

@@ -28,9 +28,10 @@ public:
     bool load(const QString &path, QString *error = nullptr);
     // Parses text already in memory (for tests and embedded resources).
     void loadFromBytes(const QByteArray &bytes);
-    // Writes back to path() (or `path` when given) atomically; `ownerOnly` creates the file readable by its owner only.
-    bool save(QString *error = nullptr, bool ownerOnly = false);
-    bool saveAs(const QString &path, QString *error = nullptr, bool ownerOnly = false);
+    // Writes back to path() (or `path` when given) atomically; `secret` (the file holds a password) keeps it from
+    // other users by the group of its folder (replace_file).
+    bool save(QString *error = nullptr, bool secret = false);
+    bool saveAs(const QString &path, QString *error = nullptr, bool secret = false);
     QByteArray toBytes() const;
 
     QString path() const;

@@ -36,7 +36,7 @@ QFile::Permissions newFilePermissions()
 
 }  // namespace
 
-bool replace_file(const QString &path, const QByteArray &bytes, bool ownerOnly, QString *error)
+bool replace_file(const QString &path, const QByteArray &bytes, bool secret, QString *error)
 {
     const QFileInfo target(path);   // lstat: a link is seen as a link, also when it points nowhere
     if (target.isSymLink())
@@ -48,8 +48,21 @@ bool replace_file(const QString &path, const QByteArray &bytes, bool ownerOnly, 
     QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
     if (!temp.open())
         return fail(error, QStringLiteral("%1 could not be written: %2").arg(path, temp.errorString()));
-    const QFile::Permissions permissions = ownerOnly ? (QFile::ReadOwner | QFile::WriteOwner)
-                                           : target.exists() ? target.permissions() : newFilePermissions();
+    const QFile::Permissions usual = target.exists() ? target.permissions() : newFilePermissions();
+    QFile::Permissions permissions = usual;
+    if (secret) {
+        permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup;
+        permissions |= usual & QFile::WriteGroup;
+    }
+    // The group: the folder's for a secret, else the replaced file's.
+    const QString groupFrom = secret ? target.absolutePath() : target.exists() ? path : QString();
+    struct stat from{};
+    struct stat made{};
+    if (!groupFrom.isEmpty() && ::stat(QFile::encodeName(groupFrom).constData(), &from) == 0
+        && ::fstat(temp.handle(), &made) == 0 && made.st_gid != from.st_gid
+        && ::fchown(temp.handle(), static_cast<uid_t>(-1), from.st_gid) != 0) {
+        // A group the owner is no member of cannot be given: the file keeps the owner's.
+    }
     if (!temp.setPermissions(permissions) || temp.write(bytes) != bytes.size() || !temp.flush()
         || ::fsync(temp.handle()) != 0)
         return fail(error, QStringLiteral("%1 could not be written: %2").arg(path, temp.errorString()));

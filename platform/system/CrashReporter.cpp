@@ -1,5 +1,6 @@
 #include "platform/system/CrashReporter.h"
 
+#include "platform/system/ProgramSymbols.h"
 #include "platform/system/ThrowSite.h"
 
 #include <QDir>
@@ -147,6 +148,27 @@ int open_report(time_t now, Line &path)
     return fd;
 }
 
+// One line per frame, as backtrace_symbols_fd writes them ("module(name+0xoffset)[0xaddress]"), with the
+// program's own functions named from its full symbol table: those that are not exported, too. Async-signal-safe.
+void write_stack(int fd, void *const *frames, int depth)
+{
+    for (int i = 0; i < depth; ++i) {
+        const char *name = nullptr;
+        unsigned long offset = 0;
+        if (!programsymbols::find(frames[i], &name, &offset)) {
+            ::backtrace_symbols_fd(frames + i, 1, fd);
+            continue;
+        }
+        write_text(fd, programsymbols::executable());
+        write_text(fd, "(");
+        write_text(fd, name);
+        Line rest;
+        rest.add("+0x").add(offset, 1, 16).add(")[0x").add(reinterpret_cast<unsigned long>(frames[i]), 1, 16);
+        rest.add("]\n");
+        write_all(fd, rest.text, rest.size);
+    }
+}
+
 // The report up to and including the stack: the one given, else the current one. `reason` is one line without its
 // end. Async-signal-safe.
 void write_report(int fd, const char *reason, time_t now, void *const *stack = nullptr, int depth = 0)
@@ -163,12 +185,12 @@ void write_report(int fd, const char *reason, time_t now, void *const *stack = n
         testing::whileWriting();
     write_text(fd, "stack:\n");
     if (depth > 0) {
-        ::backtrace_symbols_fd(stack, depth, fd);
+        write_stack(fd, stack, depth);
         return;
     }
     void *frames[MaxFrames];
     const int count = ::backtrace(frames, MaxFrames);
-    ::backtrace_symbols_fd(frames, count, fd);
+    write_stack(fd, frames, count);
 }
 
 // One whole report in a new file. Async-signal-safe; returns whether the file was made.
@@ -203,7 +225,14 @@ void on_fatal_signal(int sig, siginfo_t *info, void *)
     ::alarm(WriterAlarmSeconds);
     Line reason;
     reason.add("signal ").add(static_cast<unsigned long>(sig)).add(" (").add(signal_name(sig)).add(")");
-    if (sig != SIGABRT)
+    // A code of zero or below means the signal was sent (kill, sigqueue, tgkill), not raised by a fault: then
+    // si_addr holds no address (the sender's process id shares its place), and who sent it is what matters.
+    const bool sent = info && info->si_code <= 0;
+    if (sent && info->si_pid != ::getpid())
+        reason.add(" sent by process ").add(static_cast<unsigned long>(info->si_pid));
+    else if (sent && sig != SIGABRT)
+        reason.add(" raised by the program itself");
+    else if (!sent && sig != SIGABRT)
         reason.add(" at address 0x").add(reinterpret_cast<unsigned long>(info ? info->si_addr : nullptr), 1, 16);
     Line path;
     write_report_file(reason.text, path);
@@ -253,6 +282,7 @@ void install(const QString &reportFolder)
     installed = true;
     void *warm[1];
     ::backtrace(warm, 1);   // loads the unwinder now: its first use may allocate, which a signal handler must not
+    programsymbols::load();
 
     stack_t stack{};
     stack.ss_sp = g_altStack;

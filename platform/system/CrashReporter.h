@@ -18,9 +18,11 @@
 // what they were. A fault while a report is being written ends the process at once with no second report, and an
 // alarm ends a writer that hangs.
 //
+// A signal another process sent (kill, sigqueue) is reported with the sender's process id, a fault with its address.
 // A report holds the reason (signal or exception type, never an exception's message, which may carry connection
 // strings or settings values), the time, the process id, the program's fields in their order, and the stack.
-// Names in the stack are mangled when written from a signal; demangleStack makes them readable later.
+// The stack names the program's own functions also where they are not exported (its full symbol table is read when
+// the handlers are installed). Names are mangled when written from a signal; demangleStack makes them readable later.
 namespace crashreport {
 
 using Fields = QList<QPair<QString, QString>>;   // name, value; written as "name: value", in this order

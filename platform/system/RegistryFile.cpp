@@ -3,6 +3,7 @@
 #include "platform/ini/IniFile.h"
 
 #include <QDir>
+#include <QStandardPaths>
 
 namespace registryfile {
 
@@ -14,6 +15,12 @@ QString filePath(const QString &company, const QString &product)
     return QDir(root).filePath(QStringLiteral("etc/xdg/%1/%2.ini").arg(company, product));
 }
 
+QString userFilePath(const QString &company, const QString &product)
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+        .filePath(QStringLiteral("%1/%2.ini").arg(company, product));
+}
+
 QString readValue(const QString &company, const QString &product, const QString &versionKey, const QString &name)
 {
     return IniFile(filePath(company, product)).readString(versionKey, name);
@@ -22,6 +29,14 @@ QString readValue(const QString &company, const QString &product, const QString 
 bool hasSection(const QString &company, const QString &product, const QString &versionKey)
 {
     return IniFile(filePath(company, product)).hasSection(versionKey);
+}
+
+QString readInstallationValue(const QString &company, const QString &product, const QString &versionKey,
+                              const QString &name)
+{
+    const QString file = hasSection(company, product, versionKey) ? filePath(company, product)
+                                                                  : userFilePath(company, product);
+    return IniFile(file).readString(versionKey, name);
 }
 
 }  // namespace registryfile

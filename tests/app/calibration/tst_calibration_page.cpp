@@ -6,6 +6,7 @@
 #include "app/data/TarnwickTypes.h"
 #include "app/scripting/CalibrationScript.h"
 #include "app/ui/CalibrationPage.h"
+#include "app/ui/FrameUnit.h"
 #include "app/ui/MainUnit.h"
 #include "app/ui/Startup.h"
 #include "app/ui/StartupHooks.h"
@@ -26,6 +27,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -76,6 +78,7 @@ private slots:
     void savedCalibrationStaysSelected();
     void scripts_data();
     void scripts();
+    void defaultScriptAsTheMemoHoldsIt();
     void historyClick();
     void historyValuesSaveAgain();
     void deleteHistoryRow();
@@ -452,6 +455,20 @@ void CalibrationPageTest::scripts()
     QCOMPARE(recompile_default_script, recompileAfter);
     // The calibration is stored whatever the script does.
     QCOMPARE(sql(QStringLiteral("SELECT COUNT(*) FROM calibrationheader WHERE Technician = 'Kim'")).toInt(), 1);
+}
+
+// The default script compiled again after another script is the text of the settings page's memo as it stands now,
+// also when it was changed and not saved.
+void CalibrationPageTest::defaultScriptAsTheMemoHoldsIt()
+{
+    startOn(1);
+    MainForm->Frame11->ScriptMemo->setPlainText(QStringLiteral("print 9"));
+    recompile_default_script = true;
+    scriptCalls_.clear();
+    type(QStringLiteral("Technician"), QStringLiteral("Kim"));
+    clickSave();
+    QCOMPARE(scriptCalls_, QStringList({"compile print 9", "run"}));
+    QVERIFY(!recompile_default_script);
 }
 
 // With Ctrl the row's values and results show; without, the editor and the results are emptied.

@@ -3,6 +3,7 @@
 #include "../../platform/db/TestBackends.h"
 
 #include "app/common/ProductCodes.h"
+#include "app/common/SubstitutePath.h"
 #include "app/data/CheckOutLog.h"
 #include "app/data/CheckOutOperations.h"
 #include "platform/db/Dataset.h"
@@ -371,13 +372,22 @@ private slots:
         QTest::newRow("windows path") << "C:\\Data\\gages.mdb" << "C:/Data/CheckedOut.mdb";
         QTest::newRow("unix path") << "/srv/gages/gages.mdb" << "/srv/gages/CheckedOut.mdb";
         QTest::newRow("bare name") << "gages.mdb" << "/data/CheckedOut.mdb";
+        QTest::newRow("drive without folder") << "C:gages.mdb" << "C:CheckedOut.mdb";
     }
     void logPath()
     {
         QFETCH(QString, database);
         QFETCH(QString, log);
         ProductCodes::UserDataPath = QStringLiteral("/data/");
-        QCOMPARE(check_out_log_path(database), log);
+        // Path substitution is for stored picture and hyperlink paths: the log stays beside the file as named.
+        SubstitutePath::SubstitutePathsOn = true;
+        SubstitutePath::PathFromPrefixes = {QStringLiteral("C:\\Data"), QStringLiteral("/srv/gages"), {}, {}};
+        SubstitutePath::PathToPrefixes = {QStringLiteral("/mnt/c"), QStringLiteral("/mnt/gages"), {}, {}};
+        const QString path = check_out_log_path(database);
+        SubstitutePath::SubstitutePathsOn = false;
+        SubstitutePath::PathFromPrefixes = {};
+        SubstitutePath::PathToPrefixes = {};
+        QCOMPARE(path, log);
     }
 };
 

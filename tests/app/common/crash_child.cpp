@@ -4,6 +4,8 @@
 //   throw-slot      a slot throws; the program goes on, prints "still running" and exits 0
 //   uncaught        an exception thrown outside any handler
 //   fault-writing   a null pointer write, and the report writer faults while writing
+//   hidden          a null pointer write in a function of internal linkage (not among the exported symbols)
+//   wait            prints "ready" and waits (up to 30 s) for a signal from another process
 #include "app/common/CrashFields.h"
 #include "app/common/ProductCodes.h"
 #include "platform/system/CrashReporter.h"
@@ -21,6 +23,15 @@ __attribute__((noinline)) void crash_child_write_nowhere()
 {
     *nowhere = 1;
 }
+
+namespace {
+
+__attribute__((noinline)) void crash_child_hidden_fault()
+{
+    *nowhere = 2;
+}
+
+}  // namespace
 
 __attribute__((noinline)) void crash_child_throw()
 {
@@ -42,9 +53,17 @@ int main(int argc, char *argv[])
         crash_child_throw();
     if (mode == "fault-writing")
         crashreport::testing::whileWriting = crash_child_write_nowhere;
+    if (mode == "wait") {
+        std::puts("ready");
+        std::fflush(stdout);
+        QTimer::singleShot(30000, &app, &QCoreApplication::quit);
+        return app.exec();
+    }
     QTimer::singleShot(0, &app, [&mode] {
         if (mode == "throw-slot")
             crash_child_throw();
+        else if (mode == "hidden")
+            crash_child_hidden_fault();
         else
             crash_child_write_nowhere();
     });

@@ -14,12 +14,17 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <signal.h>
+#include <unistd.h>
+
 class CrashReportTest : public QObject
 {
     Q_OBJECT
 private slots:
     void childLeavesReport_data();
     void childLeavesReport();
+    void signalFromAnotherProcess_data();
+    void signalFromAnotherProcess();
     void faultWhileWriting();
     void demangle_data();
     void demangle();
@@ -35,14 +40,22 @@ struct Child
     QString userFolder() const { return dir.path() + QStringLiteral("/user"); }
     QProcess process;
 
-    // Runs crash_child; the registry stand-in holds installation values only when `installed`, and a development
-    // environment's launcher is on the machine only when `compiler`.
-    void run(const QString &mode, bool installed, bool compiler)
+    // Runs crash_child. The registry stand-in: `installed` names the files holding installation values ("machine",
+    // "user", "both", "machine, other version": the machine's file holds only another version's key, the user's file
+    // this one's; empty: none). A development environment's launcher is on the machine only when `compiler`.
+    void run(const QString &mode, const QString &installed = {}, bool compiler = false)
     {
         QDir().mkpath(userFolder());
-        if (installed)
-            testfiles::writeFile(dir.path() + QStringLiteral("/root/etc/xdg/Orvane Software/Tarnwick.ini"),
+        const QString machineFile = dir.path() + QStringLiteral("/root/etc/xdg/Orvane Software/Tarnwick.ini");
+        const QString userFile = dir.path() + QStringLiteral("/config/Orvane Software/Tarnwick.ini");
+        if (installed == QLatin1String("machine") || installed == QLatin1String("both"))
+            testfiles::writeFile(machineFile,
                                  "[1.0]\r\nInstallDate=2026-01-02\r\nPath=/opt/tarnwick\r\nUserFilesPath=/srv/x\r\n");
+        if (installed == QLatin1String("machine, other version"))
+            testfiles::writeFile(machineFile, "[2.0]\r\nInstallDate=2027-01-01\r\nPath=/opt/other\r\n");
+        if (installed == QLatin1String("user") || installed == QLatin1String("both")
+            || installed == QLatin1String("machine, other version"))
+            testfiles::writeFile(userFile, "[1.0]\r\nInstallDate=2026-03-04\r\nPath=/home/u/tarnwick\r\n");
         if (compiler)
             testfiles::writeFile(dir.path() + QStringLiteral("/share/applications/org.qt-project.qtcreator.desktop"),
                                  "[Desktop Entry]\nType=Application\nName=Qt Creator\n");
@@ -50,6 +63,7 @@ struct Child
         env.insert(QStringLiteral("TARNWICK_SYSTEM_ROOT"), dir.path() + QStringLiteral("/root"));
         env.insert(QStringLiteral("XDG_DATA_HOME"), dir.path() + QStringLiteral("/home-share"));
         env.insert(QStringLiteral("XDG_DATA_DIRS"), dir.path() + QStringLiteral("/share"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path() + QStringLiteral("/config"));
         process.setProcessEnvironment(env);
         process.start(qEnvironmentVariable("CRASH_CHILD"), {mode, userFolder()});
     }
@@ -71,29 +85,50 @@ QString readAll(const QString &path)
 void CrashReportTest::childLeavesReport_data()
 {
     QTest::addColumn<QString>("mode");
-    QTest::addColumn<bool>("installed");
+    QTest::addColumn<QString>("installed");
     QTest::addColumn<bool>("compiler");
     QTest::addColumn<QString>("reason");
     QTest::addColumn<QString>("symbol");   // a function the stack names
     QTest::addColumn<bool>("keepsRunning");
-    QTest::newRow("SIGSEGV in a slot") << "segv" << true << false << "reason: signal 11 (SIGSEGV) at address 0x0"
-                                       << "crash_child_write_nowhere" << false;
+    QTest::addColumn<QString>("installtime");
+    QTest::addColumn<QString>("installpath");
+    QTest::newRow("SIGSEGV in a slot") << "segv" << "machine" << false << "reason: signal 11 (SIGSEGV) at address 0x0"
+                                       << "crash_child_write_nowhere" << false << "2026-01-02" << "/opt/tarnwick";
     QTest::newRow("throw from a slot, not installed")
-        << "throw-slot" << false << true
+        << "throw-slot" << "" << true
         << "reason: exception std::runtime_error caught in an event handler; the program went on"
-        << "crash_child_throw" << true;
-    QTest::newRow("uncaught exception") << "uncaught" << true << true << "reason: uncaught exception std::runtime_error"
-                                        << "crash_child_throw" << false;
+        << "crash_child_throw" << true << "" << "";
+    QTest::newRow("uncaught exception") << "uncaught" << "machine" << true
+                                        << "reason: uncaught exception std::runtime_error" << "crash_child_throw"
+                                        << false << "2026-01-02" << "/opt/tarnwick";
+    QTest::newRow("installed for the user only") << "segv" << "user" << false
+                                                 << "reason: signal 11 (SIGSEGV) at address 0x0"
+                                                 << "crash_child_write_nowhere" << false << "2026-03-04"
+                                                 << "/home/u/tarnwick";
+    QTest::newRow("machine and user: the machine's") << "segv" << "both" << false
+                                                     << "reason: signal 11 (SIGSEGV) at address 0x0"
+                                                     << "crash_child_write_nowhere" << false << "2026-01-02"
+                                                     << "/opt/tarnwick";
+    QTest::newRow("machine's file without this version")
+        << "segv" << "machine, other version" << false << "reason: signal 11 (SIGSEGV) at address 0x0"
+        << "crash_child_write_nowhere" << false << "2026-03-04" << "/home/u/tarnwick";
+    // A function of internal linkage is not among the exported symbols: the reporter finds it in the full table.
+    QTest::newRow("fault in a hidden function") << "hidden" << "" << false
+                                                << "reason: signal 11 (SIGSEGV) at address 0x0"
+                                                << "(anonymous namespace)::crash_child_hidden_fault()" << false << ""
+                                                << "";
 }
 
 void CrashReportTest::childLeavesReport()
 {
     QFETCH(QString, mode);
-    QFETCH(bool, installed);
+    QFETCH(QString, installed);
     QFETCH(bool, compiler);
     QFETCH(QString, reason);
     QFETCH(QString, symbol);
     QFETCH(bool, keepsRunning);
+    QFETCH(QString, installtime);
+    QFETCH(QString, installpath);
     Child child;
     child.run(mode, installed, compiler);
     QVERIFY2(child.process.waitForFinished(30000), "the child ends by itself");
@@ -107,17 +142,24 @@ void CrashReportTest::childLeavesReport()
 
     const QStringList reports = child.reports();
     QCOMPARE(reports.size(), 1);
-    const QString text = readAll(reports.first());
+    // As the next start shows it: names made readable.
+    const QString text = crashreport::demangleStack(readAll(reports.first()));
     const QStringList lines = text.split(u'\n');
     QCOMPARE(lines.at(0), QStringLiteral("Tarnwick crash report"));
     QCOMPARE(lines.at(1), reason);
     // The program's fields, in their order, right after the time and the process.
     QVERIFY(lines.at(2).startsWith(QStringLiteral("time: ")));
     QVERIFY(lines.at(3).startsWith(QStringLiteral("pid: ")));
-    QVERIFY2(QRegularExpression(QStringLiteral("^compiletime: [1-9]\\d?-[1-9]\\d?-\\d{4} \\d{1,2}:\\d\\d$"))
-                 .match(lines.at(4)).hasMatch(), qPrintable(lines.at(4)));
-    QCOMPARE(lines.at(5), installed ? QStringLiteral("installtime: 2026-01-02") : QStringLiteral("installtime: "));
-    QCOMPARE(lines.at(6), installed ? QStringLiteral("installpath: /opt/tarnwick") : QStringLiteral("installpath: "));
+    const QRegularExpressionMatch stamp =
+        QRegularExpression(QStringLiteral("^compiletime: ([1-9]\\d?-[1-9]\\d?-\\d{4} \\d{1,2}:\\d\\d)$")).match(lines.at(4));
+    QVERIFY2(stamp.hasMatch(), qPrintable(lines.at(4)));
+    // The stamp is the time the program was linked (to the minute), not when one of its sources was compiled.
+    const QDateTime built = QDateTime::fromString(stamp.captured(1), QStringLiteral("M-d-yyyy H:mm"));
+    const QDateTime linked = QFileInfo(qEnvironmentVariable("CRASH_CHILD")).lastModified();
+    QVERIFY2(built.isValid() && built <= linked && built.secsTo(linked) < 120,
+             qPrintable(stamp.captured(1) + QStringLiteral(" against ") + linked.toString()));
+    QCOMPARE(lines.at(5), QStringLiteral("installtime: ") + installtime);
+    QCOMPARE(lines.at(6), QStringLiteral("installpath: ") + installpath);
     QCOMPARE(lines.at(7), QStringLiteral("userfilespath: ") + child.userFolder() + u'/');
     int next = 8;
     if (compiler)
@@ -128,10 +170,38 @@ void CrashReportTest::childLeavesReport()
     QVERIFY(!QFileInfo::exists(child.userFolder() + QStringLiteral("/early")));   // the start set the folder
 }
 
+// kill -SEGV from another process is no fault of the program: the report names the sender instead of an address.
+void CrashReportTest::signalFromAnotherProcess_data()
+{
+    QTest::addColumn<bool>("queued");
+    QTest::newRow("kill") << false;
+    QTest::newRow("sigqueue") << true;
+}
+
+void CrashReportTest::signalFromAnotherProcess()
+{
+    QFETCH(bool, queued);
+    Child child;
+    child.run(QStringLiteral("wait"));
+    QVERIFY(child.process.waitForReadyRead(30000));
+    QCOMPARE(child.process.readLine(), QByteArray("ready\n"));
+    const pid_t pid = static_cast<pid_t>(child.process.processId());
+    if (queued)
+        QCOMPARE(::sigqueue(pid, SIGSEGV, sigval{}), 0);
+    else
+        QCOMPARE(::kill(pid, SIGSEGV), 0);
+    QVERIFY2(child.process.waitForFinished(30000), "the child ends with the signal");
+    QCOMPARE(child.process.exitStatus(), QProcess::CrashExit);
+    const QStringList reports = child.reports();
+    QCOMPARE(reports.size(), 1);
+    const QStringList lines = readAll(reports.first()).split(u'\n');
+    QCOMPARE(lines.at(1), QStringLiteral("reason: signal 11 (SIGSEGV) sent by process %1").arg(::getpid()));
+}
+
 void CrashReportTest::faultWhileWriting()
 {
     Child child;
-    child.run(QStringLiteral("fault-writing"), true, false);
+    child.run(QStringLiteral("fault-writing"), QStringLiteral("machine"));
     QVERIFY2(child.process.waitForFinished(30000), "no hang");
     QCOMPARE(child.process.exitStatus(), QProcess::CrashExit);
     const QStringList reports = child.reports();
@@ -163,16 +233,23 @@ void CrashReportTest::demangle()
 void CrashReportTest::nextStartOffers_data()
 {
     QTest::addColumn<int>("answer");
-    QTest::newRow("Yes shows it") << 6;
-    QTest::newRow("No leaves it") << 7;
+    QTest::addColumn<bool>("early");   // the report lies in the fallback folder: written before the user data folder was known
+    QTest::newRow("Yes shows it") << 6 << false;
+    QTest::newRow("No leaves it") << 7 << false;
+    QTest::newRow("written before the folder was known") << 6 << true;
 }
 
 void CrashReportTest::nextStartOffers()
 {
     QFETCH(int, answer);
+    QFETCH(bool, early);
     QTemporaryDir dir;
-    ProductCodes::UserDataPath = dir.path() + u'/';
-    const QString report = dir.path() + QStringLiteral("/CrashReports/new-crash-20260102-030405-77-1.txt");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path() + QStringLiteral("/home-share")));
+    ProductCodes::UserDataPath = dir.path() + QStringLiteral("/user/");
+    QVERIFY(QDir().mkpath(ProductCodes::UserDataPath));   // reports go to the user data folder now
+    const QString folder = early ? fallback_crash_folder() : ProductCodes::UserDataPath + QStringLiteral("CrashReports/");
+    QVERIFY(folder.startsWith(dir.path()));
+    const QString report = folder + QStringLiteral("new-crash-20260102-030405-77-1.txt");
     testfiles::writeFile(report, "Tarnwick crash report\nstack:\n./tarnwick(_Z1fv+0x1)[0x1]\n");
     QList<seam::Question> questions;
     seam::setAnswerer([&](const seam::Question &question, QString *) {
@@ -183,9 +260,9 @@ void CrashReportTest::nextStartOffers()
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
 
     AddBugReportFields(true);
-    const QString seen = dir.path() + QStringLiteral("/CrashReports/crash-20260102-030405-77-1.txt");
+    const QString seen = folder + QStringLiteral("crash-20260102-030405-77-1.txt");
     QCOMPARE(questions.size(), 1);
-    QVERIFY(questions.first().body.contains(seen));
+    QVERIFY(questions.first().body.contains(QDir::cleanPath(seen)));
     QCOMPARE(catcher.urls, answer == 6 ? QList<QUrl>{QUrl::fromLocalFile(seen)} : QList<QUrl>{});
     QVERIFY(!QFileInfo::exists(report));
     QCOMPARE(readAll(seen), QStringLiteral("Tarnwick crash report\nstack:\n./tarnwick(f()+0x1)[0x1]\n"));
@@ -195,6 +272,7 @@ void CrashReportTest::nextStartOffers()
 
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     seam::setAnswerer({});
+    qunsetenv("XDG_DATA_HOME");
 }
 
 QTEST_MAIN(CrashReportTest)

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 using testfiles::writeFile;
@@ -42,8 +44,8 @@ private slots:
     void pathSubstitutionReadOnlyWhenOn_data();
     void pathSubstitutionReadOnlyWhenOn();
     void iconsWrittenOnlyWhenAsked();
-    void passwordMakesFileOwnerOnly_data();
-    void passwordMakesFileOwnerOnly();
+    void passwordKeepsFileFromOthers_data();
+    void passwordKeepsFileFromOthers();
     void unreadableFileIsNotOverwritten();
 };
 
@@ -229,27 +231,33 @@ void TestSettingsFile::iconsWrittenOnlyWhenAsked()
     QCOMPARE(changed.keys("Icons").size(), 10);
 }
 
-void TestSettingsFile::passwordMakesFileOwnerOnly_data()
+// The settings are shared by every user of the program: a password keeps the file from others by its group, never
+// by its owner alone, and a group that may write keeps writing.
+void TestSettingsFile::passwordKeepsFileFromOthers_data()
 {
     QTest::addColumn<QString>("password");
-    QTest::addColumn<bool>("othersMayRead");
-    QTest::newRow("with password") << "secret" << false;
-    QTest::newRow("without password") << "" << true;
+    QTest::addColumn<bool>("groupWrites");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("with password") << "secret" << false << 0640;
+    QTest::newRow("with password, group writes") << "secret" << true << 0660;
+    QTest::newRow("without password") << "" << false << 0644;
 }
 
-void TestSettingsFile::passwordMakesFileOwnerOnly()
+void TestSettingsFile::passwordKeepsFileFromOthers()
 {
     QFETCH(QString, password);
-    QFETCH(bool, othersMayRead);
+    QFETCH(bool, groupWrites);
+    QFETCH(int, mode);
     QTemporaryDir dir;
     const QString path = dir.filePath("Tarnwick.ini");
     writeFile(path, "[Tarnwick]\nSMTPServer=mail\n");
-    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), groupWrites ? 0664 : 0644) == 0);
     TarnwickSettings s = read_settings_file(path);
     s.SMTPPass = password;
     QVERIFY(save_settings_file(path, s, false, nullptr));
-    QCOMPARE(bool(QFile::permissions(path) & QFile::ReadOther), othersMayRead);
-    QCOMPARE(bool(QFile::permissions(path) & QFile::ReadGroup), othersMayRead);
+    struct stat info{};
+    QVERIFY(::stat(QFile::encodeName(path).constData(), &info) == 0);
+    QCOMPARE(int(info.st_mode & 07777), mode);
     QCOMPARE(read_settings_file(path).SMTPPass, password);
 }
 

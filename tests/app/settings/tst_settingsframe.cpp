@@ -30,7 +30,7 @@ private slots:
     void saveKeepsWhatItDoesNotWrite();
     void sixButtons_data();
     void sixButtons();
-    void passwordIsMaskedAndFileOwnerOnly();
+    void passwordIsMaskedAndFileKeptByGroup();
     void settingsIntoControls();
     void liveCopy();
     void databaseKeysKeepStartValue_data();
@@ -183,7 +183,7 @@ void SettingsFrameTest::sixButtons()
     QCOMPARE(serial_prefix, QStringLiteral("P-"));
 }
 
-void SettingsFrameTest::passwordIsMaskedAndFileOwnerOnly()
+void SettingsFrameTest::passwordIsMaskedAndFileKeptByGroup()
 {
     QVERIFY(fx.prepare("[Tarnwick]\r\nSMTPPass=secret\r\n"));
     QFile::setPermissions(fx.iniPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
@@ -192,8 +192,9 @@ void SettingsFrameTest::passwordIsMaskedAndFileOwnerOnly()
     QCOMPARE(fx.frame()->SMTPPassEdit->text(), QStringLiteral("secret"));
     fx.frame()->CalibrationSaveButton->click();
     QVERIFY(fx.iniBytes().contains("SMTPPass=secret"));
+    // Kept from other users by the group, never by its owner alone: the users of the program share the settings.
     QCOMPARE(QFile::permissions(fx.iniPath()) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
-             QFile::ReadOwner | QFile::WriteOwner);
+             QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
 }
 
 // The keys read at start are in their controls.

@@ -2,6 +2,8 @@
 // message seam and the login dialog answering.
 
 #include "tests/app/ui/StartupFixture.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/UnreadableFile.h"
 
 class StartupTest : public QObject, protected StartupFixture
 {
@@ -11,6 +13,9 @@ private slots:
     void cleanup() { tearDown(); }
 
     void noSettingsNoDatabase();
+    void headlessMissingDatabaseSaidOnce();
+    void unreadableFileIsNamed_data();
+    void unreadableFileIsNamed();
     void sendmailInAnyCase_data();
     void sendmailInAnyCase();
     void sendNowShowsTheOutcome_data();
@@ -46,6 +51,67 @@ void StartupTest::noSettingsNoDatabase()
     // Created in every case.
     QVERIFY(MainForm && SecurityForm && MemoForm && BlankMemoForm && SingleImage && IconForm && ActiveForm && ScanForm
             && AboutBox && DataInitModule);
+}
+
+// The headless run reports the missing database once: the data module's creation has said it already.
+void StartupTest::headlessMissingDatabaseSaidOnce()
+{
+    int sends = 0;
+    startup_hooks::send_overdue_email = [&] {
+        ++sends;
+        return false;
+    };
+    const StartResult result = start({QStringLiteral("tarnwick"), QStringLiteral("/sendmail")});
+    QCOMPARE(titles(), QStringList({"Database Not Found"}));
+    QVERIFY(questions_.at(0).body.contains(folder() + QStringLiteral("gages.mdb"), Qt::CaseInsensitive));
+    QVERIFY(result.quit);
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(sends, 1);
+    QCOMPARE(loginCalls_, 0);
+    QVERIFY(no_database);
+}
+
+// A settings or database file that is there but may not be read (another user's group, say) is named as such, in
+// the window's start and in the headless run alike, never taken as empty without a word.
+void StartupTest::unreadableFileIsNamed_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("headless");
+    QTest::addColumn<QStringList>("titles");
+    QTest::newRow("settings") << "Tarnwick.ini" << false << QStringList{"Settings Not Readable"};
+    QTest::newRow("settings, headless") << "Tarnwick.ini" << true << QStringList{"Settings Not Readable"};
+    QTest::newRow("database") << "gages.mdb" << false << QStringList{"Database Not Found", "Database Not Found"};
+    QTest::newRow("database, headless") << "gages.mdb" << true << QStringList{"Database Not Found"};
+}
+
+void StartupTest::unreadableFileIsNamed()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, headless);
+    QFETCH(QStringList, titles);
+    writeSettings(QStringLiteral("SMTPServer=mail.example\r\n"));
+    makeDatabase();
+    startup_hooks::send_overdue_email = [] { return false; };
+    loginCancels_ = true;
+    const QString path = folder() + file;
+    StartResult result;
+    {
+        testfiles::UnreadableFile unreadable(path);
+        QFile probe(path);
+        QVERIFY(!probe.open(QIODevice::ReadOnly));
+        result = start(headless ? QStringList{QStringLiteral("tarnwick"), QStringLiteral("/sendmail")}
+                                : QStringList{QStringLiteral("tarnwick")});
+    }
+    QVERIFY(result.quit);
+    QCOMPARE(this->titles(), titles);
+    QVERIFY2(questions_.at(0).body.contains(path) && questions_.at(0).body.contains(QStringLiteral("cannot be read")),
+             qPrintable(questions_.at(0).body));
+    if (file == QLatin1String("Tarnwick.ini")) {
+        QCOMPARE(MainForm->Settings.SMTPServer, QString());   // this run has the defaults
+        QFile settings(path);
+        QVERIFY(settings.open(QIODevice::ReadOnly));
+        QVERIFY(settings.readAll().contains("SMTPServer=mail.example"));   // and the file stays as it was
+    }
 }
 
 void StartupTest::sendmailInAnyCase_data()
@@ -99,12 +165,15 @@ void StartupTest::sendNowShowsTheOutcome()
     QFETCH(bool, database);
     QFETCH(QString, framePort);
     QFETCH(QString, status);
-    writeSettings(QStringLiteral("EmailPort=25a\r\nSMTPServer=127.0.0.1\r\nEmailAddresses=a@x.test\r\n"));
+    writeSettings(
+        QStringLiteral("EmailPort=25a\r\nSMTPServer=127.0.0.1\r\nEmailAddresses=a@x.test\r\nUseMailLog=1\r\n"));
     if (database)
         makeDatabase();
     loginCancels_ = true;
     start();
     questions_.clear();
+    const QString mailLog = folder() + QStringLiteral("mail.txt");
+    testfiles::writeFile(mailLog, "S: 220 an earlier send\r\n");
     if (!framePort.isEmpty()) {
         auto *edit = MainForm->findChild<QLineEdit *>(QStringLiteral("PortEdit"));
         QVERIFY(edit);
@@ -113,6 +182,7 @@ void StartupTest::sendNowShowsTheOutcome()
     QVERIFY(!send_overdue_email());
     QCOMPARE(MainForm->status_text(1), status);
     QVERIFY(questions_.isEmpty());
+    QCOMPARE(QFileInfo(mailLog).size(), 0);   // emptied first, also when the send stops at once
 }
 
 void StartupTest::cancelledLoginWritesNothing()

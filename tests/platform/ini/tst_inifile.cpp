@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 class TestIniFile : public QObject
@@ -58,10 +59,12 @@ private slots:
     void missingFileReadsEmpty();
     void unreadablePathFails();
     void failedSaveKeepsOldFile();
-    void ownerOnlyMode_data();
+    void secretMode_data();
     void linksAreNeverWrittenThrough_data();
     void linksAreNeverWrittenThrough();
-    void ownerOnlyMode();
+    void secretMode();
+    void groupKept_data();
+    void groupKept();
 };
 
 void TestIniFile::keysIgnoreCase_data()
@@ -396,36 +399,67 @@ void TestIniFile::failedSaveKeepsOldFile()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"Tarnwick.ini"});   // no temporary left
 }
 
-void TestIniFile::ownerOnlyMode_data()
+// A file holding a secret is kept from other users by its folder's group (0640, or 0660 when the group may write),
+// never made readable by its owner alone; any other file keeps its mode.
+void TestIniFile::secretMode_data()
 {
-    QTest::addColumn<bool>("exists");
-    QTest::addColumn<bool>("ownerOnly");
-    QTest::addColumn<bool>("othersMayRead");
-    QTest::newRow("new, owner only") << false << true << false;
-    QTest::newRow("existing readable, made owner only") << true << true << false;
-    QTest::newRow("existing readable, kept") << true << false << true;
+    QTest::addColumn<int>("before");   // 0: no file yet
+    QTest::addColumn<bool>("secret");
+    QTest::addColumn<int>("after");
+    QTest::newRow("new, secret") << 0 << true << 0640;
+    QTest::newRow("existing readable, secret") << 0644 << true << 0640;
+    QTest::newRow("existing owner only, secret") << 0600 << true << 0640;
+    QTest::newRow("existing group-writable, secret") << 0664 << true << 0660;
+    QTest::newRow("existing readable, kept") << 0644 << false << 0644;
 }
 
-void TestIniFile::ownerOnlyMode()
+void TestIniFile::secretMode()
 {
-    QFETCH(bool, exists);
-    QFETCH(bool, ownerOnly);
-    QFETCH(bool, othersMayRead);
+    QFETCH(int, before);
+    QFETCH(bool, secret);
+    QFETCH(int, after);
+    const mode_t mask = ::umask(022);
     QTemporaryDir dir;
     const QString path = dir.filePath("Tarnwick.ini");
-    if (exists) {
+    if (before) {
         toFile(path, "[S]\nK=1\n");
-        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                                QFile::ReadOther));
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(before)) == 0);
     }
     IniFile ini(path);
     ini.writeString("S", "K", "2");
-    QVERIFY(ini.save(nullptr, ownerOnly));
-    const QFile::Permissions p = QFile::permissions(path);
-    QVERIFY(p & QFile::ReadOwner);
-    QVERIFY(p & QFile::WriteOwner);
-    QCOMPARE(bool(p & QFile::ReadOther), othersMayRead);
-    QCOMPARE(bool(p & QFile::ReadGroup), othersMayRead);
+    const bool saved = ini.save(nullptr, secret);
+    ::umask(mask);
+    QVERIFY(saved);
+    struct stat info{};
+    QVERIFY(::stat(QFile::encodeName(path).constData(), &info) == 0);
+    QCOMPARE(int(info.st_mode & 07777), after);
+}
+
+// The file keeps its group: a secret gets the group of its folder (the user data folder's, shared by the users of
+// the program), any other file the group of the one it replaces.
+void TestIniFile::groupKept_data()
+{
+    QTest::addColumn<bool>("secret");
+    QTest::newRow("secret: the folder's group") << true;
+    QTest::newRow("other: the replaced file's group") << false;
+}
+
+void TestIniFile::groupKept()
+{
+    QFETCH(bool, secret);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Tarnwick.ini");
+    toFile(path, "[S]\nK=1\n");
+    if (::geteuid() != 0)
+        QSKIP("giving the folder a group other than the test's own needs root");
+    const gid_t shared = 4242;   // not the process's group
+    QVERIFY(::chown(QFile::encodeName(secret ? dir.path() : path).constData(), uid_t(-1), shared) == 0);
+    IniFile ini(path);
+    ini.writeString("S", "K", "2");
+    QVERIFY(ini.save(nullptr, secret));
+    struct stat info{};
+    QVERIFY(::stat(QFile::encodeName(path).constData(), &info) == 0);
+    QCOMPARE(info.st_gid, shared);
 }
 
 // Whatever the name in the folder is linked to keeps its contents: a symbolic link (also one to a file not there
