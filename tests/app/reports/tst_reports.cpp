@@ -377,6 +377,42 @@ private slots:
         QCOMPARE(report_components().frxReport1->printerName(), QStringLiteral("Office"));
     }
 
+    // What the engine does not draw is said once per template and run, whichever button loads it; a changed file
+    // with another list is said again.
+    void partsNotShownAreSaidOncePerFile()
+    {
+        const QByteArray parts =
+            "<TfrxReport><TfrxReportPage Name=\"Page1\" Columns=\"2\" ColumnWidth=\"95\">\n"
+            "<TfrxGroupHeader Name=\"G\" Top=\"0\" Height=\"20\" Condition=\"Master Table.&quot;GageLocation&quot;\" "
+            "ReprintOnNewPage=\"True\"/>\n"
+            "<TfrxMasterData Name=\"M\" Top=\"30\" Height=\"20\" DataSetName=\"Master Table\" Columns=\"3\">"
+            "<TfrxMemoView Name=\"M0\" Width=\"200\" Height=\"18\" Memo.UTF8W=\"[Master Table.&quot;gagesn&quot;]\" "
+            "Highlight.Condition=\"Value = 'G-01'\"/>"
+            "<TfrxMemoView Name=\"M1\" Left=\"200\" Width=\"200\" Height=\"18\" Memo.UTF8W=\"x\">"
+            "<Highlights><item Condition=\"&lt;Line&gt; mod 2 = 0\"/></Highlights></TfrxMemoView>"
+            "</TfrxMasterData>\n</TfrxReportPage></TfrxReport>\n";
+        writeFile(userFile(QStringLiteral("parts.fr3")), parts);
+        form_->Settings.GageReport = QStringLiteral("parts.fr3");
+        click(QStringLiteral("PrintGageButton"));
+        click(QStringLiteral("PrintGageButton"));
+        click(QStringLiteral("PreviewGageButton"));
+        QCOMPARE(messages(), QStringList{"Report parts not shown"});
+        const QString body = seam_->questions.first().body;
+        for (const char *part : {"Page1: columns (Columns=2, ColumnWidth=95)", "G: ReprintOnNewPage",
+                                 "M: columns (Columns=3)", "M0: highlight condition Value = 'G-01'",
+                                 "M1: highlight condition <Line> mod 2 = 0"})
+            QVERIFY2(body.contains(QLatin1String(part)), qPrintable(body));
+        QCOMPARE(preparedLines().first(), QStringLiteral("G-01;x"));
+
+        QByteArray changed = parts;
+        changed.replace("Columns=\"3\"", "Columns=\"4\"");
+        writeFile(userFile(QStringLiteral("parts.fr3")), changed);
+        click(QStringLiteral("PrintGageButton"));
+        click(QStringLiteral("PrintGageButton"));
+        QCOMPARE(messages(), (QStringList{"Report parts not shown", "Report parts not shown"}));
+        QVERIFY(seam_->questions.last().body.contains(QLatin1String("M: columns (Columns=4)")));
+    }
+
     void reportFilePaths_data()
     {
         QTest::addColumn<QString>("path");
