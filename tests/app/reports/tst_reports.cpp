@@ -313,6 +313,23 @@ private slots:
         click(QStringLiteral("PreviewCalibrationButton"));
         QCOMPARE(preparedLines().mid(0, lines.size()), lines);
         QCOMPARE(dm_->MasterTable.findField(QStringLiteral("gagesn")).asString(), QStringLiteral("G-02"));
+
+        // Its page setup lays the same calibration out again, whatever was chosen on the page since.
+        ReportPreview *preview = report_components().frxReport1->preview();
+        QVERIFY(preview);
+        form_->cxCalibrationHistoryGridDBTableView1->clearSelection();
+        form_->findChild<QRadioButton *>(history ? QStringLiteral("SinglePrintRadio") : QStringLiteral("HistoryPrintRadio"))->setChecked(true);
+        ReportPreview::setPageSetupAsker([](ReportPageSetup &setup, QWidget *) {
+            setup.paper = QSizeF(297, 210);
+            setup.landscape = true;
+            return true;
+        });
+        preview->findChild<QAction *>(QStringLiteral("PageSetupAction"))->trigger();
+        ReportPreview::setPageSetupAsker([](ReportPageSetup &, QWidget *) { return false; });
+        QCOMPARE(report_components().frxReport1->preview(), preview);
+        QCOMPARE(report_components().frxReport1->prepared().pages.front().size.width(), mm_to_px(297));
+        QCOMPARE(preparedLines().mid(0, lines.size()), lines);
+        QVERIFY2(messages().isEmpty(), qPrintable(messages().join(", ")));
     }
 
     void customReportsFromTheUserDataFolder()
