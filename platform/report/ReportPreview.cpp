@@ -96,6 +96,7 @@ ReportPreview::ReportPreview(Report *report, QWidget *parent)
     outlineDock_->setWidget(outline_);
     outlineDock_->setFeatures(QDockWidget::DockWidgetClosable);
     addDockWidget(Qt::LeftDockWidgetArea, outlineDock_);
+    resizeDocks({outlineDock_}, {200}, Qt::Horizontal);
     buildToolBar();
     fillOutline();
     // A report with groups opens with its outline; one without shows the pages alone.
