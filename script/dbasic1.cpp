@@ -25,32 +25,10 @@ void TBasicManager::Writeline(const QString &s)
     WriteParts({s});
 }
 
+// Every line ends with three blanks, which are of no account.
 void TBasicManager::WriteParts(std::initializer_list<QStringView> parts)
 {
-    static constexpr QStringView ending = u"   ";
-    if (parts.size() == 1) {
-        const QStringView text = *parts.begin();
-        const auto shared = sharedLines.find(std::u16string_view(reinterpret_cast<const char16_t *>(text.data()), size_t(text.size())));
-        if (shared != sharedLines.end()) {
-            routput->append(shared->second);
-            return;
-        }
-    }
-    qsizetype size = ending.size();
-    for (QStringView part : parts)
-        size += part.size();
-    QString line(size, Qt::Uninitialized);
-    QChar *to = line.data();
-    for (QStringView part : parts)
-        for (QChar c : part)   // parts of a few characters: a plain loop beats a call of memmove
-            *to++ = c;
-    for (QChar c : ending)
-        *to++ = c;
-    if (parts.size() == 1) {
-        const std::u16string_view key(reinterpret_cast<const char16_t *>(line.constData()), size_t(line.size() - ending.size()));
-        sharedLines.emplace(key, line);
-    }
-    routput->append(std::move(line));
+    routput->append(parts, u"   ");
 }
 
 void TBasicManager::SetErrore(const QString &err)
@@ -100,6 +78,15 @@ bool TBasicManager::CheckBlocksClosed()
 int TBasicManager::Compile(const QString &text, QStringList *debug, QStringList &asmOut, const TFuncList *funcs,
                            bool showErrors)
 {
+    TAsmText out;
+    const int result = Compile(text, debug, out, funcs, showErrors);
+    asmOut = out.toStringList();
+    return result;
+}
+
+int TBasicManager::Compile(const QString &text, QStringList *debug, TAsmText &asmOut, const TFuncList *funcs,
+                           bool showErrors)
+{
     ResetState();
     asmOut.clear();
     pars.LoadProg(text);
@@ -112,7 +99,6 @@ int TBasicManager::Compile(const QString &text, QStringList *debug, QStringList 
 
     while (!HasError() && status != BasTerminated)
         NextInstruction();
-    sharedLines.clear();   // the lines are the list's alone again: the preprocessor may write them over in place
     if (HasError()) {
         const qint32 line = LineOfPosition(text, errpos);
         if (showErrors)
@@ -126,7 +112,7 @@ int TBasicManager::Compile(const QString &text, QStringList *debug, QStringList 
         return -1;
     }
     if (debug)
-        debug->append(asmOut);
+        debug->append(asmOut.toStringList());
 
     TFuncList fl;
     if (funcs)
@@ -450,7 +436,7 @@ void TBasicManager::CompileForHeader()
     WriteParts({u"FORCYCLE @", v});
     Writeline(step > 0 ? QStringLiteral("GE") : QStringLiteral("LE"));
     WriteParts({u"WHILE ", QString::number(k)});
-    (*routput)[placeholder] = pushStep;
+    routput->replace(placeholder, pushStep);
     SetErrore(QString());
 }
 

@@ -4,6 +4,7 @@
 // Whatever needs later lines (jump targets, variable cells, calls) is written symbolically and resolved by the
 // preprocessor.
 
+#include "script/asmtext.h"
 #include "script/dbasic1_parser.h"
 #include "script/dbasic3.h"
 
@@ -12,8 +13,6 @@
 #include <QVector>
 
 #include <initializer_list>
-#include <string_view>
-#include <unordered_map>
 
 class TExecutive;
 
@@ -31,6 +30,9 @@ public:
     // or -1 for a block left open at the end. `debug` (optional) receives the text before preprocessing; `funcs`
     // (optional) are the host's routines, which shadow the built-ins of the same key.
     int Compile(const QString &text, QStringList *debug, QStringList &asmOut, const TFuncList *funcs,
+                bool showErrors);
+    // The same into one buffer, as the machine loads it.
+    int Compile(const QString &text, QStringList *debug, TAsmText &asmOut, const TFuncList *funcs,
                 bool showErrors);
 
     // The text of the last error set (empty after a successful compile).
@@ -96,7 +98,7 @@ private:
     double FiniteLiteral();
     qint64 LabelValue();
 
-    QStringList *routput = nullptr;
+    TAsmText *routput = nullptr;
     TBasicParser pars;
     int forcnt = 0;
     int ifcnt = 0;
@@ -109,9 +111,6 @@ private:
     qint32 errpos = 0;
     QString lasterr;
     QVector<bool> elseSeen;   // one entry per open block IF: has it had its ELSE yet
-    // Lines of one part (ADD, POP, PRINT, ...) recur all through a program: each such line is made once per
-    // compile and shared by every place that writes it. Keys view the shared lines' own characters.
-    std::unordered_map<std::u16string_view, QString> sharedLines;
     int nesting = 0;          // current depth of nested expression routines
     bool nestingFailed = false;
     int exprErrorBase = 0;    // errors set ahead by the statement being compiled

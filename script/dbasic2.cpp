@@ -366,7 +366,7 @@ TExecutive::TExecutive()
     Clear();
 }
 
-void TExecutive::LoadSource(const QStringList &ls)
+void TExecutive::LoadSource(const TAsmText &ls)
 {
     if (running)
         return;   // the facade refuses this with a message; the program of the run must stay in place
@@ -375,7 +375,7 @@ void TExecutive::LoadSource(const QStringList &ls)
     int unknown = 0;
     for (qsizetype line = 0; line < ls.size(); ++line) {
         TIstr &rec = asmprog[size_t(line)];
-        apars.Borrow(ls.at(line));
+        apars.LoadLine(ls.data(line));
         if (!HandlerFor(apars.Scan().kind, rec.plain)) {
             ScriptUi().ShowMessage(QStringLiteral("Script Unknown asm instruction"));
             // A text that is no assembler would give a message for every line: like a run, the load stops at

@@ -3,6 +3,7 @@
 // The assembler text shared by the compiler, the preprocessor and the machine: the line scanner TAsmParser, the
 // token kinds and the mnemonic table; and the stack machine TExecutive that loads and runs a preprocessed text.
 
+#include "script/asmtext.h"
 #include "script/dbasic3.h"
 
 #include <QString>
@@ -134,7 +135,8 @@ public:
 
     void Clear();
     // Builds the program from a preprocessed assembler text. Refused while a run is in progress.
-    void LoadSource(const QStringList &ls);
+    void LoadSource(const TAsmText &ls);
+    void LoadSource(const QStringList &ls) { LoadSource(TAsmText(ls)); }
     // Runs the loaded program to its end. callbackproc is called every 16 instructions when callbackobj is set.
     void Execute(const TPrintproc2 &pproc, const TNotifyEvent &callbackproc, void *callbackobj);
     void Stop() { ended = true; }

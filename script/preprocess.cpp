@@ -1,7 +1,6 @@
 #include "script/preprocess.h"
 
 #include <algorithm>
-#include <charconv>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -80,13 +79,14 @@ QString TPreprocess::ResultText(TPreResult result)
 }
 
 // Every pass runs even after a failure; the failure set last is the one reported.
-TPreResult TPreprocess::PreProcessing(QStringList &source, const TFuncList &funcs)
+TPreResult TPreprocess::PreProcessing(TAsmText &source, const TFuncList &funcs)
 {
     preresult = prok;
     ls = &source;
     userfuncs.clear();
     if (ls->size() < 2) {
-        *ls = QStringList{QStringLiteral("END")};
+        ls->clear();
+        ls->append(u"END");
         return prok;
     }
     AssignTokens();
@@ -110,7 +110,7 @@ void TPreprocess::AssignTokens()
 {
     kinds.resize(ls->size());
     for (qsizetype i = 0; i < ls->size(); ++i) {
-        apars.Borrow(ls->at(i));
+        apars.LoadLine(ls->data(i));
         kinds[i] = apars.Scan().kind;
     }
 }
@@ -118,7 +118,7 @@ void TPreprocess::AssignTokens()
 // The text of the line's second token: a view into the line, or into `made` when the text had to be made.
 QStringView TPreprocess::Operand(qsizetype line, QString &made)
 {
-    apars.Borrow(ls->at(line));
+    apars.LoadLine(ls->data(line));
     const TAsmTokenView t = apars.ScanOperand();
     if (!t.zeroFirst)
         return t.text;
@@ -134,26 +134,12 @@ qint64 TPreprocess::NumberOperand(qsizetype line, bool *ok)
 
 void TPreprocess::Rewrite(qsizetype line, QLatin1String mnemonic, qint64 operand)
 {
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, operand).ptr;
-    const qsizetype size = mnemonic.size() + 1 + (end - digits);
-    // The compiler's line is this list's alone and mostly longer than what it resolves to: written over in place.
-    QString &text = (*ls)[line];
-    if (text.isDetached() && text.capacity() >= size)
-        text.resize(size);
-    else
-        text = QString(size, Qt::Uninitialized);
-    QChar *to = text.data();
-    for (char c : mnemonic)
-        *to++ = QLatin1Char(c);
-    *to++ = u' ';
-    for (const char *d = digits; d != end; ++d)
-        *to++ = QLatin1Char(*d);
+    ls->replace(line, mnemonic, operand);
 }
 
 void TPreprocess::Fail(TPreResult result, qsizetype line, const QString &message)
 {
-    (*ls)[line] = QStringLiteral("ERR \"") + message + u'"';
+    ls->replace(line, QString(QStringLiteral("ERR \"") + message + u'"'));
     preresult = result;
     errline = qint32(line);
 }
@@ -197,8 +183,7 @@ void TPreprocess::EnumVars()
             const QString key = Fold(Operand(i, made).toString());
             if (!userfuncs.contains(key))
                 userfuncs.insert(key, i);
-            const QString frame = ls->at(++i);
-            apars.LoadLine(frame);
+            apars.LoadLine(ls->data(++i));
             apars.NextString();   // the asterisk
             nl = apars.NextString().toLongLong();
             locals.clear();
@@ -230,7 +215,7 @@ void TPreprocess::AssignLabels()
     for (qsizetype i = 0; i < ls->size(); ++i) {
         if (kinds[i] != atkNumber)
             continue;
-        apars.Borrow(ls->at(i));
+        apars.LoadLine(ls->data(i));
         const qint64 n = apars.Scan().text.toLongLong();   // a whole number: its text is its own
         if (n > 0 && !labels.contains(n))
             labels.insert(n, i);
@@ -369,10 +354,10 @@ void TPreprocess::AssignFuncs(const TFuncList &fl)
         const TAsmToken kind = kinds[i];
         if (kind != atkCallex && kind != atkCallexs && kind != atkCallexi)
             continue;
-        apars.Borrow(ls->at(i));
+        apars.LoadLine(ls->data(i));
         const TAsmTokenView operand = apars.ScanOperand();
         if (operand.kind != atkString) {
-            (*ls)[i] = QStringLiteral("ERR \"Callex sintax\"");
+            ls->replace(i, u"ERR \"Callex sintax\"");
             continue;
         }
         const QString text = operand.text.toString();

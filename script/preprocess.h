@@ -3,6 +3,7 @@
 // Resolves the compiler's symbolic assembler text into the text the machine loads: numbered line markers, variable
 // cells, jump targets of labels and blocks, bound calls, and jumps over function bodies. Twelve passes, in place.
 
+#include "script/asmtext.h"
 #include "script/dbasic2.h"
 
 #include <QHash>
@@ -21,7 +22,7 @@ public:
     // name, so its pointer part is the null pointer of every run.
     static inline const QString NullPointerCell = QStringLiteral("@");
 
-    TPreResult PreProcessing(QStringList &source, const TFuncList &funcs);
+    TPreResult PreProcessing(TAsmText &source, const TFuncList &funcs);
     static QString ResultText(TPreResult result);
 
     // The BASIC line of the last failure (valid when PreProcessing did not answer prok).
@@ -51,7 +52,7 @@ private:
     qsizetype LastLine() const { return ls->size() - 1; }
 
     TPreResult preresult = prok;
-    QStringList *ls = nullptr;
+    TAsmText *ls = nullptr;
     QVector<TAsmToken> kinds;                 // each line's first-token kind, as written by the compiler
     QHash<QString, qsizetype> userfuncs;      // folded key -> index of its FUNCTION line (the first one counts)
     TAsmParser apars;
