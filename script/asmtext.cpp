@@ -1,12 +1,13 @@
 #include "script/asmtext.h"
 
+#include "script/dbasic2.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstring>
 
 TAsmText::TAsmText(const QStringList &text)
 {
-    lines.reserve(size_t(text.size()));
     for (const QString &line : text)
         append(line);
 }
@@ -14,25 +15,40 @@ TAsmText::TAsmText(const QStringList &text)
 void TAsmText::clear()
 {
     lines.clear();
-    used = 0;
+    chars.clear();
 }
 
 char16_t *TAsmText::Reserve(qsizetype size, qsizetype &start)
 {
-    const size_t need = size_t(used + size + 1);
-    if (need > chars.size())
-        chars.resize(std::max(need, chars.size() * 2 + 1024));
-    start = used;
-    used = qsizetype(need);
-    return chars.data() + start;
+    start = chars.size();
+    return chars.Extend(size + 1);
 }
 
-void TAsmText::append(std::initializer_list<QStringView> parts, QStringView tail)
+TAsmToken TAsmText::Kind(qsizetype line) const
+{
+    TAsmToken kind;
+    if (KnownKind(line, kind))
+        return kind;
+    TAsmParser scanner;
+    scanner.LoadLine(data(line));
+    return scanner.Scan().kind;
+}
+
+bool TAsmText::KnownKind(qsizetype line, TAsmToken &kind) const
+{
+    const quint8 known = lines[line].kind;
+    if (known == NoKind)
+        return false;
+    kind = TAsmToken(known);
+    return true;
+}
+
+void TAsmText::append(quint8 kind, std::initializer_list<QStringView> parts, QStringView tail)
 {
     qsizetype size = tail.size();
     for (QStringView part : parts)
         size += part.size();
-    TLine line{0, qint32(size), qint32(size)};
+    TLine line{0, qint32(size), qint32(size), kind};
     char16_t *to = Reserve(size, line.start);
     for (QStringView part : parts) {
         // Parts of a few characters: a plain loop beats a call of memcpy.
@@ -45,9 +61,10 @@ void TAsmText::append(std::initializer_list<QStringView> parts, QStringView tail
     lines.push_back(line);
 }
 
-void TAsmText::replace(qsizetype index, QStringView text)
+void TAsmText::replace(qsizetype index, quint8 kind, QStringView text)
 {
-    TLine &line = lines[size_t(index)];
+    TLine &line = lines[index];
+    line.kind = kind;
     char16_t *to;
     if (text.size() <= line.room) {
         to = chars.data() + line.start;
@@ -60,7 +77,7 @@ void TAsmText::replace(qsizetype index, QStringView text)
     to[text.size()] = 0;
 }
 
-void TAsmText::replace(qsizetype index, QLatin1String mnemonic, qint64 operand)
+void TAsmText::replace(qsizetype index, TAsmToken kind, QLatin1String mnemonic, qint64 operand)
 {
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, operand).ptr;
@@ -71,7 +88,7 @@ void TAsmText::replace(qsizetype index, QLatin1String mnemonic, qint64 operand)
     *to++ = u' ';
     for (const char *d = digits; d != end; ++d)
         *to++ = char16_t(*d);
-    replace(index, QStringView(made, to - made));
+    replace(index, kind, QStringView(made, to - made));
 }
 
 QStringList TAsmText::toStringList() const
@@ -81,14 +98,4 @@ QStringList TAsmText::toStringList() const
     for (qsizetype k = 0; k < size(); ++k)
         list.append(at(k).toString());
     return list;
-}
-
-bool TAsmText::operator==(const TAsmText &other) const
-{
-    if (size() != other.size())
-        return false;
-    for (qsizetype k = 0; k < size(); ++k)
-        if (at(k) != other.at(k))
-            return false;
-    return true;
 }

@@ -20,15 +20,16 @@ TBasicManager::~TBasicManager()
     delete exec;
 }
 
-void TBasicManager::Writeline(const QString &s)
+void TBasicManager::Writeline(TAsmToken kind, const QString &s)
 {
-    WriteParts({s});
+    WriteParts(kind, {s});
 }
 
-// Every line ends with three blanks, which are of no account.
-void TBasicManager::WriteParts(std::initializer_list<QStringView> parts)
+// Every line ends with three blanks, which are of no account. `kind` is the kind of the line's first token, as
+// the line scanner would find it: the preprocessor and the loader need not scan for it.
+void TBasicManager::WriteParts(TAsmToken kind, std::initializer_list<QStringView> parts)
 {
-    routput->append(parts, u"   ");
+    routput->append(kind, parts, u"   ");
 }
 
 void TBasicManager::SetErrore(const QString &err)
@@ -146,7 +147,7 @@ void TBasicManager::CompileStatement()
 {
     status = BasRunning;
     if (pars.CurrTok() == btkCRLF)
-        Writeline(QStringLiteral(","));
+        Writeline(atkComma, QStringLiteral(","));
     pars.Advance();
     if (pars.CurrTok() == btkNumber && pars.PrevTok() == btkCRLF) {
         CompileLabel();
@@ -154,7 +155,7 @@ void TBasicManager::CompileStatement()
     }
     switch (pars.CurrTok()) {
     case btkNull:
-        Writeline(QStringLiteral("END"));
+        Writeline(atkEnd, QStringLiteral("END"));
         status = BasTerminated;
         pars.Advance();
         break;
@@ -173,7 +174,7 @@ void TBasicManager::CompileStatement()
     case btkWhile: CompileConditionLoop("WHILE"); break;
     case btkEndWhile: CompileLoopEnd(whilecnt, "ENDWHILE", "ENDWHILE without WHILE"); break;
     case btkRepeat:
-        Writeline(QStringLiteral("REPEAT"));
+        Writeline(atkRepeat, QStringLiteral("REPEAT"));
         ++repeatcnt;
         pars.Advance();
         break;
@@ -188,11 +189,11 @@ void TBasicManager::CompileStatement()
     case btkFunction: CompileFunction(); break;
     case btkEndfunc: CompileEndfunc(); break;
     case btkEnd:
-        Writeline(QStringLiteral("END"));
+        Writeline(atkEnd, QStringLiteral("END"));
         pars.Advance();
         break;
     case btkCls:
-        Writeline(QStringLiteral("CLS"));
+        Writeline(atkCls, QStringLiteral("CLS"));
         pars.Advance();
         break;
     case btkNumber:
@@ -201,7 +202,7 @@ void TBasicManager::CompileStatement()
             if (n == 0)
                 SetErrore(QStringLiteral("Unknown Label"));
             else
-                WriteParts({u"JUMP ", QString::number(n)});
+                WriteParts(atkJump, {u"JUMP ", QString::number(n)});
         } else {
             CompileLabel();
         }
@@ -219,7 +220,7 @@ qint64 TBasicManager::LabelValue()
 
 void TBasicManager::CompileLabel()
 {
-    Writeline(QString::number(LabelValue()));
+    Writeline(atkNumber, QString::number(LabelValue()));
 }
 
 void TBasicManager::CompileAssignment(TArgKind kind)
@@ -233,21 +234,22 @@ void TBasicManager::CompileAssignment(TArgKind kind)
     pars.Advance();
     CompileExpression(kind);
     static const char16_t *const store[] = {u"POPSTORE @", u"POPSTORE$ @", u"POPSTORE# @"};
-    WriteParts({store[kind], name});
+    static constexpr TAsmToken storeKind[] = {atkPopStore, atkPopstores, atkpopstorei};
+    WriteParts(storeKind[kind], {store[kind], name});
 }
 
 void TBasicManager::CompileCallStatement(TArgKind kind)
 {
     CompileExpression(kind);
-    Writeline(QStringLiteral("POP"));
+    Writeline(atkPop, QStringLiteral("POP"));
 }
 
 void TBasicManager::CompilePrint()
 {
     pars.Advance();
     if (EndsStatement(pars.CurrTok())) {
-        Writeline(QStringLiteral("PUSHC 0"));
-        Writeline(QStringLiteral("PRINT"));
+        Writeline(atkpushc, QStringLiteral("PUSHC 0"));
+        Writeline(atkPrint, QStringLiteral("PRINT"));
         return;
     }
     int count = 0;
@@ -257,17 +259,17 @@ void TBasicManager::CompilePrint()
         const TBasToken sep = pars.CurrTok();
         if (sep != btkComma && sep != btkSemiColon)
             break;
-        Writeline(sep == btkComma ? QStringLiteral("PUSHC$ \",\"") : QStringLiteral("PUSHC$ \";\""));
+        Writeline(atkpushcs, sep == btkComma ? QStringLiteral("PUSHC$ \",\"") : QStringLiteral("PUSHC$ \";\""));
         ++count;
         pars.Advance();
         if (EndsStatement(pars.CurrTok())) {
-            Writeline(QStringLiteral("PUSHC$ \"\""));
+            Writeline(atkpushcs, QStringLiteral("PUSHC$ \"\""));
             ++count;
             break;
         }
     }
-    WriteParts({u"PUSHC ", QString::number(count)});
-    Writeline(QStringLiteral("PRINT"));
+    WriteParts(atkpushc, {u"PUSHC ", QString::number(count)});
+    Writeline(atkPrint, QStringLiteral("PRINT"));
 }
 
 void TBasicManager::CompileInput()
@@ -275,7 +277,7 @@ void TBasicManager::CompileInput()
     pars.Advance();
     const TBasToken first = pars.CurrTok();
     if (first != btkString && first != btkStrArray && first != btkStrFunction) {
-        Writeline(QStringLiteral("PUSHC$ ") + Quoted(pars.Currs() + QStringLiteral(" ?")));
+        Writeline(atkpushcs, QStringLiteral("PUSHC$ ") + Quoted(pars.Currs() + QStringLiteral(" ?")));
     } else {
         CompileStrExpr();
         if (pars.CurrTok() == btkComma)
@@ -285,11 +287,11 @@ void TBasicManager::CompileInput()
     }
     const QString name = pars.Currs();
     if (pars.CurrTok() == btkIdentifier) {
-        Writeline(QStringLiteral("INPUT"));
-        Writeline(QStringLiteral("POPSTORE @") + name);
+        Writeline(atkInput, QStringLiteral("INPUT"));
+        Writeline(atkPopStore, QStringLiteral("POPSTORE @") + name);
     } else if (pars.CurrTok() == btkStrIdentifier) {
-        Writeline(QStringLiteral("INPUT$"));
-        Writeline(QStringLiteral("POPSTORE$ @") + name);
+        Writeline(atkInputs, QStringLiteral("INPUT$"));
+        Writeline(atkPopstores, QStringLiteral("POPSTORE$ @") + name);
     } else {
         SetErrore(QStringLiteral("Variable expected"));
         return;
@@ -307,11 +309,11 @@ void TBasicManager::CompileIf()
         return;
     }
     if (pars.NextTok() == btkCRLF) {
-        Writeline(QStringLiteral("POPNJUMP_ENDIF"));
+        Writeline(atkpopnjump_endif, QStringLiteral("POPNJUMP_ENDIF"));
         ++ifcnt;
         elseSeen.append(false);
     } else {
-        Writeline(QStringLiteral("POPNJUMP_CRLF"));
+        Writeline(atkpopnjump_crlf, QStringLiteral("POPNJUMP_CRLF"));
     }
 }
 
@@ -323,7 +325,7 @@ void TBasicManager::CompileElse()
         return;
     }
     elseSeen.last() = true;
-    Writeline(QStringLiteral("ELSE"));
+    Writeline(atkElse, QStringLiteral("ELSE"));
     pars.Advance();
 }
 
@@ -333,7 +335,7 @@ void TBasicManager::CompileEndif()
         SetErrore(QStringLiteral("ENDIF without IF"));
         return;
     }
-    Writeline(QStringLiteral("ENDIF"));
+    Writeline(atkEndif, QStringLiteral("ENDIF"));
     --ifcnt;
     elseSeen.removeLast();
     pars.Advance();
@@ -350,7 +352,7 @@ void TBasicManager::CompileConditionLoop(const char *mnemonic)
     pars.Advance();
     const qsizetype k = routput->size();
     CompileCondition();
-    WriteParts({QString::fromLatin1(mnemonic), u" ", QString::number(k)});
+    WriteParts(isUntil ? atkUntil : atkWhile, {QString::fromLatin1(mnemonic), u" ", QString::number(k)});
     if (isUntil)
         --repeatcnt;
     else
@@ -363,7 +365,7 @@ void TBasicManager::CompileLoopEnd(int &counter, const char *mnemonic, const cha
         SetErrore(QLatin1String(error));
         return;
     }
-    Writeline(QLatin1String(mnemonic));
+    Writeline(MnemonicKind(mnemonic), QLatin1String(mnemonic));
     --counter;
     pars.Advance();
 }
@@ -381,7 +383,7 @@ void TBasicManager::CompileLoopJump(const char *mnemonic, const char *error)
         SetErrore(QLatin1String(error));
         return;
     }
-    Writeline(QLatin1String(mnemonic));
+    Writeline(MnemonicKind(mnemonic), QLatin1String(mnemonic));
     pars.Advance();
 }
 
@@ -410,9 +412,9 @@ void TBasicManager::CompileForHeader()
     pars.Advance();
     CompileNumExpr();
     const qsizetype placeholder = routput->size();
-    Writeline(QStringLiteral("PUSHC"));
-    Writeline(QStringLiteral("SUB"));
-    WriteParts({u"POPSTORE @", v});
+    Writeline(atkpushc, QStringLiteral("PUSHC"));
+    Writeline(atkSub, QStringLiteral("SUB"));
+    WriteParts(atkPopStore, {u"POPSTORE @", v});
     const qsizetype k = routput->size();
     if (pars.CurrTok() != btkTo)
         return;
@@ -432,11 +434,11 @@ void TBasicManager::CompileForHeader()
             return;
     }
     const QString pushStep = QStringLiteral("PUSHC ") + NumberToText(step);
-    Writeline(pushStep);
-    WriteParts({u"FORCYCLE @", v});
-    Writeline(step > 0 ? QStringLiteral("GE") : QStringLiteral("LE"));
-    WriteParts({u"WHILE ", QString::number(k)});
-    routput->replace(placeholder, pushStep);
+    Writeline(atkpushc, pushStep);
+    WriteParts(atkForcycle, {u"FORCYCLE @", v});
+    Writeline(step > 0 ? atkGe : atkLe, step > 0 ? QStringLiteral("GE") : QStringLiteral("LE"));
+    WriteParts(atkWhile, {u"WHILE ", QString::number(k)});
+    routput->replace(placeholder, atkpushc, pushStep);
     SetErrore(QString());
 }
 
@@ -456,7 +458,7 @@ void TBasicManager::CompileJump(const char *mnemonic, const char *insideError)
         SetErrore(QStringLiteral("Unknown Label"));
         return;
     }
-    WriteParts({QString::fromLatin1(mnemonic), u" ", QString::number(n)});
+    WriteParts(MnemonicKind(mnemonic), {QString::fromLatin1(mnemonic), u" ", QString::number(n)});
     pars.Advance();
 }
 
@@ -464,11 +466,11 @@ void TBasicManager::CompileReturn()
 {
     pars.Advance();
     if (!infunc) {
-        Writeline(QStringLiteral("RETURN"));
+        Writeline(atkReturn, QStringLiteral("RETURN"));
         return;
     }
     CompileExpression(lastfunc == btkStrFunction ? akString : lastfunc == btkImageFunction ? akPointer : akNumber);
-    Writeline(QStringLiteral("RETFUNC"));
+    Writeline(atkretfunc, QStringLiteral("RETFUNC"));
 }
 
 namespace {
@@ -523,7 +525,7 @@ void TBasicManager::CompileFunction()
             break;
         pars.Advance();   // the separator between two parameters
     }
-    Writeline(QStringLiteral("FUNCTION ") + name + u'@' + signature);
+    Writeline(atkFunction, QStringLiteral("FUNCTION ") + name + u'@' + signature);
     pars.Advance();
     QStringList locals;
     if (pars.CurrTok() == btkLocal) {
@@ -551,7 +553,7 @@ void TBasicManager::CompileFunction()
     frame += QStringLiteral("@0 @1 @2 ");
     for (const QString &p : params)
         frame += p + u' ';
-    Writeline(frame + u'*');
+    Writeline(atkSymbol, frame + u'*');
 }
 
 // A function that ends without RETURN answers 0, the empty string or the null pointer.
@@ -566,11 +568,11 @@ void TBasicManager::CompileEndfunc()
     infunc = false;
     pars.Advance();
     if (lastfunc == btkStrFunction)
-        Writeline(QStringLiteral("PUSHC$ \"\""));
+        Writeline(atkpushcs, QStringLiteral("PUSHC$ \"\""));
     else if (lastfunc == btkImageFunction)
-        Writeline(QStringLiteral("PUSH# ") + TPreprocess::NullPointerCell);
+        Writeline(atkpushi, QStringLiteral("PUSH# ") + TPreprocess::NullPointerCell);
     else
-        Writeline(QStringLiteral("PUSHC 0"));
-    Writeline(QStringLiteral("RETFUNC"));
-    Writeline(QStringLiteral("ENDFUNC"));
+        Writeline(atkpushc, QStringLiteral("PUSHC 0"));
+    Writeline(atkretfunc, QStringLiteral("RETFUNC"));
+    Writeline(atkEndfunc, QStringLiteral("ENDFUNC"));
 }

@@ -6,6 +6,7 @@
 
 #include "script/asmtext.h"
 #include "script/dbasic1_parser.h"
+#include "script/dbasic2.h"
 #include "script/dbasic3.h"
 
 #include <QString>
@@ -46,9 +47,12 @@ public:
 private:
     friend class NestingGuard;
 
-    void Writeline(const QString &s);
+    void Writeline(TAsmToken kind, const QString &s);
     // Writeline of the parts joined, built in one piece.
-    void WriteParts(std::initializer_list<QStringView> parts);
+    void WriteParts(TAsmToken kind, std::initializer_list<QStringView> parts);
+    // The kind of a mnemonic's line.
+    static TAsmToken MnemonicKind(QStringView mnemonic) { return TAsmParser::LookupMnemonic(atkUnknown, mnemonic); }
+    static TAsmToken MnemonicKind(const char *mnemonic) { return MnemonicKind(QString::fromLatin1(mnemonic)); }
     void SetErrore(const QString &err);
     bool HasError() const { return ferrore > 0; }
     // An error was set since the statement's own errors (FOR sets one ahead of its expressions).

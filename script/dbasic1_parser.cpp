@@ -4,6 +4,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -108,6 +109,9 @@ void TBasicParser::LoadProg(const QString &source)
     const qsizetype nul = psource.indexOf(QChar(0));   // the text ends at its first NUL, as a C string would
     if (nul >= 0)
         psource.truncate(nul);
+    // Every token but the end records takes at least one character: room for all of them at once, so the array
+    // is never moved while it fills (the room is not touched before it is used).
+    prog.reserve(std::min<qsizetype>(psource.size() + 3, MaxRecords + 2));
     prog.resize(1);
     idx = 0;
     bool comment = false;

@@ -376,7 +376,16 @@ void TExecutive::LoadSource(const TAsmText &ls)
     for (qsizetype line = 0; line < ls.size(); ++line) {
         TIstr &rec = asmprog[size_t(line)];
         apars.LoadLine(ls.data(line));
-        if (!HandlerFor(apars.Scan().kind, rec.plain)) {
+        // A line whose writer gave its kind is not looked up again: its operand is scanned at once.
+        TAsmToken kind;
+        TAsmTokenView operand;
+        if (ls.KnownKind(line, kind)) {
+            operand = apars.ScanOperand();
+        } else {
+            kind = apars.Scan().kind;
+            operand = apars.Scan();
+        }
+        if (!HandlerFor(kind, rec.plain)) {
             ScriptUi().ShowMessage(QStringLiteral("Script Unknown asm instruction"));
             // A text that is no assembler would give a message for every line: like a run, the load stops at
             // the tenth, and what was loaded so far is dropped, so nothing of it runs.
@@ -386,7 +395,6 @@ void TExecutive::LoadSource(const TAsmText &ls)
                 break;
             }
         }
-        const TAsmTokenView operand = apars.Scan();
         rec.n = operand.kind == atkFloat || operand.kind == atkNumber ? operand.value : 0;
         rec.i = operand.kind == atkNumber ? SaturateInt32(rec.n) : 0;
         const bool variable = rec.plain == opPush || rec.plain == opPushs || rec.plain == opPushi

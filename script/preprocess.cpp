@@ -52,6 +52,11 @@ const char *MnemonicOf(TAsmToken kind)
     case atkCallex: return "CALLEX";
     case atkCallexs: return "CALLEX$";
     case atkCallexi: return "CALLEX#";
+    case atkComma: return ",";
+    case atkInitfunc: return "INITFUNC";
+    case atkJump: return "JUMP";
+    case atkCall: return "CALL";
+    case atkPopnjump: return "POPNJUMP";
     default: return "";
     }
 }
@@ -109,10 +114,8 @@ TPreResult TPreprocess::PreProcessing(TAsmText &source, const TFuncList &funcs)
 void TPreprocess::AssignTokens()
 {
     kinds.resize(ls->size());
-    for (qsizetype i = 0; i < ls->size(); ++i) {
-        apars.LoadLine(ls->data(i));
-        kinds[i] = apars.Scan().kind;
-    }
+    for (qsizetype i = 0; i < ls->size(); ++i)
+        kinds[i] = ls->Kind(i);
 }
 
 // The text of the line's second token: a view into the line, or into `made` when the text had to be made.
@@ -132,9 +135,9 @@ qint64 TPreprocess::NumberOperand(qsizetype line, bool *ok)
     return Operand(line, made).toLongLong(ok);
 }
 
-void TPreprocess::Rewrite(qsizetype line, QLatin1String mnemonic, qint64 operand)
+void TPreprocess::Rewrite(qsizetype line, TAsmToken kind, qint64 operand)
 {
-    ls->replace(line, mnemonic, operand);
+    ls->replace(line, kind, QLatin1String(MnemonicOf(kind)), operand);
 }
 
 void TPreprocess::Fail(TPreResult result, qsizetype line, const QString &message)
@@ -150,7 +153,7 @@ void TPreprocess::AssignCommas()
     qint64 k = 0;
     for (qsizetype i = 0; i < ls->size(); ++i)
         if (kinds[i] == atkComma)
-            Rewrite(i, QLatin1String(","), ++k);
+            Rewrite(i, atkComma, ++k);
 }
 
 // Globals are numbered in the order of their names; the names of a function's frame line are its locals, numbered
@@ -189,18 +192,18 @@ void TPreprocess::EnumVars()
             locals.clear();
             for (QString name = apars.NextString(); !name.isEmpty() && name != u'*'; name = apars.NextString())
                 locals.push_back(Fold(u'@' + name).toStdU16String());
-            Rewrite(i, QLatin1String("INITFUNC"), nl);
+            Rewrite(i, atkInitfunc, nl);
         } else if (IsVariableLine(kind)) {
             const QStringView name = Operand(i, made);
             const std::u16string_view key = FoldInto(name, folded);
             const auto local = std::find(locals.begin(), locals.end(), key);
             const auto global = globals.find(key);
             if (local != locals.end())
-                Rewrite(i, QLatin1String(MnemonicOf(kind)), nl - (local - locals.begin()) - 100);
+                Rewrite(i, kind, nl - (local - locals.begin()) - 100);
             else if (global != globals.end())
-                Rewrite(i, QLatin1String(MnemonicOf(kind)), global->second);
+                Rewrite(i, kind, global->second);
             else if (name == NullPointerCell)
-                Rewrite(i, QLatin1String(MnemonicOf(kind)), nullCell);
+                Rewrite(i, kind, nullCell);
             else {
                 Fail(prvariable, i, QStringLiteral("Unassigned variable ") + name.mid(1, 20).toString());
                 return;
@@ -227,7 +230,7 @@ void TPreprocess::AssignLabels()
         const qint64 n = NumberOperand(i, &ok);
         const auto found = ok ? labels.constFind(n) : labels.constEnd();
         if (found != labels.constEnd())
-            Rewrite(i, kinds[i] == atkJump ? QLatin1String("JUMP") : QLatin1String("CALL"), *found);
+            Rewrite(i, kinds[i], *found);
         else
             Fail(prlabel, i, QStringLiteral("Label not found: %1").arg(i));
     }
@@ -241,7 +244,7 @@ void TPreprocess::AssignIfcrlf()
         qsizetype target = i + 1;
         while (target < ls->size() && kinds[target] != atkComma)
             ++target;
-        Rewrite(i, QLatin1String("POPNJUMP"), std::min(target, LastLine()));
+        Rewrite(i, atkPopnjump, std::min(target, LastLine()));
     }
 }
 
@@ -292,10 +295,10 @@ void TPreprocess::AssignIf()
     QVector<OpenIf> opened;
     auto close = [this](const OpenIf &block, qsizetype endif) {
         if (block.elseLine >= 0) {
-            Rewrite(block.elseLine, QLatin1String("JUMP"), endif);
-            Rewrite(block.ifLine, QLatin1String("POPNJUMP"), block.elseLine + 1);
+            Rewrite(block.elseLine, atkJump, endif);
+            Rewrite(block.ifLine, atkPopnjump, block.elseLine + 1);
         } else {
-            Rewrite(block.ifLine, QLatin1String("POPNJUMP"), endif);
+            Rewrite(block.ifLine, atkPopnjump, endif);
         }
     };
     for (qsizetype i = 0; i < ls->size(); ++i) {
@@ -313,7 +316,7 @@ void TPreprocess::AssignIf()
 void TPreprocess::AssignBreak()
 {
     ForEachInLoop(atkBreak, [this](qsizetype line, qsizetype close) {
-        Rewrite(line, QLatin1String("JUMP"), std::min(close + 1, LastLine()));
+        Rewrite(line, atkJump, std::min(close + 1, LastLine()));
     });
 }
 
@@ -321,7 +324,7 @@ void TPreprocess::AssignBreak()
 void TPreprocess::AssignContinue()
 {
     ForEachInLoop(atkContinue, [this](qsizetype line, qsizetype close) {
-        Rewrite(line, QLatin1String("JUMP"), kinds[close] == atkUntil ? NumberOperand(close) : close);
+        Rewrite(line, atkJump, kinds[close] == atkUntil ? NumberOperand(close) : close);
     });
 }
 
@@ -329,7 +332,7 @@ void TPreprocess::AssignRepeat()
 {
     PairBlocks(atkRepeat, atkUntil, [this](qsizetype repeat, qsizetype until) {
         if (kinds[until] == atkUntil)
-            Rewrite(until, QLatin1String("POPNJUMP"), repeat);
+            Rewrite(until, atkPopnjump, repeat);
     });
 }
 
@@ -337,9 +340,9 @@ void TPreprocess::AssignWhile()
 {
     PairBlocks(atkWhile, atkEndWhile, [this](qsizetype loop, qsizetype end) {
         const qint64 test = NumberOperand(loop);   // the first line of the loop's test
-        Rewrite(loop, QLatin1String("POPNJUMP"), std::min(end + 1, LastLine()));
+        Rewrite(loop, atkPopnjump, std::min(end + 1, LastLine()));
         if (kinds[end] == atkEndWhile)
-            Rewrite(end, QLatin1String("JUMP"), test);
+            Rewrite(end, atkJump, test);
     });
 }
 
@@ -363,12 +366,12 @@ void TPreprocess::AssignFuncs(const TFuncList &fl)
         const QString text = operand.text.toString();
         const auto user = userfuncs.constFind(Fold(text));
         if (user != userfuncs.constEnd()) {
-            Rewrite(i, QLatin1String("CALL"), *user + 1);
+            Rewrite(i, atkCall, *user + 1);
             continue;
         }
         const auto routine = routines.constFind(text.toCaseFolded());
         if (routine != routines.constEnd())
-            Rewrite(i, QLatin1String(MnemonicOf(kind)), *routine);
+            Rewrite(i, kind, *routine);
         else
             Fail(prfunction, i, QStringLiteral("Unknown function ") + text);
     }
@@ -381,7 +384,7 @@ void TPreprocess::SkipFuncs()
             qsizetype end = i;
             while (end < LastLine() && kinds[end] != atkEndfunc)
                 ++end;
-            Rewrite(i, QLatin1String("JUMP"), end);
+            Rewrite(i, atkJump, end);
         }
 }
 

@@ -44,7 +44,7 @@ private:
     void FindErrline();
 
     void Fail(TPreResult result, qsizetype line, const QString &message);
-    void Rewrite(qsizetype line, QLatin1String mnemonic, qint64 operand);
+    void Rewrite(qsizetype line, TAsmToken kind, qint64 operand);
     QStringView Operand(qsizetype line, QString &made);
     qint64 NumberOperand(qsizetype line, bool *ok = nullptr);
     void PairBlocks(TAsmToken open, TAsmToken close, const std::function<void(qsizetype, qsizetype)> &pair);
