@@ -2,9 +2,10 @@
 
 #include "script/dbasic2.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <limits>
+#include <new>
 
 TAsmText::TAsmText(const QStringList &text)
 {
@@ -18,9 +19,11 @@ void TAsmText::clear()
     chars.clear();
 }
 
-char16_t *TAsmText::Reserve(qsizetype size, qsizetype &start)
+char16_t *TAsmText::Reserve(qsizetype size, quint32 &start)
 {
-    start = chars.size();
+    if (chars.size() + size + 1 > qsizetype(std::numeric_limits<quint32>::max()))
+        throw std::bad_alloc();
+    start = quint32(chars.size());
     return chars.Extend(size + 1);
 }
 
@@ -43,20 +46,29 @@ bool TAsmText::KnownKind(qsizetype line, TAsmToken &kind) const
     return true;
 }
 
-void TAsmText::append(quint8 kind, std::initializer_list<QStringView> parts, QStringView tail)
+QString TAsmText::at(qsizetype index) const
 {
-    qsizetype size = tail.size();
+    const TLine &line = lines[index];
+    const QStringView text(chars.data() + line.start, line.size);
+    if (!line.blanks)
+        return text.toString();
+    QString made;
+    made.reserve(text.size() + Blanks.size());
+    return made.append(text).append(Blanks);
+}
+
+void TAsmText::append(quint8 kind, std::initializer_list<QStringView> parts, bool blanks)
+{
+    qsizetype size = 0;
     for (QStringView part : parts)
         size += part.size();
-    TLine line{0, qint32(size), qint32(size), kind};
+    TLine line{0, qint32(size), kind, blanks};
     char16_t *to = Reserve(size, line.start);
     for (QStringView part : parts) {
         // Parts of a few characters: a plain loop beats a call of memcpy.
         for (QChar c : part)
             *to++ = c.unicode();
     }
-    for (QChar c : tail)
-        *to++ = c.unicode();
     *to = 0;
     lines.push_back(line);
 }
@@ -65,13 +77,12 @@ void TAsmText::replace(qsizetype index, quint8 kind, QStringView text)
 {
     TLine &line = lines[index];
     line.kind = kind;
+    line.blanks = false;
     char16_t *to;
-    if (text.size() <= line.room) {
+    if (text.size() <= line.size)
         to = chars.data() + line.start;
-    } else {
+    else
         to = Reserve(text.size(), line.start);
-        line.room = qint32(text.size());
-    }
     line.size = qint32(text.size());
     std::memcpy(to, text.utf16(), size_t(text.size()) * sizeof(char16_t));
     to[text.size()] = 0;
@@ -96,6 +107,6 @@ QStringList TAsmText::toStringList() const
     QStringList list;
     list.reserve(size());
     for (qsizetype k = 0; k < size(); ++k)
-        list.append(at(k).toString());
+        list.append(at(k));
     return list;
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 // An assembler text held in one buffer: the compiler writes its lines there one after the other, the preprocessor
-// rewrites them there, and the loader reads them there, each line as a view into the buffer. Every line's
-// characters are followed by a NUL, so the line scanner can read a line as the NUL-terminated text it expects.
+// rewrites them there, and the loader reads them there, each line in place. Every line's characters are followed
+// by a NUL, so the line scanner can read a line as the NUL-terminated text it expects. The three blanks that end
+// every line of the compiler are of no account to the scanner: they are kept as a mark on the line, and put back
+// where the text is given out as lines.
 
 #include "script/podarray.h"
 
@@ -24,13 +26,10 @@ public:
     bool isEmpty() const { return lines.size() == 0; }
     void clear();
 
-    // The line's characters (without its NUL); valid until the text next changes.
-    QStringView at(qsizetype line) const
-    {
-        const TLine &l = lines[line];
-        return QStringView(chars.data() + l.start, l.size);
-    }
-    // The same line as a NUL-terminated text.
+    // The line as written.
+    QString at(qsizetype line) const;
+    // The line as the scanner reads it: NUL-terminated, without the three closing blanks of a compiler's line.
+    // Valid until the text next changes.
     const QChar *data(qsizetype line) const
     {
         return reinterpret_cast<const QChar *>(chars.data() + lines[line].start);
@@ -41,14 +40,9 @@ public:
     // The kind its writer gave, when it gave one.
     bool KnownKind(qsizetype line, TAsmToken &kind) const;
 
-    void append(QStringView line) { append({line}); }
-    // One line made of the parts and the tail, joined.
-    void append(std::initializer_list<QStringView> parts, QStringView tail = {}) { append(NoKind, parts, tail); }
-    // The same, by a writer that knows the kind of the line's first token.
-    void append(TAsmToken kind, std::initializer_list<QStringView> parts, QStringView tail = {})
-    {
-        append(quint8(kind), parts, tail);
-    }
+    void append(QStringView line) { append(NoKind, {line}, false); }
+    // A line of the compiler: the parts joined, and three blanks. `kind` is the kind of its first token.
+    void append(TAsmToken kind, std::initializer_list<QStringView> parts) { append(quint8(kind), parts, true); }
     // Puts `text` in the place of the line: written over the old characters when it fits there, else at the end
     // of the buffer.
     void replace(qsizetype line, QStringView text) { replace(line, NoKind, text); }
@@ -61,17 +55,18 @@ public:
 private:
     struct TLine
     {
-        qsizetype start;   // index of the first character in `chars`
-        qint32 size;       // characters, without the NUL
-        qint32 room;       // characters that fit in place, without the NUL
-        quint8 kind;       // a TAsmToken, or NoKind
+        quint32 start;   // index of the first character in `chars`
+        qint32 size;     // characters, without the NUL and without the closing blanks
+        quint8 kind;     // a TAsmToken, or NoKind
+        bool blanks;     // ends with three blanks
     };
     static constexpr quint8 NoKind = 0xFF;
+    static constexpr QStringView Blanks = u"   ";
 
-    void append(quint8 kind, std::initializer_list<QStringView> parts, QStringView tail);
+    void append(quint8 kind, std::initializer_list<QStringView> parts, bool blanks);
     void replace(qsizetype line, quint8 kind, QStringView text);
     // Room at the end of the buffer for `size` characters and the NUL; answers where they go.
-    char16_t *Reserve(qsizetype size, qsizetype &start);
+    char16_t *Reserve(qsizetype size, quint32 &start);
 
     TPodArray<char16_t> chars;
     TPodArray<TLine> lines;

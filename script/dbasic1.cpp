@@ -29,7 +29,7 @@ void TBasicManager::Writeline(TAsmToken kind, const QString &s)
 // the line scanner would find it: the preprocessor and the loader need not scan for it.
 void TBasicManager::WriteParts(TAsmToken kind, std::initializer_list<QStringView> parts)
 {
-    routput->append(kind, parts, u"   ");
+    routput->append(kind, parts);
 }
 
 void TBasicManager::SetErrore(const QString &err)

@@ -97,6 +97,26 @@ QString TBasicParser::Currs() const
     return CurrView().toString();
 }
 
+namespace {
+
+// The value of a number literal as written (".5" reads as "0.5").
+double LiteralValue(QStringView text, bool &valid)
+{
+    return text.startsWith(u'.') ? ReadPlainNumber(QString(u'0' + text.toString()), valid) : ReadPlainNumber(text, valid);
+}
+
+}  // namespace
+
+double TBasicParser::Currn() const
+{
+    const TBasicIstr &t = at(progpc);
+    const QStringView text = QStringView(psource).mid(t.pos, t.len);
+    if (t.kind != btkNumber && t.kind != btkFloat)
+        return UpperHash(text);
+    bool valid = false;
+    return LiteralValue(text, valid);
+}
+
 QStringView TBasicParser::CurrView() const
 {
     const TBasicIstr &t = at(progpc);
@@ -124,15 +144,13 @@ void TBasicParser::LoadProg(const QString &source)
             comment = false;
         if (comment)
             continue;
-        if (t.kind != btkNumber && t.kind != btkFloat)   // a number's value is already there
-            t.n = UpperHash(QStringView(psource).mid(t.pos, t.len));
         prog.append(t);
     } while (t.kind != btkNull && prog.size() < MaxRecords);
     TBasicIstr closing;
     closing.pos = t.pos;
     prog.append(closing);
     count = qint32(prog.size() - 1);
-    prog[0] = TBasicIstr{0, btkCRLF, 0, 0};
+    prog[0] = TBasicIstr{0, btkCRLF, 0};
     progpc = 0;
 }
 
@@ -198,14 +216,13 @@ TBasToken TBasicParser::ScanNumber(TBasicIstr &t)
     }
     t.len = qint32(idx - t.pos);
     // As in the assembler scanner: the plain reading answers as the locale's would for these characters.
-    const QStringView text = QStringView(psource).mid(t.pos, t.len);
     bool valid = false;
-    t.n = text.startsWith(u'.') ? ReadPlainNumber(QString(u'0' + text.toString()), valid) : ReadPlainNumber(text, valid);
+    const double value = LiteralValue(QStringView(psource).mid(t.pos, t.len), valid);
     // A text that is no number stays unknown, however large the number it starts with. A number too large for
     // the number range is read whole: it stays a literal, which the compiler refuses as an overflow.
-    if (!valid && !std::isinf(t.n))
+    if (!valid && !std::isinf(value))
         kind = btkUnknown;
-    else if (t.n > 2147483647.0)
+    else if (value > 2147483647.0)
         kind = btkFloat;
     if (idx < size && psource.at(idx) == u'#')
         ++idx;
