@@ -102,6 +102,11 @@ namespace {
 // The value of a number literal as written (".5" reads as "0.5").
 double LiteralValue(QStringView text, bool &valid)
 {
+    double value = 0;
+    if (ReadShortWhole(text, value)) {
+        valid = true;
+        return value;
+    }
     return text.startsWith(u'.') ? ReadPlainNumber(QString(u'0' + text.toString()), valid) : ReadPlainNumber(text, valid);
 }
 

@@ -263,8 +263,9 @@ void TAsmParser::ScanNumber(TAsmTokenView &t)
     }
     // The token holds no character of any locale's decimal separator but in the place after an exponent's E,
     // where no reading makes a number: the plain reading answers as the locale's would.
-    bool valid = false;
-    t.value = t.zeroFirst ? ReadPlainNumber(TextOf(t), valid) : ReadPlainNumber(t.text, valid);
+    bool valid = true;
+    if (t.kind != atkNumber || !ReadShortWhole(t.text, t.value))
+        t.value = t.zeroFirst ? ReadPlainNumber(TextOf(t), valid) : ReadPlainNumber(t.text, valid);
     if (!valid)
         t.kind = atkUnknown;
     if (t.value > 2147483647.0)

@@ -12,6 +12,7 @@
 #include <QVector>
 
 #include <functional>
+#include <vector>
 
 enum TPreResult { prok, prlabel, prvariable, prfunction, prparams };
 
@@ -53,7 +54,7 @@ private:
 
     TPreResult preresult = prok;
     TAsmText *ls = nullptr;
-    QVector<TAsmToken> kinds;                 // each line's first-token kind, as written by the compiler
+    std::vector<TAsmToken> kinds;             // each line's first-token kind, as written by the compiler
     QHash<QString, qsizetype> userfuncs;      // folded key -> index of its FUNCTION line (the first one counts)
     TAsmParser apars;
 };
