@@ -62,7 +62,7 @@ void TAsmText::append(quint8 kind, std::initializer_list<QStringView> parts, boo
     qsizetype size = 0;
     for (QStringView part : parts)
         size += part.size();
-    TLine line{0, qint32(size), kind, blanks};
+    TLine line{0, qint32(size), 0, kind, blanks, false};
     char16_t *to = Reserve(size, line.start);
     for (QStringView part : parts) {
         // Parts of a few characters: a plain loop beats a call of memcpy.
@@ -78,6 +78,7 @@ void TAsmText::replace(qsizetype index, quint8 kind, QStringView text)
     TLine &line = lines[index];
     line.kind = kind;
     line.blanks = false;
+    line.hasWhole = false;
     char16_t *to;
     if (text.size() <= line.size)
         to = chars.data() + line.start;
@@ -100,6 +101,10 @@ void TAsmText::replace(qsizetype index, TAsmToken kind, QLatin1String mnemonic, 
     for (const char *d = digits; d != end; ++d)
         *to++ = char16_t(*d);
     replace(index, kind, QStringView(made, to - made));
+    if (operand >= std::numeric_limits<qint32>::min() && operand <= std::numeric_limits<qint32>::max()) {
+        lines[index].whole = qint32(operand);
+        lines[index].hasWhole = true;
+    }
 }
 
 QStringList TAsmText::toStringList() const

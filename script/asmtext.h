@@ -39,6 +39,13 @@ public:
     TAsmToken Kind(qsizetype line) const;
     // The kind its writer gave, when it gave one.
     bool KnownKind(qsizetype line, TAsmToken &kind) const;
+    // The whole-number operand of a line made by replace with a mnemonic and a number, when it fits 32 bits.
+    bool KnownWhole(qsizetype line, qint32 &operand) const
+    {
+        const TLine &l = lines[line];
+        operand = l.whole;
+        return l.hasWhole;
+    }
 
     void append(QStringView line) { append(NoKind, {line}, false); }
     // A line of the compiler: the parts joined, and three blanks. `kind` is the kind of its first token.
@@ -57,8 +64,10 @@ private:
     {
         quint32 start;   // index of the first character in `chars`
         qint32 size;     // characters, without the NUL and without the closing blanks
+        qint32 whole;    // the operand, when hasWhole
         quint8 kind;     // a TAsmToken, or NoKind
         bool blanks;     // ends with three blanks
+        bool hasWhole;
     };
     static constexpr quint8 NoKind = 0xFF;
     static constexpr QStringView Blanks = u"   ";

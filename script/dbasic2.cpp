@@ -377,14 +377,19 @@ void TExecutive::LoadSource(const TAsmText &ls)
     for (qsizetype line = 0; line < ls.size(); ++line) {
         TIstr &rec = asmprog[size_t(line)];
         apars.LoadLine(ls.data(line));
-        // A line whose writer gave its kind is not looked up again: its operand is scanned at once.
+        // A line whose writer gave its kind is not looked up again: its operand is scanned at once, or taken as
+        // it was written when that was a whole number.
         TAsmToken kind;
         TAsmTokenView operand;
-        if (ls.KnownKind(line, kind)) {
-            operand = apars.ScanOperand();
-        } else {
+        qint32 whole = 0;
+        if (!ls.KnownKind(line, kind)) {
             kind = apars.Scan().kind;
             operand = apars.Scan();
+        } else if (ls.KnownWhole(line, whole)) {
+            operand.kind = atkNumber;
+            operand.value = whole;
+        } else {
+            operand = apars.ScanOperand();
         }
         if (!HandlerFor(kind, rec.plain)) {
             ScriptUi().ShowMessage(QStringLiteral("Script Unknown asm instruction"));
