@@ -2,7 +2,6 @@
 
 #include "script/dbasic3.h"
 
-#include <QHash>
 
 #include <algorithm>
 #include <cmath>
@@ -52,13 +51,15 @@ constexpr Keyword Keywords[] = {
     {u"FUNCTION", btkFunction},
 };
 
+// The keywords by their hash, one look-up per word. The longest keyword has 8 letters.
 struct KeywordTable
 {
-    QHash<qint32, const Keyword *> byHash;
+    static constexpr qint32 MaxHash = 8 * 'Z';
+    const Keyword *byHash[MaxHash + 1] = {};
     KeywordTable()
     {
         for (const Keyword &k : Keywords)
-            byHash.insert(KeywordHash(QStringView(k.text)), &k);
+            byHash[KeywordHash(QStringView(k.text))] = &k;
     }
 };
 
@@ -67,7 +68,8 @@ struct KeywordTable
 TBasToken LookupKeyword(QStringView upper)
 {
     static const KeywordTable table;
-    const Keyword *k = table.byHash.value(KeywordHash(upper), nullptr);
+    const qint32 h = KeywordHash(upper);
+    const Keyword *k = h >= 0 && h <= KeywordTable::MaxHash ? table.byHash[h] : nullptr;
     return k && upper == QStringView(k->text) ? k->kind : btkIdentifier;
 }
 

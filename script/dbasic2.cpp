@@ -281,15 +281,17 @@ void TAsmParser::ScanName(TAsmTokenView &t)
         ++idx;
     t.text = QStringView(psource + start, idx - start);
     t.kind = t.text.endsWith(u'#') ? atkImageIdentifier : t.text.endsWith(u'$') ? atkStrIdentifier : atkIdentifier;
-    if (lookup)
-        t.kind = LookupMnemonic(t.kind, t.text);
+    t.kind = LookupMnemonic(t.kind, t.text);
 }
 
 TAsmTokenView TAsmParser::ScanOperand()
 {
-    lookup = false;
-    Scan();
-    lookup = true;
+    if (!psource)
+        return {};
+    while (IsBlank(psource[idx]))
+        ++idx;
+    while (!psource[idx].isNull() && !IsBlank(psource[idx]))
+        ++idx;
     return Scan();
 }
 

@@ -53,8 +53,8 @@ public:
     QString SecondArg(const QString &s);
     // The next token; its text stays valid while the loaded line does.
     TAsmTokenView Scan();
-    // The token after the next one: the operand of a line, when the line's first token is known already (that
-    // token is passed over without looking up its kind).
+    // The token after the next one: the operand of a line written by the compiler or the preprocessor, whose
+    // first token is known already and ends at a blank or at the end of the line (it is passed over, not read).
     TAsmTokenView ScanOperand();
     // The text of a token as Advance gives it.
     static QString TextOf(const TAsmTokenView &t);
@@ -67,7 +67,6 @@ private:
 
     void ScanNumber(TAsmTokenView &t);
     void ScanName(TAsmTokenView &t);
-    bool lookup = true;   // ScanName looks names up in the mnemonic table
 };
 
 // ---- The machine ------------------------------------------------------------------------------------------------
