@@ -5,9 +5,9 @@
 
 #include <QString>
 #include <QStringView>
-#include <QVector>
 
 #include <cstdint>
+#include <vector>
 
 enum TBasToken : quint8 {
     btkNull, btkAbsolute, btkAnd, btkArray, btkBreak, btkCls, btkColon, btkComma, btkContinue, btkCRLF, btkCRLFCo,
@@ -56,13 +56,13 @@ public:
 
 private:
     // Reads past the closing end record answer as that record does.
-    const TBasicIstr &at(qint32 i) const { return prog[i < count ? (i < 0 ? 0 : i) : count]; }
+    const TBasicIstr &at(qint32 i) const { return prog[size_t(i < count ? (i < 0 ? 0 : i) : count)]; }
     TBasicIstr ScanToken();
     TBasToken ScanNumber(TBasicIstr &t);
     TBasToken ScanName(TBasicIstr &t);
     TBasToken ScanSymbol(QChar c);
 
-    QVector<TBasicIstr> prog;
+    std::vector<TBasicIstr> prog;
     QString psource;
     qint32 idx = 0;
 };
