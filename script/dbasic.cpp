@@ -50,7 +50,7 @@ void TDBasic::LoadAssembler(const QStringList &asmText)
 {
     if (Refuse())
         return;
-    asmsource = asmText;
+    asmsource = TAsmText(asmText);
     bm->exec->LoadSource(asmsource);
 }
 

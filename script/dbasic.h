@@ -1,5 +1,6 @@
 #pragma once
 
+#include "script/asmtext.h"
 #include "script/dbasic3.h"
 
 #include <QString>
@@ -34,7 +35,7 @@ public:
 
     TBasicManager *bm;           // owned; the machine is bm->exec
     QStringList *output = nullptr;
-    QStringList asmsource;       // the assembler text of the last compile
+    TAsmText asmsource;          // the assembler text of the last compile
     std::function<void(TDBasic *sender)> OnProgress;
     void *This = nullptr;        // what scripts reach as THIS#; never dereferenced by the engine
     bool ShowErrors = true;

@@ -20,37 +20,16 @@ TBasicManager::~TBasicManager()
     delete exec;
 }
 
-void TBasicManager::Writeline(const QString &s)
+void TBasicManager::Writeline(TAsmToken kind, const QString &s)
 {
-    WriteParts({s});
+    WriteParts(kind, {s});
 }
 
-void TBasicManager::WriteParts(std::initializer_list<QStringView> parts)
+// Every line ends with three blanks, which are of no account. `kind` is the kind of the line's first token, as
+// the line scanner would find it: the preprocessor and the loader need not scan for it.
+void TBasicManager::WriteParts(TAsmToken kind, std::initializer_list<QStringView> parts)
 {
-    static constexpr QStringView ending = u"   ";
-    if (parts.size() == 1) {
-        const QStringView text = *parts.begin();
-        const auto shared = sharedLines.find(std::u16string_view(reinterpret_cast<const char16_t *>(text.data()), size_t(text.size())));
-        if (shared != sharedLines.end()) {
-            routput->append(shared->second);
-            return;
-        }
-    }
-    qsizetype size = ending.size();
-    for (QStringView part : parts)
-        size += part.size();
-    QString line(size, Qt::Uninitialized);
-    QChar *to = line.data();
-    for (QStringView part : parts)
-        for (QChar c : part)   // parts of a few characters: a plain loop beats a call of memmove
-            *to++ = c;
-    for (QChar c : ending)
-        *to++ = c;
-    if (parts.size() == 1) {
-        const std::u16string_view key(reinterpret_cast<const char16_t *>(line.constData()), size_t(line.size() - ending.size()));
-        sharedLines.emplace(key, line);
-    }
-    routput->append(std::move(line));
+    routput->append(kind, parts);
 }
 
 void TBasicManager::SetErrore(const QString &err)
@@ -100,6 +79,15 @@ bool TBasicManager::CheckBlocksClosed()
 int TBasicManager::Compile(const QString &text, QStringList *debug, QStringList &asmOut, const TFuncList *funcs,
                            bool showErrors)
 {
+    TAsmText out;
+    const int result = Compile(text, debug, out, funcs, showErrors);
+    asmOut = out.toStringList();
+    return result;
+}
+
+int TBasicManager::Compile(const QString &text, QStringList *debug, TAsmText &asmOut, const TFuncList *funcs,
+                           bool showErrors)
+{
     ResetState();
     asmOut.clear();
     pars.LoadProg(text);
@@ -112,7 +100,6 @@ int TBasicManager::Compile(const QString &text, QStringList *debug, QStringList 
 
     while (!HasError() && status != BasTerminated)
         NextInstruction();
-    sharedLines.clear();   // the lines are the list's alone again: the preprocessor may write them over in place
     if (HasError()) {
         const qint32 line = LineOfPosition(text, errpos);
         if (showErrors)
@@ -126,7 +113,7 @@ int TBasicManager::Compile(const QString &text, QStringList *debug, QStringList 
         return -1;
     }
     if (debug)
-        debug->append(asmOut);
+        debug->append(asmOut.toStringList());
 
     TFuncList fl;
     if (funcs)
@@ -160,7 +147,7 @@ void TBasicManager::CompileStatement()
 {
     status = BasRunning;
     if (pars.CurrTok() == btkCRLF)
-        Writeline(QStringLiteral(","));
+        Writeline(atkComma, QStringLiteral(","));
     pars.Advance();
     if (pars.CurrTok() == btkNumber && pars.PrevTok() == btkCRLF) {
         CompileLabel();
@@ -168,7 +155,7 @@ void TBasicManager::CompileStatement()
     }
     switch (pars.CurrTok()) {
     case btkNull:
-        Writeline(QStringLiteral("END"));
+        Writeline(atkEnd, QStringLiteral("END"));
         status = BasTerminated;
         pars.Advance();
         break;
@@ -187,7 +174,7 @@ void TBasicManager::CompileStatement()
     case btkWhile: CompileConditionLoop("WHILE"); break;
     case btkEndWhile: CompileLoopEnd(whilecnt, "ENDWHILE", "ENDWHILE without WHILE"); break;
     case btkRepeat:
-        Writeline(QStringLiteral("REPEAT"));
+        Writeline(atkRepeat, QStringLiteral("REPEAT"));
         ++repeatcnt;
         pars.Advance();
         break;
@@ -202,11 +189,11 @@ void TBasicManager::CompileStatement()
     case btkFunction: CompileFunction(); break;
     case btkEndfunc: CompileEndfunc(); break;
     case btkEnd:
-        Writeline(QStringLiteral("END"));
+        Writeline(atkEnd, QStringLiteral("END"));
         pars.Advance();
         break;
     case btkCls:
-        Writeline(QStringLiteral("CLS"));
+        Writeline(atkCls, QStringLiteral("CLS"));
         pars.Advance();
         break;
     case btkNumber:
@@ -215,7 +202,7 @@ void TBasicManager::CompileStatement()
             if (n == 0)
                 SetErrore(QStringLiteral("Unknown Label"));
             else
-                WriteParts({u"JUMP ", QString::number(n)});
+                WriteParts(atkJump, {u"JUMP ", QString::number(n)});
         } else {
             CompileLabel();
         }
@@ -233,7 +220,7 @@ qint64 TBasicManager::LabelValue()
 
 void TBasicManager::CompileLabel()
 {
-    Writeline(QString::number(LabelValue()));
+    Writeline(atkNumber, QString::number(LabelValue()));
 }
 
 void TBasicManager::CompileAssignment(TArgKind kind)
@@ -247,21 +234,22 @@ void TBasicManager::CompileAssignment(TArgKind kind)
     pars.Advance();
     CompileExpression(kind);
     static const char16_t *const store[] = {u"POPSTORE @", u"POPSTORE$ @", u"POPSTORE# @"};
-    WriteParts({store[kind], name});
+    static constexpr TAsmToken storeKind[] = {atkPopStore, atkPopstores, atkpopstorei};
+    WriteParts(storeKind[kind], {store[kind], name});
 }
 
 void TBasicManager::CompileCallStatement(TArgKind kind)
 {
     CompileExpression(kind);
-    Writeline(QStringLiteral("POP"));
+    Writeline(atkPop, QStringLiteral("POP"));
 }
 
 void TBasicManager::CompilePrint()
 {
     pars.Advance();
     if (EndsStatement(pars.CurrTok())) {
-        Writeline(QStringLiteral("PUSHC 0"));
-        Writeline(QStringLiteral("PRINT"));
+        Writeline(atkpushc, QStringLiteral("PUSHC 0"));
+        Writeline(atkPrint, QStringLiteral("PRINT"));
         return;
     }
     int count = 0;
@@ -271,17 +259,17 @@ void TBasicManager::CompilePrint()
         const TBasToken sep = pars.CurrTok();
         if (sep != btkComma && sep != btkSemiColon)
             break;
-        Writeline(sep == btkComma ? QStringLiteral("PUSHC$ \",\"") : QStringLiteral("PUSHC$ \";\""));
+        Writeline(atkpushcs, sep == btkComma ? QStringLiteral("PUSHC$ \",\"") : QStringLiteral("PUSHC$ \";\""));
         ++count;
         pars.Advance();
         if (EndsStatement(pars.CurrTok())) {
-            Writeline(QStringLiteral("PUSHC$ \"\""));
+            Writeline(atkpushcs, QStringLiteral("PUSHC$ \"\""));
             ++count;
             break;
         }
     }
-    WriteParts({u"PUSHC ", QString::number(count)});
-    Writeline(QStringLiteral("PRINT"));
+    WriteParts(atkpushc, {u"PUSHC ", QString::number(count)});
+    Writeline(atkPrint, QStringLiteral("PRINT"));
 }
 
 void TBasicManager::CompileInput()
@@ -289,7 +277,7 @@ void TBasicManager::CompileInput()
     pars.Advance();
     const TBasToken first = pars.CurrTok();
     if (first != btkString && first != btkStrArray && first != btkStrFunction) {
-        Writeline(QStringLiteral("PUSHC$ ") + Quoted(pars.Currs() + QStringLiteral(" ?")));
+        Writeline(atkpushcs, QStringLiteral("PUSHC$ ") + Quoted(pars.Currs() + QStringLiteral(" ?")));
     } else {
         CompileStrExpr();
         if (pars.CurrTok() == btkComma)
@@ -299,11 +287,11 @@ void TBasicManager::CompileInput()
     }
     const QString name = pars.Currs();
     if (pars.CurrTok() == btkIdentifier) {
-        Writeline(QStringLiteral("INPUT"));
-        Writeline(QStringLiteral("POPSTORE @") + name);
+        Writeline(atkInput, QStringLiteral("INPUT"));
+        Writeline(atkPopStore, QStringLiteral("POPSTORE @") + name);
     } else if (pars.CurrTok() == btkStrIdentifier) {
-        Writeline(QStringLiteral("INPUT$"));
-        Writeline(QStringLiteral("POPSTORE$ @") + name);
+        Writeline(atkInputs, QStringLiteral("INPUT$"));
+        Writeline(atkPopstores, QStringLiteral("POPSTORE$ @") + name);
     } else {
         SetErrore(QStringLiteral("Variable expected"));
         return;
@@ -321,11 +309,11 @@ void TBasicManager::CompileIf()
         return;
     }
     if (pars.NextTok() == btkCRLF) {
-        Writeline(QStringLiteral("POPNJUMP_ENDIF"));
+        Writeline(atkpopnjump_endif, QStringLiteral("POPNJUMP_ENDIF"));
         ++ifcnt;
         elseSeen.append(false);
     } else {
-        Writeline(QStringLiteral("POPNJUMP_CRLF"));
+        Writeline(atkpopnjump_crlf, QStringLiteral("POPNJUMP_CRLF"));
     }
 }
 
@@ -337,7 +325,7 @@ void TBasicManager::CompileElse()
         return;
     }
     elseSeen.last() = true;
-    Writeline(QStringLiteral("ELSE"));
+    Writeline(atkElse, QStringLiteral("ELSE"));
     pars.Advance();
 }
 
@@ -347,7 +335,7 @@ void TBasicManager::CompileEndif()
         SetErrore(QStringLiteral("ENDIF without IF"));
         return;
     }
-    Writeline(QStringLiteral("ENDIF"));
+    Writeline(atkEndif, QStringLiteral("ENDIF"));
     --ifcnt;
     elseSeen.removeLast();
     pars.Advance();
@@ -364,7 +352,7 @@ void TBasicManager::CompileConditionLoop(const char *mnemonic)
     pars.Advance();
     const qsizetype k = routput->size();
     CompileCondition();
-    WriteParts({QString::fromLatin1(mnemonic), u" ", QString::number(k)});
+    WriteParts(isUntil ? atkUntil : atkWhile, {QString::fromLatin1(mnemonic), u" ", QString::number(k)});
     if (isUntil)
         --repeatcnt;
     else
@@ -377,7 +365,7 @@ void TBasicManager::CompileLoopEnd(int &counter, const char *mnemonic, const cha
         SetErrore(QLatin1String(error));
         return;
     }
-    Writeline(QLatin1String(mnemonic));
+    Writeline(MnemonicKind(mnemonic), QLatin1String(mnemonic));
     --counter;
     pars.Advance();
 }
@@ -395,7 +383,7 @@ void TBasicManager::CompileLoopJump(const char *mnemonic, const char *error)
         SetErrore(QLatin1String(error));
         return;
     }
-    Writeline(QLatin1String(mnemonic));
+    Writeline(MnemonicKind(mnemonic), QLatin1String(mnemonic));
     pars.Advance();
 }
 
@@ -424,9 +412,9 @@ void TBasicManager::CompileForHeader()
     pars.Advance();
     CompileNumExpr();
     const qsizetype placeholder = routput->size();
-    Writeline(QStringLiteral("PUSHC"));
-    Writeline(QStringLiteral("SUB"));
-    WriteParts({u"POPSTORE @", v});
+    Writeline(atkpushc, QStringLiteral("PUSHC"));
+    Writeline(atkSub, QStringLiteral("SUB"));
+    WriteParts(atkPopStore, {u"POPSTORE @", v});
     const qsizetype k = routput->size();
     if (pars.CurrTok() != btkTo)
         return;
@@ -446,11 +434,11 @@ void TBasicManager::CompileForHeader()
             return;
     }
     const QString pushStep = QStringLiteral("PUSHC ") + NumberToText(step);
-    Writeline(pushStep);
-    WriteParts({u"FORCYCLE @", v});
-    Writeline(step > 0 ? QStringLiteral("GE") : QStringLiteral("LE"));
-    WriteParts({u"WHILE ", QString::number(k)});
-    (*routput)[placeholder] = pushStep;
+    Writeline(atkpushc, pushStep);
+    WriteParts(atkForcycle, {u"FORCYCLE @", v});
+    Writeline(step > 0 ? atkGe : atkLe, step > 0 ? QStringLiteral("GE") : QStringLiteral("LE"));
+    WriteParts(atkWhile, {u"WHILE ", QString::number(k)});
+    routput->replace(placeholder, atkpushc, pushStep);
     SetErrore(QString());
 }
 
@@ -470,7 +458,7 @@ void TBasicManager::CompileJump(const char *mnemonic, const char *insideError)
         SetErrore(QStringLiteral("Unknown Label"));
         return;
     }
-    WriteParts({QString::fromLatin1(mnemonic), u" ", QString::number(n)});
+    WriteParts(MnemonicKind(mnemonic), {QString::fromLatin1(mnemonic), u" ", QString::number(n)});
     pars.Advance();
 }
 
@@ -478,11 +466,11 @@ void TBasicManager::CompileReturn()
 {
     pars.Advance();
     if (!infunc) {
-        Writeline(QStringLiteral("RETURN"));
+        Writeline(atkReturn, QStringLiteral("RETURN"));
         return;
     }
     CompileExpression(lastfunc == btkStrFunction ? akString : lastfunc == btkImageFunction ? akPointer : akNumber);
-    Writeline(QStringLiteral("RETFUNC"));
+    Writeline(atkretfunc, QStringLiteral("RETFUNC"));
 }
 
 namespace {
@@ -537,7 +525,7 @@ void TBasicManager::CompileFunction()
             break;
         pars.Advance();   // the separator between two parameters
     }
-    Writeline(QStringLiteral("FUNCTION ") + name + u'@' + signature);
+    Writeline(atkFunction, QStringLiteral("FUNCTION ") + name + u'@' + signature);
     pars.Advance();
     QStringList locals;
     if (pars.CurrTok() == btkLocal) {
@@ -565,7 +553,7 @@ void TBasicManager::CompileFunction()
     frame += QStringLiteral("@0 @1 @2 ");
     for (const QString &p : params)
         frame += p + u' ';
-    Writeline(frame + u'*');
+    Writeline(atkSymbol, frame + u'*');
 }
 
 // A function that ends without RETURN answers 0, the empty string or the null pointer.
@@ -580,11 +568,11 @@ void TBasicManager::CompileEndfunc()
     infunc = false;
     pars.Advance();
     if (lastfunc == btkStrFunction)
-        Writeline(QStringLiteral("PUSHC$ \"\""));
+        Writeline(atkpushcs, QStringLiteral("PUSHC$ \"\""));
     else if (lastfunc == btkImageFunction)
-        Writeline(QStringLiteral("PUSH# ") + TPreprocess::NullPointerCell);
+        Writeline(atkpushi, QStringLiteral("PUSH# ") + TPreprocess::NullPointerCell);
     else
-        Writeline(QStringLiteral("PUSHC 0"));
-    Writeline(QStringLiteral("RETFUNC"));
-    Writeline(QStringLiteral("ENDFUNC"));
+        Writeline(atkpushc, QStringLiteral("PUSHC 0"));
+    Writeline(atkretfunc, QStringLiteral("RETFUNC"));
+    Writeline(atkEndfunc, QStringLiteral("ENDFUNC"));
 }

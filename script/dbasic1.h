@@ -4,7 +4,9 @@
 // Whatever needs later lines (jump targets, variable cells, calls) is written symbolically and resolved by the
 // preprocessor.
 
+#include "script/asmtext.h"
 #include "script/dbasic1_parser.h"
+#include "script/dbasic2.h"
 #include "script/dbasic3.h"
 
 #include <QString>
@@ -12,8 +14,6 @@
 #include <QVector>
 
 #include <initializer_list>
-#include <string_view>
-#include <unordered_map>
 
 class TExecutive;
 
@@ -32,6 +32,9 @@ public:
     // (optional) are the host's routines, which shadow the built-ins of the same key.
     int Compile(const QString &text, QStringList *debug, QStringList &asmOut, const TFuncList *funcs,
                 bool showErrors);
+    // The same into one buffer, as the machine loads it.
+    int Compile(const QString &text, QStringList *debug, TAsmText &asmOut, const TFuncList *funcs,
+                bool showErrors);
 
     // The text of the last error set (empty after a successful compile).
     const QString &LastError() const { return lasterr; }
@@ -44,9 +47,12 @@ public:
 private:
     friend class NestingGuard;
 
-    void Writeline(const QString &s);
+    void Writeline(TAsmToken kind, const QString &s);
     // Writeline of the parts joined, built in one piece.
-    void WriteParts(std::initializer_list<QStringView> parts);
+    void WriteParts(TAsmToken kind, std::initializer_list<QStringView> parts);
+    // The kind of a mnemonic's line.
+    static TAsmToken MnemonicKind(QStringView mnemonic) { return TAsmParser::LookupMnemonic(atkUnknown, mnemonic); }
+    static TAsmToken MnemonicKind(const char *mnemonic) { return MnemonicKind(QString::fromLatin1(mnemonic)); }
     void SetErrore(const QString &err);
     bool HasError() const { return ferrore > 0; }
     // An error was set since the statement's own errors (FOR sets one ahead of its expressions).
@@ -96,7 +102,7 @@ private:
     double FiniteLiteral();
     qint64 LabelValue();
 
-    QStringList *routput = nullptr;
+    TAsmText *routput = nullptr;
     TBasicParser pars;
     int forcnt = 0;
     int ifcnt = 0;
@@ -109,9 +115,6 @@ private:
     qint32 errpos = 0;
     QString lasterr;
     QVector<bool> elseSeen;   // one entry per open block IF: has it had its ELSE yet
-    // Lines of one part (ADD, POP, PRINT, ...) recur all through a program: each such line is made once per
-    // compile and shared by every place that writes it. Keys view the shared lines' own characters.
-    std::unordered_map<std::u16string_view, QString> sharedLines;
     int nesting = 0;          // current depth of nested expression routines
     bool nestingFailed = false;
     int exprErrorBase = 0;    // errors set ahead by the statement being compiled

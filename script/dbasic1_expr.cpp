@@ -13,6 +13,18 @@ bool IsRelational(TBasToken t)
         || t == btkGreaterEqual;
 }
 
+TAsmToken RelationalKind(TBasToken t, bool strings)
+{
+    switch (t) {
+    case btkEqual: return strings ? atkEqs : atkEq;
+    case btkNotEqual: return strings ? atkNes : atkNe;
+    case btkLower: return strings ? atkLts : atkLt;
+    case btkLowerEqual: return strings ? atkLes : atkLe;
+    case btkGreater: return strings ? atkGts : atkGt;
+    default: return strings ? atkGes : atkGe;
+    }
+}
+
 const char16_t *RelationalMnemonic(TBasToken t)
 {
     switch (t) {
@@ -80,7 +92,7 @@ void TBasicManager::CompileCondition()
     while (pars.CurrTok() == btkOr) {
         pars.Advance();
         CompileAndTerm();
-        WriteParts({u"OR"});
+        WriteParts(atkOr, {u"OR"});
     }
     const TBasToken t = pars.CurrTok();
     if (t != btkColon && t != btkCRLF && t != btkThen && !ExprFaulted())
@@ -93,7 +105,7 @@ void TBasicManager::CompileAndTerm()
     while (pars.CurrTok() == btkAnd) {
         pars.Advance();
         CompileComparison();
-        WriteParts({u"AND"});
+        WriteParts(atkAnd, {u"AND"});
     }
 }
 
@@ -105,7 +117,7 @@ void TBasicManager::CompileComparison()
     if (pars.CurrTok() == btkNot) {
         pars.Advance();
         CompileComparison();
-        WriteParts({u"NOT"});
+        WriteParts(atkNot, {u"NOT"});
         return;
     }
     const TArgKind kind = KindOfToken(pars.CurrTok()) == akString ? akString : akNumber;
@@ -117,7 +129,7 @@ void TBasicManager::CompileComparison()
     }
     pars.Advance();
     CompileExpression(kind);
-    WriteParts({RelationalMnemonic(op), kind == akString ? u"$" : u""});
+    WriteParts(RelationalKind(op, kind == akString), {RelationalMnemonic(op), kind == akString ? u"$" : u""});
 }
 
 void TBasicManager::CompileExpression(TArgKind kind)
@@ -138,9 +150,10 @@ void TBasicManager::CompileNumExpr()
                                  : op == btkMax ? u"MAX" : nullptr;
         if (!mnemonic)
             break;
+        const TAsmToken kind = op == btkPlus ? atkAdd : op == btkMinus ? atkSub : op == btkMin ? atkMin : atkMax;
         pars.Advance();
         CompileNumTerm();
-        WriteParts({mnemonic});
+        WriteParts(kind, {mnemonic});
     }
     if (!EndsNumExpr(pars.CurrTok()) && !ExprFaulted())
         SetErrore(QStringLiteral("Arithmetic operator expected"));
@@ -154,9 +167,10 @@ void TBasicManager::CompileNumTerm()
         const char16_t *mnemonic = op == btkStar ? u"MUL" : op == btkSlash ? u"DIV" : op == btkMod ? u"MOD" : nullptr;
         if (!mnemonic)
             break;
+        const TAsmToken kind = op == btkStar ? atkMul : op == btkSlash ? atkDiv : atkMod;
         pars.Advance();
         CompileNumPower();
-        WriteParts({mnemonic});
+        WriteParts(kind, {mnemonic});
     }
 }
 
@@ -169,7 +183,7 @@ void TBasicManager::CompileNumPower()
     if (pars.CurrTok() == btkPower) {
         pars.Advance();
         CompileNumPower();
-        WriteParts({u"POW"});
+        WriteParts(atkPow, {u"POW"});
     }
 }
 
@@ -181,19 +195,19 @@ void TBasicManager::CompileNumOperand()
     switch (pars.CurrTok()) {
     case btkNumber: case btkFloat:
         if (TWholeText whole; whole.Set(FiniteLiteral(), 15))
-            WriteParts({u"PUSHC ", whole.view()});
+            WriteParts(atkpushc, {u"PUSHC ", whole.view()});
         else
-            WriteParts({u"PUSHC ", NumberToText(FiniteLiteral())});
+            WriteParts(atkpushc, {u"PUSHC ", NumberToText(FiniteLiteral())});
         pars.Advance();
         break;
     case btkIdentifier:
-        WriteParts({u"PUSH @", pars.CurrView()});
+        WriteParts(atkpush, {u"PUSH @", pars.CurrView()});
         pars.Advance();
         break;
     case btkMinus:
         pars.Advance();
         CompileNumOperand();
-        WriteParts({u"INV"});
+        WriteParts(atkInv, {u"INV"});
         break;
     case btkNumFunction:
         CompileCall(u"CALLEX");
@@ -217,15 +231,15 @@ void TBasicManager::CompileStrExpr()
         if (op == btkPlus || op == btkSlash) {
             pars.Advance();
             CompileStrOperand();
-            WriteParts({op == btkPlus ? u"ADD$" : u"ADDCRLF$"});
+            WriteParts(op == btkPlus ? atkAdds : atkAddcrlfs, {op == btkPlus ? u"ADD$" : u"ADDCRLF$"});
         } else if (op == btkMinus) {
             pars.Advance();
             if (pars.CurrTok() != btkNumber) {
                 SetErrore(QStringLiteral("Invalid number"));
                 return;
             }
-            WriteParts({u"PUSHC ", QString::number(qint64(CheckRange(0, 1000, pars.Currn())))});
-            Writeline(QStringLiteral("SUB$"));
+            WriteParts(atkpushc, {u"PUSHC ", QString::number(qint64(CheckRange(0, 1000, pars.Currn())))});
+            Writeline(atkSubs, QStringLiteral("SUB$"));
             pars.Advance();
         } else {
             break;
@@ -242,20 +256,20 @@ void TBasicManager::CompileStrOperand()
         return;
     switch (pars.CurrTok()) {
     case btkString:
-        WriteParts({u"PUSHC$ \"", pars.CurrView(), u"\""});
+        WriteParts(atkpushcs, {u"PUSHC$ \"", pars.CurrView(), u"\""});
         pars.Advance();
         break;
     case btkStrIdentifier:
-        WriteParts({u"PUSH$ @", pars.CurrView()});
+        WriteParts(atkpushs, {u"PUSH$ @", pars.CurrView()});
         pars.Advance();
         break;
     case btkStrArray:
-        Writeline(QStringLiteral("PUSH$ @") + pars.Currs());
+        Writeline(atkpushs, QStringLiteral("PUSH$ @") + pars.Currs());
         pars.Advance();
         CompileNumExpr();
         if (ExpectClose(btkSquareClose, "] expected")) {
-            Writeline(QStringLiteral("PUSHC 2"));
-            Writeline(QStringLiteral("CALLEX$ \"item$@$n\""));
+            Writeline(atkpushc, QStringLiteral("PUSHC 2"));
+            Writeline(atkCallexs, QStringLiteral("CALLEX$ \"item$@$n\""));
         }
         break;
     case btkStrFunction:
@@ -283,9 +297,9 @@ void TBasicManager::CompilePointerExpr()
         break;
     case btkImageIdentifier:
         if (pars.Currs().compare(QLatin1String("THIS#"), Qt::CaseInsensitive) == 0)
-            Writeline(QStringLiteral("PUSH#_TAG"));
+            Writeline(atkpushitag, QStringLiteral("PUSH#_TAG"));
         else
-            Writeline(QStringLiteral("PUSH# @") + pars.Currs());
+            Writeline(atkpushi, QStringLiteral("PUSH# @") + pars.Currs());
         pars.Advance();
         break;
     case btkRoundOpen:
@@ -317,7 +331,7 @@ void TBasicManager::CompileCall(const char16_t *mnemonic)
     const QStringView name = pars.CurrView();
     pars.Advance();
     const QString signature = CompileArguments();
-    WriteParts({mnemonic, u" \"", name, u"@", signature, u"\""});
+    WriteParts(MnemonicKind(mnemonic), {mnemonic, u" \"", name, u"@", signature, u"\""});
     if (pars.CurrTok() == btkRoundClose)
         pars.Advance();
 }
@@ -325,7 +339,7 @@ void TBasicManager::CompileCall(const char16_t *mnemonic)
 QString TBasicManager::CompileArguments()
 {
     if (pars.CurrTok() == btkRoundClose) {
-        Writeline(QStringLiteral("PUSHC 0"));
+        Writeline(atkpushc, QStringLiteral("PUSHC 0"));
         return QString();
     }
     static constexpr int MaxArguments = 31;
@@ -339,7 +353,7 @@ QString TBasicManager::CompileArguments()
             break;
         pars.Advance();
     }
-    WriteParts({u"PUSHC ", QString::number(signature.size())});
+    WriteParts(atkpushc, {u"PUSHC ", QString::number(signature.size())});
     if (pars.CurrTok() != btkRoundClose && !ExprFaulted())
         SetErrore(QStringLiteral("Syntax"));
     return signature;

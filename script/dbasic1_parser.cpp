@@ -2,8 +2,8 @@
 
 #include "script/dbasic3.h"
 
-#include <QHash>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -51,13 +51,15 @@ constexpr Keyword Keywords[] = {
     {u"FUNCTION", btkFunction},
 };
 
+// The keywords by their hash, one look-up per word. The longest keyword has 8 letters.
 struct KeywordTable
 {
-    QHash<qint32, const Keyword *> byHash;
+    static constexpr qint32 MaxHash = 8 * 'Z';
+    const Keyword *byHash[MaxHash + 1] = {};
     KeywordTable()
     {
         for (const Keyword &k : Keywords)
-            byHash.insert(KeywordHash(QStringView(k.text)), &k);
+            byHash[KeywordHash(QStringView(k.text))] = &k;
     }
 };
 
@@ -66,7 +68,8 @@ struct KeywordTable
 TBasToken LookupKeyword(QStringView upper)
 {
     static const KeywordTable table;
-    const Keyword *k = table.byHash.value(KeywordHash(upper), nullptr);
+    const qint32 h = KeywordHash(upper);
+    const Keyword *k = h >= 0 && h <= KeywordTable::MaxHash ? table.byHash[h] : nullptr;
     return k && upper == QStringView(k->text) ? k->kind : btkIdentifier;
 }
 
@@ -96,6 +99,31 @@ QString TBasicParser::Currs() const
     return CurrView().toString();
 }
 
+namespace {
+
+// The value of a number literal as written (".5" reads as "0.5").
+double LiteralValue(QStringView text, bool &valid)
+{
+    double value = 0;
+    if (ReadShortWhole(text, value)) {
+        valid = true;
+        return value;
+    }
+    return text.startsWith(u'.') ? ReadPlainNumber(QString(u'0' + text.toString()), valid) : ReadPlainNumber(text, valid);
+}
+
+}  // namespace
+
+double TBasicParser::Currn() const
+{
+    const TBasicIstr &t = at(progpc);
+    const QStringView text = QStringView(psource).mid(t.pos, t.len);
+    if (t.kind != btkNumber && t.kind != btkFloat)
+        return UpperHash(text);
+    bool valid = false;
+    return LiteralValue(text, valid);
+}
+
 QStringView TBasicParser::CurrView() const
 {
     const TBasicIstr &t = at(progpc);
@@ -108,6 +136,9 @@ void TBasicParser::LoadProg(const QString &source)
     const qsizetype nul = psource.indexOf(QChar(0));   // the text ends at its first NUL, as a C string would
     if (nul >= 0)
         psource.truncate(nul);
+    // Every token but the end records takes at least one character: room for all of them at once, so the array
+    // is never moved while it fills (the room is not touched before it is used).
+    prog.reserve(size_t(std::min<qsizetype>(psource.size() + 3, MaxRecords + 2)));
     prog.resize(1);
     idx = 0;
     bool comment = false;
@@ -120,15 +151,13 @@ void TBasicParser::LoadProg(const QString &source)
             comment = false;
         if (comment)
             continue;
-        if (t.kind != btkNumber && t.kind != btkFloat)   // a number's value is already there
-            t.n = UpperHash(QStringView(psource).mid(t.pos, t.len));
-        prog.append(t);
-    } while (t.kind != btkNull && prog.size() < MaxRecords);
+        prog.push_back(t);
+    } while (t.kind != btkNull && prog.size() < size_t(MaxRecords));
     TBasicIstr closing;
     closing.pos = t.pos;
-    prog.append(closing);
+    prog.push_back(closing);
     count = qint32(prog.size() - 1);
-    prog[0] = TBasicIstr{0, btkCRLF, 0, 0};
+    prog[0] = TBasicIstr{0, btkCRLF, 0};
     progpc = 0;
 }
 
@@ -194,14 +223,13 @@ TBasToken TBasicParser::ScanNumber(TBasicIstr &t)
     }
     t.len = qint32(idx - t.pos);
     // As in the assembler scanner: the plain reading answers as the locale's would for these characters.
-    const QStringView text = QStringView(psource).mid(t.pos, t.len);
     bool valid = false;
-    t.n = text.startsWith(u'.') ? ReadPlainNumber(QString(u'0' + text.toString()), valid) : ReadPlainNumber(text, valid);
+    const double value = LiteralValue(QStringView(psource).mid(t.pos, t.len), valid);
     // A text that is no number stays unknown, however large the number it starts with. A number too large for
     // the number range is read whole: it stays a literal, which the compiler refuses as an overflow.
-    if (!valid && !std::isinf(t.n))
+    if (!valid && !std::isinf(value))
         kind = btkUnknown;
-    else if (t.n > 2147483647.0)
+    else if (value > 2147483647.0)
         kind = btkFloat;
     if (idx < size && psource.at(idx) == u'#')
         ++idx;

@@ -5,9 +5,9 @@
 
 #include <QString>
 #include <QStringView>
-#include <QVector>
 
 #include <cstdint>
+#include <vector>
 
 enum TBasToken : quint8 {
     btkNull, btkAbsolute, btkAnd, btkArray, btkBreak, btkCls, btkColon, btkComma, btkContinue, btkCRLF, btkCRLFCo,
@@ -20,13 +20,13 @@ enum TBasToken : quint8 {
     btkThen, btkTo, btkUnknown, btkUntil, btkWhile
 };
 
-// One token. Position and kind live in fields of their own, so a text of any length keeps exact positions.
+// One token. Position and kind live in fields of their own, so a text of any length keeps exact positions. Its
+// value (Currn) is read from its text when asked for: a program has many tokens and asks for few values.
 struct TBasicIstr
 {
     qint32 pos = 0;          // index of the token's first character (for a string literal: after the quote)
     TBasToken kind = btkNull;
     qint32 len = 0;          // characters of the token's text in the source
-    double n = 0;            // a number literal's value, else the KeywordHash of the upper-cased text
 };
 
 class TBasicParser
@@ -42,7 +42,8 @@ public:
 
     QString Currs() const;
     QStringView CurrView() const;   // the same text, valid while the loaded text is
-    double Currn() const { return at(progpc).n; }
+    // A number literal's value, else the KeywordHash of the upper-cased text.
+    double Currn() const;
     qint32 Currpos() const { return at(progpc).pos; }
     TBasToken CurrTok() const { return at(progpc).kind; }
     TBasToken NextTok() const { return at(progpc + 1).kind; }
@@ -55,13 +56,13 @@ public:
 
 private:
     // Reads past the closing end record answer as that record does.
-    const TBasicIstr &at(qint32 i) const { return prog[i < count ? (i < 0 ? 0 : i) : count]; }
+    const TBasicIstr &at(qint32 i) const { return prog[size_t(i < count ? (i < 0 ? 0 : i) : count)]; }
     TBasicIstr ScanToken();
     TBasToken ScanNumber(TBasicIstr &t);
     TBasToken ScanName(TBasicIstr &t);
     TBasToken ScanSymbol(QChar c);
 
-    QVector<TBasicIstr> prog;
+    std::vector<TBasicIstr> prog;
     QString psource;
     qint32 idx = 0;
 };

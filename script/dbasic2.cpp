@@ -263,8 +263,9 @@ void TAsmParser::ScanNumber(TAsmTokenView &t)
     }
     // The token holds no character of any locale's decimal separator but in the place after an exponent's E,
     // where no reading makes a number: the plain reading answers as the locale's would.
-    bool valid = false;
-    t.value = t.zeroFirst ? ReadPlainNumber(TextOf(t), valid) : ReadPlainNumber(t.text, valid);
+    bool valid = true;
+    if (t.kind != atkNumber || !ReadShortWhole(t.text, t.value))
+        t.value = t.zeroFirst ? ReadPlainNumber(TextOf(t), valid) : ReadPlainNumber(t.text, valid);
     if (!valid)
         t.kind = atkUnknown;
     if (t.value > 2147483647.0)
@@ -280,15 +281,17 @@ void TAsmParser::ScanName(TAsmTokenView &t)
         ++idx;
     t.text = QStringView(psource + start, idx - start);
     t.kind = t.text.endsWith(u'#') ? atkImageIdentifier : t.text.endsWith(u'$') ? atkStrIdentifier : atkIdentifier;
-    if (lookup)
-        t.kind = LookupMnemonic(t.kind, t.text);
+    t.kind = LookupMnemonic(t.kind, t.text);
 }
 
 TAsmTokenView TAsmParser::ScanOperand()
 {
-    lookup = false;
-    Scan();
-    lookup = true;
+    if (!psource)
+        return {};
+    while (IsBlank(psource[idx]))
+        ++idx;
+    while (!psource[idx].isNull() && !IsBlank(psource[idx]))
+        ++idx;
     return Scan();
 }
 
@@ -366,7 +369,7 @@ TExecutive::TExecutive()
     Clear();
 }
 
-void TExecutive::LoadSource(const QStringList &ls)
+void TExecutive::LoadSource(const TAsmText &ls)
 {
     if (running)
         return;   // the facade refuses this with a message; the program of the run must stay in place
@@ -375,8 +378,22 @@ void TExecutive::LoadSource(const QStringList &ls)
     int unknown = 0;
     for (qsizetype line = 0; line < ls.size(); ++line) {
         TIstr &rec = asmprog[size_t(line)];
-        apars.Borrow(ls.at(line));
-        if (!HandlerFor(apars.Scan().kind, rec.plain)) {
+        apars.LoadLine(ls.data(line));
+        // A line whose writer gave its kind is not looked up again: its operand is scanned at once, or taken as
+        // it was written when that was a whole number.
+        TAsmToken kind;
+        TAsmTokenView operand;
+        qint32 whole = 0;
+        if (!ls.KnownKind(line, kind)) {
+            kind = apars.Scan().kind;
+            operand = apars.Scan();
+        } else if (ls.KnownWhole(line, whole)) {
+            operand.kind = atkNumber;
+            operand.value = whole;
+        } else {
+            operand = apars.ScanOperand();
+        }
+        if (!HandlerFor(kind, rec.plain)) {
             ScriptUi().ShowMessage(QStringLiteral("Script Unknown asm instruction"));
             // A text that is no assembler would give a message for every line: like a run, the load stops at
             // the tenth, and what was loaded so far is dropped, so nothing of it runs.
@@ -386,7 +403,6 @@ void TExecutive::LoadSource(const QStringList &ls)
                 break;
             }
         }
-        const TAsmTokenView operand = apars.Scan();
         rec.n = operand.kind == atkFloat || operand.kind == atkNumber ? operand.value : 0;
         rec.i = operand.kind == atkNumber ? SaturateInt32(rec.n) : 0;
         const bool variable = rec.plain == opPush || rec.plain == opPushs || rec.plain == opPushi

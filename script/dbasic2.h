@@ -3,6 +3,7 @@
 // The assembler text shared by the compiler, the preprocessor and the machine: the line scanner TAsmParser, the
 // token kinds and the mnemonic table; and the stack machine TExecutive that loads and runs a preprocessed text.
 
+#include "script/asmtext.h"
 #include "script/dbasic3.h"
 
 #include <QString>
@@ -52,8 +53,8 @@ public:
     QString SecondArg(const QString &s);
     // The next token; its text stays valid while the loaded line does.
     TAsmTokenView Scan();
-    // The token after the next one: the operand of a line, when the line's first token is known already (that
-    // token is passed over without looking up its kind).
+    // The token after the next one: the operand of a line written by the compiler or the preprocessor, whose
+    // first token is known already and ends at a blank or at the end of the line (it is passed over, not read).
     TAsmTokenView ScanOperand();
     // The text of a token as Advance gives it.
     static QString TextOf(const TAsmTokenView &t);
@@ -66,7 +67,6 @@ private:
 
     void ScanNumber(TAsmTokenView &t);
     void ScanName(TAsmTokenView &t);
-    bool lookup = true;   // ScanName looks names up in the mnemonic table
 };
 
 // ---- The machine ------------------------------------------------------------------------------------------------
@@ -134,7 +134,8 @@ public:
 
     void Clear();
     // Builds the program from a preprocessed assembler text. Refused while a run is in progress.
-    void LoadSource(const QStringList &ls);
+    void LoadSource(const TAsmText &ls);
+    void LoadSource(const QStringList &ls) { LoadSource(TAsmText(ls)); }
     // Runs the loaded program to its end. callbackproc is called every 16 instructions when callbackobj is set.
     void Execute(const TPrintproc2 &pproc, const TNotifyEvent &callbackproc, void *callbackobj);
     void Stop() { ended = true; }

@@ -169,6 +169,22 @@ qsizetype ScanStandardNumber(QStringView t, double &value)
 
 }  // namespace
 
+bool ReadShortWhole(QStringView text, double &value)
+{
+    const bool negative = !text.isEmpty() && text.front() == u'-';
+    const QStringView digits = negative ? text.sliced(1) : text;
+    if (digits.isEmpty() || digits.size() > 15)
+        return false;
+    qint64 whole = 0;
+    for (QChar c : digits) {
+        if (c < u'0' || c > u'9')
+            return false;
+        whole = whole * 10 + (c.unicode() - '0');
+    }
+    value = negative ? -double(whole) : double(whole);
+    return true;
+}
+
 double ReadPlainNumber(QStringView text, bool &valid)
 {
     double value = 0;

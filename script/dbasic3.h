@@ -100,6 +100,10 @@ qint32 KeywordHash(QStringView text);
 double TextToNumber(QStringView text, bool &valid);
 // The same without accepting the locale's separator (the built-in val).
 double ReadPlainNumber(QStringView text, bool &valid);
+// The value of a whole number of 1 to 15 digits after an optional minus sign, read directly (the most of the
+// numbers the tokenizers read); false for any other text, which ReadPlainNumber then reads. Where it answers, it
+// answers as ReadPlainNumber would.
+bool ReadShortWhole(QStringView text, double &value);
 
 // General number format with `digits` significant digits and the given decimal separator: fixed notation without
 // trailing zeros when there are at most `digits` digits before the point and the magnitude is at least 0.00001 (or

@@ -1,7 +1,6 @@
 #include "script/preprocess.h"
 
 #include <algorithm>
-#include <charconv>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -53,6 +52,11 @@ const char *MnemonicOf(TAsmToken kind)
     case atkCallex: return "CALLEX";
     case atkCallexs: return "CALLEX$";
     case atkCallexi: return "CALLEX#";
+    case atkComma: return ",";
+    case atkInitfunc: return "INITFUNC";
+    case atkJump: return "JUMP";
+    case atkCall: return "CALL";
+    case atkPopnjump: return "POPNJUMP";
     default: return "";
     }
 }
@@ -80,13 +84,14 @@ QString TPreprocess::ResultText(TPreResult result)
 }
 
 // Every pass runs even after a failure; the failure set last is the one reported.
-TPreResult TPreprocess::PreProcessing(QStringList &source, const TFuncList &funcs)
+TPreResult TPreprocess::PreProcessing(TAsmText &source, const TFuncList &funcs)
 {
     preresult = prok;
     ls = &source;
     userfuncs.clear();
     if (ls->size() < 2) {
-        *ls = QStringList{QStringLiteral("END")};
+        ls->clear();
+        ls->append(u"END");
         return prok;
     }
     AssignTokens();
@@ -109,16 +114,14 @@ TPreResult TPreprocess::PreProcessing(QStringList &source, const TFuncList &func
 void TPreprocess::AssignTokens()
 {
     kinds.resize(ls->size());
-    for (qsizetype i = 0; i < ls->size(); ++i) {
-        apars.Borrow(ls->at(i));
-        kinds[i] = apars.Scan().kind;
-    }
+    for (qsizetype i = 0; i < ls->size(); ++i)
+        kinds[i] = ls->Kind(i);
 }
 
 // The text of the line's second token: a view into the line, or into `made` when the text had to be made.
 QStringView TPreprocess::Operand(qsizetype line, QString &made)
 {
-    apars.Borrow(ls->at(line));
+    apars.LoadLine(ls->data(line));
     const TAsmTokenView t = apars.ScanOperand();
     if (!t.zeroFirst)
         return t.text;
@@ -132,28 +135,14 @@ qint64 TPreprocess::NumberOperand(qsizetype line, bool *ok)
     return Operand(line, made).toLongLong(ok);
 }
 
-void TPreprocess::Rewrite(qsizetype line, QLatin1String mnemonic, qint64 operand)
+void TPreprocess::Rewrite(qsizetype line, TAsmToken kind, qint64 operand)
 {
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, operand).ptr;
-    const qsizetype size = mnemonic.size() + 1 + (end - digits);
-    // The compiler's line is this list's alone and mostly longer than what it resolves to: written over in place.
-    QString &text = (*ls)[line];
-    if (text.isDetached() && text.capacity() >= size)
-        text.resize(size);
-    else
-        text = QString(size, Qt::Uninitialized);
-    QChar *to = text.data();
-    for (char c : mnemonic)
-        *to++ = QLatin1Char(c);
-    *to++ = u' ';
-    for (const char *d = digits; d != end; ++d)
-        *to++ = QLatin1Char(*d);
+    ls->replace(line, kind, QLatin1String(MnemonicOf(kind)), operand);
 }
 
 void TPreprocess::Fail(TPreResult result, qsizetype line, const QString &message)
 {
-    (*ls)[line] = QStringLiteral("ERR \"") + message + u'"';
+    ls->replace(line, QString(QStringLiteral("ERR \"") + message + u'"'));
     preresult = result;
     errline = qint32(line);
 }
@@ -164,7 +153,7 @@ void TPreprocess::AssignCommas()
     qint64 k = 0;
     for (qsizetype i = 0; i < ls->size(); ++i)
         if (kinds[i] == atkComma)
-            Rewrite(i, QLatin1String(","), ++k);
+            Rewrite(i, atkComma, ++k);
 }
 
 // Globals are numbered in the order of their names; the names of a function's frame line are its locals, numbered
@@ -197,25 +186,24 @@ void TPreprocess::EnumVars()
             const QString key = Fold(Operand(i, made).toString());
             if (!userfuncs.contains(key))
                 userfuncs.insert(key, i);
-            const QString frame = ls->at(++i);
-            apars.LoadLine(frame);
+            apars.LoadLine(ls->data(++i));
             apars.NextString();   // the asterisk
             nl = apars.NextString().toLongLong();
             locals.clear();
             for (QString name = apars.NextString(); !name.isEmpty() && name != u'*'; name = apars.NextString())
                 locals.push_back(Fold(u'@' + name).toStdU16String());
-            Rewrite(i, QLatin1String("INITFUNC"), nl);
+            Rewrite(i, atkInitfunc, nl);
         } else if (IsVariableLine(kind)) {
             const QStringView name = Operand(i, made);
             const std::u16string_view key = FoldInto(name, folded);
             const auto local = std::find(locals.begin(), locals.end(), key);
             const auto global = globals.find(key);
             if (local != locals.end())
-                Rewrite(i, QLatin1String(MnemonicOf(kind)), nl - (local - locals.begin()) - 100);
+                Rewrite(i, kind, nl - (local - locals.begin()) - 100);
             else if (global != globals.end())
-                Rewrite(i, QLatin1String(MnemonicOf(kind)), global->second);
+                Rewrite(i, kind, global->second);
             else if (name == NullPointerCell)
-                Rewrite(i, QLatin1String(MnemonicOf(kind)), nullCell);
+                Rewrite(i, kind, nullCell);
             else {
                 Fail(prvariable, i, QStringLiteral("Unassigned variable ") + name.mid(1, 20).toString());
                 return;
@@ -230,7 +218,7 @@ void TPreprocess::AssignLabels()
     for (qsizetype i = 0; i < ls->size(); ++i) {
         if (kinds[i] != atkNumber)
             continue;
-        apars.Borrow(ls->at(i));
+        apars.LoadLine(ls->data(i));
         const qint64 n = apars.Scan().text.toLongLong();   // a whole number: its text is its own
         if (n > 0 && !labels.contains(n))
             labels.insert(n, i);
@@ -242,7 +230,7 @@ void TPreprocess::AssignLabels()
         const qint64 n = NumberOperand(i, &ok);
         const auto found = ok ? labels.constFind(n) : labels.constEnd();
         if (found != labels.constEnd())
-            Rewrite(i, kinds[i] == atkJump ? QLatin1String("JUMP") : QLatin1String("CALL"), *found);
+            Rewrite(i, kinds[i], *found);
         else
             Fail(prlabel, i, QStringLiteral("Label not found: %1").arg(i));
     }
@@ -256,7 +244,7 @@ void TPreprocess::AssignIfcrlf()
         qsizetype target = i + 1;
         while (target < ls->size() && kinds[target] != atkComma)
             ++target;
-        Rewrite(i, QLatin1String("POPNJUMP"), std::min(target, LastLine()));
+        Rewrite(i, atkPopnjump, std::min(target, LastLine()));
     }
 }
 
@@ -307,10 +295,10 @@ void TPreprocess::AssignIf()
     QVector<OpenIf> opened;
     auto close = [this](const OpenIf &block, qsizetype endif) {
         if (block.elseLine >= 0) {
-            Rewrite(block.elseLine, QLatin1String("JUMP"), endif);
-            Rewrite(block.ifLine, QLatin1String("POPNJUMP"), block.elseLine + 1);
+            Rewrite(block.elseLine, atkJump, endif);
+            Rewrite(block.ifLine, atkPopnjump, block.elseLine + 1);
         } else {
-            Rewrite(block.ifLine, QLatin1String("POPNJUMP"), endif);
+            Rewrite(block.ifLine, atkPopnjump, endif);
         }
     };
     for (qsizetype i = 0; i < ls->size(); ++i) {
@@ -328,7 +316,7 @@ void TPreprocess::AssignIf()
 void TPreprocess::AssignBreak()
 {
     ForEachInLoop(atkBreak, [this](qsizetype line, qsizetype close) {
-        Rewrite(line, QLatin1String("JUMP"), std::min(close + 1, LastLine()));
+        Rewrite(line, atkJump, std::min(close + 1, LastLine()));
     });
 }
 
@@ -336,7 +324,7 @@ void TPreprocess::AssignBreak()
 void TPreprocess::AssignContinue()
 {
     ForEachInLoop(atkContinue, [this](qsizetype line, qsizetype close) {
-        Rewrite(line, QLatin1String("JUMP"), kinds[close] == atkUntil ? NumberOperand(close) : close);
+        Rewrite(line, atkJump, kinds[close] == atkUntil ? NumberOperand(close) : close);
     });
 }
 
@@ -344,7 +332,7 @@ void TPreprocess::AssignRepeat()
 {
     PairBlocks(atkRepeat, atkUntil, [this](qsizetype repeat, qsizetype until) {
         if (kinds[until] == atkUntil)
-            Rewrite(until, QLatin1String("POPNJUMP"), repeat);
+            Rewrite(until, atkPopnjump, repeat);
     });
 }
 
@@ -352,9 +340,9 @@ void TPreprocess::AssignWhile()
 {
     PairBlocks(atkWhile, atkEndWhile, [this](qsizetype loop, qsizetype end) {
         const qint64 test = NumberOperand(loop);   // the first line of the loop's test
-        Rewrite(loop, QLatin1String("POPNJUMP"), std::min(end + 1, LastLine()));
+        Rewrite(loop, atkPopnjump, std::min(end + 1, LastLine()));
         if (kinds[end] == atkEndWhile)
-            Rewrite(end, QLatin1String("JUMP"), test);
+            Rewrite(end, atkJump, test);
     });
 }
 
@@ -369,21 +357,21 @@ void TPreprocess::AssignFuncs(const TFuncList &fl)
         const TAsmToken kind = kinds[i];
         if (kind != atkCallex && kind != atkCallexs && kind != atkCallexi)
             continue;
-        apars.Borrow(ls->at(i));
+        apars.LoadLine(ls->data(i));
         const TAsmTokenView operand = apars.ScanOperand();
         if (operand.kind != atkString) {
-            (*ls)[i] = QStringLiteral("ERR \"Callex sintax\"");
+            ls->replace(i, u"ERR \"Callex sintax\"");
             continue;
         }
         const QString text = operand.text.toString();
         const auto user = userfuncs.constFind(Fold(text));
         if (user != userfuncs.constEnd()) {
-            Rewrite(i, QLatin1String("CALL"), *user + 1);
+            Rewrite(i, atkCall, *user + 1);
             continue;
         }
         const auto routine = routines.constFind(text.toCaseFolded());
         if (routine != routines.constEnd())
-            Rewrite(i, QLatin1String(MnemonicOf(kind)), *routine);
+            Rewrite(i, kind, *routine);
         else
             Fail(prfunction, i, QStringLiteral("Unknown function ") + text);
     }
@@ -396,7 +384,7 @@ void TPreprocess::SkipFuncs()
             qsizetype end = i;
             while (end < LastLine() && kinds[end] != atkEndfunc)
                 ++end;
-            Rewrite(i, QLatin1String("JUMP"), end);
+            Rewrite(i, atkJump, end);
         }
 }
 

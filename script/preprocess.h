@@ -3,6 +3,7 @@
 // Resolves the compiler's symbolic assembler text into the text the machine loads: numbered line markers, variable
 // cells, jump targets of labels and blocks, bound calls, and jumps over function bodies. Twelve passes, in place.
 
+#include "script/asmtext.h"
 #include "script/dbasic2.h"
 
 #include <QHash>
@@ -11,6 +12,7 @@
 #include <QVector>
 
 #include <functional>
+#include <vector>
 
 enum TPreResult { prok, prlabel, prvariable, prfunction, prparams };
 
@@ -21,7 +23,7 @@ public:
     // name, so its pointer part is the null pointer of every run.
     static inline const QString NullPointerCell = QStringLiteral("@");
 
-    TPreResult PreProcessing(QStringList &source, const TFuncList &funcs);
+    TPreResult PreProcessing(TAsmText &source, const TFuncList &funcs);
     static QString ResultText(TPreResult result);
 
     // The BASIC line of the last failure (valid when PreProcessing did not answer prok).
@@ -43,7 +45,7 @@ private:
     void FindErrline();
 
     void Fail(TPreResult result, qsizetype line, const QString &message);
-    void Rewrite(qsizetype line, QLatin1String mnemonic, qint64 operand);
+    void Rewrite(qsizetype line, TAsmToken kind, qint64 operand);
     QStringView Operand(qsizetype line, QString &made);
     qint64 NumberOperand(qsizetype line, bool *ok = nullptr);
     void PairBlocks(TAsmToken open, TAsmToken close, const std::function<void(qsizetype, qsizetype)> &pair);
@@ -51,8 +53,8 @@ private:
     qsizetype LastLine() const { return ls->size() - 1; }
 
     TPreResult preresult = prok;
-    QStringList *ls = nullptr;
-    QVector<TAsmToken> kinds;                 // each line's first-token kind, as written by the compiler
+    TAsmText *ls = nullptr;
+    std::vector<TAsmToken> kinds;             // each line's first-token kind, as written by the compiler
     QHash<QString, qsizetype> userfuncs;      // folded key -> index of its FUNCTION line (the first one counts)
     TAsmParser apars;
 };

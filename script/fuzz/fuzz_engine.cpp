@@ -131,7 +131,7 @@ TOutcome Execute(TDBasic &engine, TRecordingUi &ui)
 
 void Run(TDBasic &engine, TRecordingUi &ui)
 {
-    const QSet<qint32> called = CalledIds(engine.asmsource);
+    const QSet<qint32> called = CalledIds(engine.asmsource.toStringList());
     for (qint32 id : called)
         if (!SafeIds().contains(id))
             return;
@@ -147,7 +147,7 @@ void Run(TDBasic &engine, TRecordingUi &ui)
     if (cut || called.intersects(RandomIds()))
         return;
     TDBasic fresh;
-    fresh.LoadAssembler(engine.asmsource);
+    fresh.LoadAssembler(engine.asmsource.toStringList());
     if (!Same(plain, Execute(fresh, ui)))
         std::abort();   // the fused instructions did not do what the plain ones did
 }

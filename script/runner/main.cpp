@@ -42,31 +42,52 @@ private:
     QTextStream err{stderr};
 };
 
-// The file's text with every line end made LF.
 bool ReadText(const QString &fileName, QString &text)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return false;
     text = QString::fromUtf8(file.readAll());
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
     return true;
 }
 
-QStringList Lines(const QString &text)
+// The lines of the text; CR LF, CR and LF each end a line.
+QStringList Lines(QString text)
 {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
     QStringList lines = text.split(u'\n');
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();   // the final line end closes the last line; it starts no new one
     return lines;
 }
 
-// The lines as TDBasic::Compile joins them, each followed by CR LF, made in one piece.
-QString CompileText(QString text)
+// The lines as TDBasic::Compile joins them, each followed by CR LF, made in one pass over the text.
+QString CompileText(const QString &text)
 {
-    if (!text.isEmpty() && !text.endsWith(u'\n'))
-        text += u'\n';
-    return text.replace(u'\n', QLatin1String("\r\n"));
+    const QChar *from = text.constData();
+    const qsizetype size = text.size();
+    qsizetype ends = 0;
+    for (qsizetype k = 0; k < size; ++k)
+        ends += from[k] == u'\n' || from[k] == u'\r';
+    QString made(size + ends + 2, Qt::Uninitialized);
+    QChar *to = made.data();
+    for (qsizetype k = 0; k < size; ++k) {
+        const QChar c = from[k];
+        if (c == u'\r' || c == u'\n') {
+            *to++ = u'\r';
+            *to++ = u'\n';
+            if (c == u'\r' && k + 1 < size && from[k + 1] == u'\n')
+                ++k;
+        } else {
+            *to++ = c;
+        }
+    }
+    if (size > 0 && from[size - 1] != u'\n' && from[size - 1] != u'\r') {
+        *to++ = u'\r';
+        *to++ = u'\n';
+    }
+    made.truncate(to - made.constData());
+    return made;
 }
 
 }  // namespace
