@@ -465,8 +465,8 @@ QSqlRecord Connection::columns(const QString &table)
         // QSqlDatabase::record() gives no fields over ODBC on some servers; an empty result's record always does.
         record = select(QStringLiteral("SELECT * FROM %1 WHERE 1=0").arg(quoteIdentifier(table))).record();
     } catch (const DbError &e) {
-        if (e.isConnectionFailure())
-            throw;   // not "no such table": the caller must learn the connection is gone
+        if (e.cause() == DbError::Cause::LostConnection || e.cause() == DbError::Cause::Reopened)
+            throw;   // not "no such table": the caller must learn the connection was lost
         return QSqlRecord();
     }
     d->columnCache.insert(key, record);

@@ -50,11 +50,6 @@ public:
     void setAttempts(int attempts) { attempts_ = attempts; }
     // A deadlock or a lock wait time-out: the server undid the work, which may be run again from its start.
     bool isRetryable() const { return cause_ == Cause::Deadlock || cause_ == Cause::LockTimeout; }
-    // The connection is not usable now (lost, or just opened again): no other operation of the command can work.
-    bool isConnectionFailure() const
-    {
-        return cause_ == Cause::LostConnection || cause_ == Cause::Reopened || cause_ == Cause::NotConnected;
-    }
 
     // The text the user is told after the connection was opened again.
     static QString reopenedText()
