@@ -21,6 +21,7 @@ class ServerFailuresTest : public QObject
     QTemporaryDir dir_;
     QString dsn_;
     Connection setup_;
+    bool halted_ = false;   // a failed check leaves the server down: the next test function starts it again
 
     void openAgain(Connection &c)
     {
@@ -36,6 +37,7 @@ class ServerFailuresTest : public QObject
 private slots:
     void initTestCase();
     void init();
+    void cleanup();
     void cleanupTestCase();
     void lostConnectionIsOpenedAgain();
     void deadlockVictimRunsAgain();
@@ -67,6 +69,13 @@ void ServerFailuresTest::init()
     setup_.exec(QStringLiteral("INSERT INTO deadlocks VALUES (1, 0), (2, 0), (3, 0), (4, 0), (5, 0), (6, 0)"));
 }
 
+void ServerFailuresTest::cleanup()
+{
+    if (halted_)
+        mariadb_server::resume(dsn_);
+    halted_ = false;
+}
+
 void ServerFailuresTest::cleanupTestCase()
 {
     if (!dsn_.isEmpty())
@@ -96,6 +105,7 @@ void ServerFailuresTest::lostConnectionIsOpenedAgain()
     const QVariant key = gages.fieldByName(QStringLiteral("gage_id")).value();
 
     QString why;
+    halted_ = true;
     QVERIFY2(mariadb_server::halt(dsn_, &why), qPrintable(why));
     gages.edit();
     gages.fieldByName(QStringLiteral("frequency")).setValue(24);
@@ -124,6 +134,7 @@ void ServerFailuresTest::lostConnectionIsOpenedAgain()
     QCOMPARE(reopened, 0);
 
     QVERIFY2(mariadb_server::resume(dsn_, &why), qPrintable(why));
+    halted_ = false;
     try {
         c.scalar(QStringLiteral("SELECT count(*) FROM gagemaster"));
         QFAIL("the first statement after the server came back ran as if nothing had happened");
