@@ -207,35 +207,37 @@ Outcome record_calibration(Connection &connection, const Entry &entry)
     const bool hasUses = !connection.realColumnName(QStringLiteral("gagemaster"),
                                                     QStringLiteral("UsesSinceCalibration")).isEmpty();
     const QString numUses = connection.realColumnName(QStringLiteral("calibrationheader"), QStringLiteral("NumUses"));
-    connection.beginTransaction();
+    // Everything is read and written again when the server undoes a try to break a deadlock.
+    const Outcome prepared = outcome;
+    const HeaderValues items = header;
     try {
-        QSqlQuery gage = connection.select(
-            QStringLiteral("SELECT frequency%1 FROM gagemaster WHERE gage_id = ?%2")
-                .arg(hasUses ? QStringLiteral(", UsesSinceCalibration") : QString(), locking_suffix(connection.dialect())),
-            {entry.gageId});
-        if (!gage.next())
-            throw Refusal{refused(QStringLiteral("Gage not found"),
-                                  QStringLiteral("The gage was deleted by another user; nothing was saved"))};
-        const int frequency = gage.value(0).toInt();   // empty counts as 0
-        const QVariant uses = hasUses ? gage.value(1) : QVariant();
-        gage.finish();
-        if (entry.activate)
-            connection.exec(QStringLiteral("UPDATE gagemaster SET active = -1 WHERE gage_id = ?"), {entry.gageId});
-        if (hasUses && !numUses.isEmpty())
-            header.set(numUses, uses.isNull() ? QVariant(0) : QVariant(uses.toLongLong()));
-        outcome.calibrationId = insert_header(connection, entry.gageId, header);
-        TestPoints::save_test_point_results(connection, outcome.calibrationId, entry.results);
-        outcome.dueDate = due_date_after(outcome.calibrationDate, frequency);
-        connection.exec(QStringLiteral("UPDATE gagemaster SET duedate = ?%1 WHERE gage_id = ?")
-                            .arg(hasUses ? QStringLiteral(", UsesSinceCalibration = 0") : QString()),
-                        {date_value(connection, outcome.dueDate), entry.gageId});
-        connection.commit();
+        connection.runInTransaction([&] {
+            outcome = prepared;
+            header = items;
+            QSqlQuery gage = connection.select(
+                QStringLiteral("SELECT frequency%1 FROM gagemaster WHERE gage_id = ?%2")
+                    .arg(hasUses ? QStringLiteral(", UsesSinceCalibration") : QString(),
+                         locking_suffix(connection.dialect())),
+                {entry.gageId});
+            if (!gage.next())
+                throw Refusal{refused(QStringLiteral("Gage not found"),
+                                      QStringLiteral("The gage was deleted by another user; nothing was saved"))};
+            const int frequency = gage.value(0).toInt();   // empty counts as 0
+            const QVariant uses = hasUses ? gage.value(1) : QVariant();
+            gage.finish();
+            if (entry.activate)
+                connection.exec(QStringLiteral("UPDATE gagemaster SET active = -1 WHERE gage_id = ?"), {entry.gageId});
+            if (hasUses && !numUses.isEmpty())
+                header.set(numUses, uses.isNull() ? QVariant(0) : QVariant(uses.toLongLong()));
+            outcome.calibrationId = insert_header(connection, entry.gageId, header);
+            TestPoints::save_test_point_results(connection, outcome.calibrationId, entry.results);
+            outcome.dueDate = due_date_after(outcome.calibrationDate, frequency);
+            connection.exec(QStringLiteral("UPDATE gagemaster SET duedate = ?%1 WHERE gage_id = ?")
+                                .arg(hasUses ? QStringLiteral(", UsesSinceCalibration = 0") : QString()),
+                            {date_value(connection, outcome.dueDate), entry.gageId});
+        });
     } catch (const Refusal &refusal) {
-        connection.rollback();
-        return refusal.outcome;
-    } catch (const DbError &) {
-        connection.rollback();
-        throw;
+        return refusal.outcome;   // rolled back
     }
     outcome.status = Outcome::Saved;
     return outcome;

@@ -20,6 +20,10 @@ TDataModule1::TDataModule1(QObject *parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("DataModule1"));
     setUpComponents();
+    // The command that met the lost connection is still unwinding: the datasets are read again after it.
+    ADOConnection1.setReopenedHandler([this] {
+        QMetaObject::invokeMethod(this, &TDataModule1::reread_after_reconnect, Qt::QueuedConnection);
+    });
 }
 
 TDataModule1::~TDataModule1()
@@ -237,6 +241,28 @@ void TDataModule1::open_all_datasets()
 bool TDataModule1::database_connected() const
 {
     return ADOConnection1.isOpen();
+}
+
+void TDataModule1::reread_after_reconnect()
+{
+    // Masters before their details, so that a detail follows its master's record.
+    QList<Dataset *> datasets{&MasterTable, &OverDueTable, &GageLogTable, &TestPointsTable, &GageSettingsTable,
+                              &CalibrationSettingsTable, &TestPointResultsTable, &CalibrationHeaderQuery,
+                              &TestPointsResultsQuery};
+    for (Dataset *ds : findChildren<Dataset *>())
+        if (!datasets.contains(ds))
+            datasets << ds;
+    for (Dataset *ds : std::as_const(datasets)) {
+        if (!ds->isActive() || ds->kind() == Dataset::Kind::Memory)
+            continue;
+        if (ds->isEditing())
+            ds->cancel();
+        try {
+            ds->refresh();   // keeps the current record by its key
+        } catch (const DbError &) {
+            return;   // lost again: the rows read before stay shown, and the next command tries again
+        }
+    }
 }
 
 bool TDataModule1::exec_sql(const QString &sql)

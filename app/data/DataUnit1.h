@@ -24,6 +24,11 @@ public:
     void open_security_tables();
     void open_all_datasets();
     bool database_connected() const;
+    // After the connection to the server was lost and opened again: every open dataset reads its rows again and
+    // stays on the record it was on (by its key). An edit that was pending is dropped: it was not saved, and the
+    // user is told to check it and try again; nothing is written on the user's behalf. Runs from the event loop
+    // once the failed command has ended (the connection asks for it as it opens again), or when called.
+    void reread_after_reconnect();
     // Runs one statement; false for an empty text (nothing is run) and for a statement that changed no row.
     // Raises DbError when the statement fails.
     bool exec_sql(const QString &sql);

@@ -73,19 +73,12 @@ Summary clean_database(Connection &connection, const std::function<void(const QS
                        const std::function<void()> &pump)
 {
     Summary summary;
-    connection.beginTransaction();
-    try {
+    // A try the server undid (a deadlock) counted rows it did not remove: each try counts afresh.
+    connection.runInTransaction([&] {
+        summary = Summary();
         for (const Link &link : links())
             clean_pass(connection, link, summary, status, pump);
-        connection.commit();
-    } catch (const DbError &) {
-        try {
-            connection.rollback();
-        } catch (const DbError &) {
-            // The first error is the one to report; a connection that is gone has rolled back by itself.
-        }
-        throw;
-    }
+    });
     return summary;
 }
 

@@ -87,27 +87,39 @@ qint64 copy_to_new_gage(TDataModule1 &dm, const Options &options)
             message_box(QStringLiteral("Bad Suffix Number in ") + next.greatest, QString(), mkInformation);
     }
 
-    dm.ADOConnection1.beginTransaction();
+    bool again = false;
     try {
-        master.append();
-        for (int i = 1; i < master.fieldCount() && i - 1 < values.size(); ++i) {
-            Field field = master.field(i);
-            if (!field.isReadOnly() && (increment || !is_serial_or_suffix(field.name())))
-                field.setValue(values.at(i - 1));
-        }
-        if (next.status == SerialNumbers::Suffix::Ok)
-            master.fieldByName(QStringLiteral("suffix")).setAsString(next.suffix);
-        set_bool_field(master, QStringLiteral("active"), true);
-        master.post();
-        TarnwickTypes::remembered_gage_id = int(new_gage_key(dm));
-        write_test_points(dm.TestPointsTable, testPoints, TarnwickTypes::remembered_gage_id);
-        dm.ADOConnection1.commit();
+        dm.ADOConnection1.runInTransaction([&] {
+            // A try the server undid (a deadlock) leaves its new row behind in the datasets: drop it and begin again.
+            if (again)
+                for (Dataset *dataset : {&dm.TestPointsTable, &master}) {
+                    if (dataset->isEditing())
+                        dataset->cancel();
+                    dataset->refresh();
+                }
+            again = true;
+            master.append();
+            for (int i = 1; i < master.fieldCount() && i - 1 < values.size(); ++i) {
+                Field field = master.field(i);
+                if (!field.isReadOnly() && (increment || !is_serial_or_suffix(field.name())))
+                    field.setValue(values.at(i - 1));
+            }
+            if (next.status == SerialNumbers::Suffix::Ok)
+                master.fieldByName(QStringLiteral("suffix")).setAsString(next.suffix);
+            set_bool_field(master, QStringLiteral("active"), true);
+            master.post();
+            TarnwickTypes::remembered_gage_id = int(new_gage_key(dm));
+            write_test_points(dm.TestPointsTable, testPoints, TarnwickTypes::remembered_gage_id);
+        });
     } catch (const DbError &) {
-        dm.ADOConnection1.rollback();
         for (Dataset *dataset : {&dm.TestPointsTable, &master}) {
             if (dataset->isEditing())
                 dataset->cancel();
-            dataset->refresh();   // what was read back before the rollback is gone again
+            try {
+                dataset->refresh();   // what was read back before the rollback is gone again
+            } catch (const DbError &) {
+                // the connection is gone: the first error is the one to report
+            }
         }
         throw;
     }

@@ -11,18 +11,11 @@ namespace TestPoints {
 
 namespace {
 
-// Runs `work` in one transaction: all of it or, after a rollback, none of it.
+// Runs `work` in one transaction: all of it or, after a rollback, none of it; run again after a deadlock.
 template<typename Work>
 void in_transaction(Connection &connection, Work work)
 {
-    connection.beginTransaction();
-    try {
-        work();
-        connection.commit();
-    } catch (const DbError &) {
-        connection.rollback();
-        throw;
-    }
+    connection.runInTransaction(work);
 }
 
 }  // namespace

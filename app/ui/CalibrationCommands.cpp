@@ -78,7 +78,9 @@ TCalibrationPage::SaveResult TCalibrationPage::save_new_calibration()
     entry.gageId = master.isActive() && !master.isEmpty() ? master.fieldByName(QStringLiteral("gage_id")).value()
                                                           : QVariant();
     // 1. An inactive gage: No stores nothing; Activate and Save activates it with the calibration.
-    if (!entry.gageId.isNull() && !gage_is_active(connection, entry.gageId)) {
+    if (!entry.gageId.isNull()
+        && !with_db_action(QStringLiteral("Saving the calibration"),
+                           [&] { return gage_is_active(connection, entry.gageId); })) {
         const int answer = ActiveForm ? ActiveForm->ask() : 6;
         if (answer == 7)
             return SaveResult::Declined;
@@ -102,7 +104,8 @@ TCalibrationPage::SaveResult TCalibrationPage::save_new_calibration()
 
     set_wait_cursor(true);
     struct CursorOff { ~CursorOff() { set_wait_cursor(false); } } cursorOff;
-    const Outcome outcome = record_calibration(connection, entry);
+    const Outcome outcome = with_db_action(QStringLiteral("Saving the calibration"),
+                                           [&] { return record_calibration(connection, entry); });
     if (outcome.status != Outcome::Saved) {
         message_box(outcome.title, outcome.body, mkInformation);
         return SaveResult::Refused;

@@ -158,7 +158,9 @@ bool CheckOutCommands::run_keys(const QVariantList &keys, TStatusCommand command
         reload_gages({&master, &DataModule1->OverDueTable, &DataModule1->GageLogTable}, result.changedIds);
         master.locate(QStringLiteral("gage_id"), {keys.last()});   // the first selected row's gage
     } catch (const DbError &error) {
-        message_box(QStringLiteral("Database Error"), error.message(), mkInformation);
+        DbError told = error;
+        told.setAction(QStringLiteral("Changing the gage status"));
+        message_box(QStringLiteral("Database Error"), told.message(), mkInformation);
     }
     if (result.failed) {
         message_box(QStringLiteral("Gage Status Not Changed"),

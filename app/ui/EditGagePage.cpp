@@ -288,7 +288,7 @@ void TEditGagePage::post_edit_gage()
         return;   // the message is shown; the edits stay, still to be saved
     // An explicit save always posts, whatever was posted since the last page change.
     posting_blocked = false;
-    post_if_editing(&DataModule1->MasterDataSource);
+    with_db_action(QStringLiteral("Saving the gage"), [] { post_if_editing(&DataModule1->MasterDataSource); });
     gage_edited = false;
     if (BlankMemoForm)
         BlankMemoForm->Memo1->clear();

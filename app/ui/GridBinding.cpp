@@ -33,7 +33,9 @@ void bind_grid(GridView *view, DataSource *source)
         try {
             dataset->moveTo(row);   // a move posts a pending edit, which may fail
         } catch (const DbError &error) {
-            message_box(QStringLiteral("Changes could not be saved"), error.message(), 0);
+            DbError told = error;
+            told.setAction(QStringLiteral("Saving the record"));
+            message_box(QStringLiteral("Changes could not be saved"), told.message(), 0);
         }
     });
     // Records are named by the dataset's key, so the selection outlives a refresh that re-reads the rows.

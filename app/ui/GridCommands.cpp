@@ -18,9 +18,12 @@
 
 namespace {
 
-void show_db_error(const QString &title, const DbError &error)
+// The message names what was being done, then why in words and the driver's text.
+void show_db_error(const QString &title, const QString &action, const DbError &error)
 {
-    message_box(title, error.message(), mkInformation);
+    DbError told = error;
+    told.setAction(action);
+    message_box(title, told.message(), mkInformation);
 }
 
 QString delete_question(int n)
@@ -188,7 +191,7 @@ void GridCommands::EditGridButtonClick()
             if (master.isEditing())
                 master.post();
         } catch (const DbError &error) {
-            show_db_error(QStringLiteral("Changes could not be saved"), error);
+            show_db_error(QStringLiteral("Changes could not be saved"), QStringLiteral("Saving the gage"), error);
         }
     }
     show_editing_state();
@@ -256,7 +259,7 @@ bool GridCommands::delete_selected_gages(const QVariantList &keys)
         try {
             calibrationsGone = delete_gage_with_children(master) || calibrationsGone;
         } catch (const DbError &error) {
-            show_db_error(QStringLiteral("Gage could not be deleted"), error);
+            show_db_error(QStringLiteral("Gage could not be deleted"), QStringLiteral("Deleting the gage"), error);
             break;
         }
         if (focused >= 0 && master.recordCount() > 0)
@@ -277,7 +280,7 @@ void GridCommands::after_calibrations_deleted()
             if (dataset->isActive())
                 dataset->refresh();
         } catch (const DbError &error) {
-            show_db_error(QStringLiteral("Database Error"), error);
+            show_db_error(QStringLiteral("Database Error"), QStringLiteral("Reading the calibrations again"), error);
         }
     }
     views_.calibrationHistory->setEditingEnabled(false);
@@ -289,18 +292,27 @@ bool delete_gage_with_children(Dataset &master)
 {
     Connection *connection = master.connection();
     const QVariant key = master.fieldByName(QStringLiteral("gage_id")).value();
-    connection->beginTransaction();
+    int calibrations = 0;
+    bool again = false;
     try {
-        connection->exec(QStringLiteral("DELETE FROM testpointresults WHERE calibration_id IN"
-                                        " (SELECT calibration_id FROM calibrationheader WHERE gage_id = ?)"),
-                         {key});
-        const int calibrations = connection->exec(QStringLiteral("DELETE FROM calibrationheader WHERE gage_id = ?"), {key});
-        connection->exec(QStringLiteral("DELETE FROM testpoints WHERE gage_id = ?"), {key});
-        master.remove();
-        connection->commit();
+        connection->runInTransaction([&] {
+            // A try the server undid (a deadlock) may have taken the row out of the dataset: read it again.
+            if (again) {
+                master.refresh();
+                if (!master.locate(QStringLiteral("gage_id"), {key}))
+                    throw DbError(QStringLiteral("The gage was deleted by another user meanwhile."),
+                                  DbError::Cause::ChangedByOtherUser);
+            }
+            again = true;
+            connection->exec(QStringLiteral("DELETE FROM testpointresults WHERE calibration_id IN"
+                                            " (SELECT calibration_id FROM calibrationheader WHERE gage_id = ?)"),
+                             {key});
+            calibrations = connection->exec(QStringLiteral("DELETE FROM calibrationheader WHERE gage_id = ?"), {key});
+            connection->exec(QStringLiteral("DELETE FROM testpoints WHERE gage_id = ?"), {key});
+            master.remove();
+        });
         return calibrations > 0;
     } catch (const DbError &) {
-        connection->rollback();
         // The row may already have left the dataset while the database kept it: read the table again.
         try {
             master.refresh();
@@ -341,7 +353,7 @@ void GridCommands::grid_delete_row(GridView *view)
         else if (view == views_.calibrationHistory && CalibrationPage)
             CalibrationPage->DeleteRowCalibrationHistoryPopupClick();
     } catch (const DbError &error) {
-        show_db_error(QStringLiteral("Calibration could not be deleted"), error);
+        show_db_error(QStringLiteral("Calibration could not be deleted"), QStringLiteral("Deleting the row"), error);
     }
 }
 
@@ -367,7 +379,7 @@ void GridCommands::grid_insert_row(GridView *view, bool append)
         if (history)
             dataset->fieldByName(QStringLiteral("gage_id")).setValue(gage);
     } catch (const DbError &error) {
-        show_db_error(QStringLiteral("Changes could not be saved"), error);
+        show_db_error(QStringLiteral("Changes could not be saved"), QStringLiteral("Saving the record"), error);
     }
 }
 
@@ -378,7 +390,7 @@ void GridCommands::FindGageDeleteRowPopupClick()
     try {
         delete_current_record(&DataModule1->MasterDataSource);
     } catch (const DbError &error) {
-        show_db_error(QStringLiteral("Gage could not be deleted"), error);
+        show_db_error(QStringLiteral("Gage could not be deleted"), QStringLiteral("Deleting the gage"), error);
     }
     if (show_gage_count)
         show_gage_count();

@@ -542,8 +542,10 @@ bool TMainForm::post_all_for_closing()
         try {
             source->dataset()->post();
         } catch (const DbError &error) {
+            DbError told = error;
+            told.setAction(QStringLiteral("Saving the changes"));
             const int answer = message_box(QStringLiteral("Changes could not be saved"),
-                                           error.message() + QStringLiteral("\n\nClose and discard them?"), mkYesNo);
+                                           told.message() + QStringLiteral("\n\nClose and discard them?"), mkYesNo);
             if (answer != 6)
                 return false;
             source->dataset()->cancel();

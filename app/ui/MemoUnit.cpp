@@ -69,7 +69,9 @@ void TMemoForm::TeEffectButton1Click()
         dataset->fieldByName(field_).setAsString(DBMemo1->toPlainText());
         dataset->post();
     } catch (const DbError &error) {
-        message_box(QStringLiteral("Memo could not be saved"), error.message(), mkInformation);
+        DbError told = error;
+        told.setAction(QStringLiteral("Saving the memo"));
+        message_box(QStringLiteral("Memo could not be saved"), told.message(), mkInformation);
         return;
     }
     accept();

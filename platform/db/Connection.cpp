@@ -2,6 +2,7 @@
 
 #include "platform/db/AccessSql.h"
 #include "platform/db/DbError.h"
+#include "platform/db/DbErrorText.h"
 #include "platform/db/OdbcDsn.h"
 #include "platform/db/OdbcTextResult.h"
 #include "platform/db/RowCursor.h"
@@ -89,6 +90,8 @@ struct Connection::Data
     QHash<QString, QSqlRecord> columnCache;
     std::unique_ptr<SharedRead> sharedRead;   // the last whole table read (RowCursor.h)
     std::optional<bool> exactTexts;           // MariaDB: texts are read as UTF-8 (OdbcTextResult.h)
+    bool lost = false;                        // the server connection was lost and is not open again yet
+    std::function<void()> reopened;
 };
 
 // The settings keep a file name as given ("gages.mdb"); on a case-sensitive file system the file may be spelt
@@ -186,11 +189,55 @@ bool Connection::isReadOnly() const
     return d->readOnly && isOpen();
 }
 
+DbError Connection::errorOf(const QSqlError &error) const
+{
+    using db_error_text::Backend;
+    return db_error_text::fromSqlError(isSqlite() ? Backend::Sqlite : Backend::Server, error,
+                                       d->kind == SqliteFile ? d->connectionText : QString());
+}
+
 QString Connection::errorMessage(const QSqlError &error) const
 {
-    if (d->kind == SqliteFile && (error.nativeErrorCode().toInt() & 0xff) == SQLITE_READONLY)
-        return QStringLiteral("The database file %1 is read-only: changes cannot be saved.").arg(d->connectionText);
-    return error.text();
+    return errorOf(error).message();
+}
+
+// A failed statement: a lost connection is opened again at once when the server is back (then Reopened is raised),
+// else it stays lost and the error says so.
+void Connection::fail(const QSqlError &error)
+{
+    const DbError e = errorOf(error);
+    if (e.cause() != DbError::Cause::LostConnection || d->kind != Odbc)
+        throw e;
+    d->lost = true;
+    try {
+        reopenLost();
+    } catch (const DbError &again) {
+        if (again.cause() == DbError::Cause::Reopened)
+            throw;
+    }
+    throw e;
+}
+
+void Connection::setReopenedHandler(const std::function<void()> &reopened) { d->reopened = reopened; }
+bool Connection::isLost() const { return d->lost; }
+
+void Connection::reopenLost()
+{
+    if (!d->lost)
+        return;
+    d->columnCache.clear();
+    d->sharedRead.reset();
+    d->exactTexts.reset();
+    QSqlDatabase db = database();
+    db.close();
+    if (!db.open())
+        throw DbError(DbError::Cause::LostConnection,
+                      QStringLiteral("the connection to the database server was lost and could not be opened again"),
+                      OdbcDsn::maskPasswords(db_error_text::driverText(db.lastError()), d->dsnPath));
+    d->lost = false;
+    if (d->reopened)
+        d->reopened();
+    throw DbError(QString(), DbError::Cause::Reopened);
 }
 
 bool Connection::openDsnFile(const QString &dsnPath, QString *error)
@@ -218,6 +265,7 @@ std::unique_ptr<SharedRead> &Connection::sharedRead() { return d->sharedRead; }
 
 void Connection::close()
 {
+    d->lost = false;
     d->columnCache.clear();
     d->sharedRead.reset();
     d->exactTexts.reset();
@@ -232,7 +280,7 @@ void Connection::close()
 
 bool Connection::isOpen() const
 {
-    return QSqlDatabase::contains(d->name) && QSqlDatabase::database(d->name, false).isOpen();
+    return d->lost || (QSqlDatabase::contains(d->name) && QSqlDatabase::database(d->name, false).isOpen());
 }
 
 Connection::Kind Connection::kind() const { return d->kind; }
@@ -326,27 +374,28 @@ static QString bindTextsAsBytes(const QString &sql, QVariantList &values)
     return out;
 }
 
-static QSqlQuery prepared(const Connection &c, const QString &sql, const QVariantList &given, bool forwardOnly)
+QSqlQuery Connection::prepared(const QString &sql, const QVariantList &given, bool forwardOnly)
 {
-    if (!c.isOpen())
-        throw DbError(QStringLiteral("The database is not connected."));
-    QSqlQuery q(c.database());
+    if (!isOpen())
+        throw DbError(db_error_text::words(DbError::Cause::NotConnected), DbError::Cause::NotConnected);
+    reopenLost();
+    QSqlQuery q(database());
     q.setForwardOnly(forwardOnly);
     QVariantList values = given;
-    const QString text = c.isMySql() ? bindTextsAsBytes(c.adapt(sql), values) : c.adapt(sql);
+    const QString text = isMySql() ? bindTextsAsBytes(adapt(sql), values) : adapt(sql);
     if (!q.prepare(text))
-        throw DbError(c.errorMessage(q.lastError()));
+        fail(q.lastError());
     for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, boundValue(values.at(i), c.isSqlite()));
+        q.bindValue(i, boundValue(values.at(i), isSqlite()));
     if (!q.exec())
-        throw DbError(c.errorMessage(q.lastError()));
+        fail(q.lastError());
     return q;
 }
 
 int Connection::exec(const QString &sql, const QVariantList &values)
 {
     d->sharedRead.reset();   // rows read before may be changed now: free them early
-    QSqlQuery q = prepared(*this, sql, values, true);
+    QSqlQuery q = prepared(sql, values, true);
     if (!isDml(sql))
         d->columnCache.clear();   // DDL may have changed columns
     // Drivers report the count of the last data change for DDL too; only data changes count.
@@ -355,7 +404,7 @@ int Connection::exec(const QString &sql, const QVariantList &values)
 
 QSqlQuery Connection::select(const QString &sql, const QVariantList &values)
 {
-    QSqlQuery q = prepared(*this, sql, values, true);
+    QSqlQuery q = prepared(sql, values, true);
     if (!readsTextsAsUtf8())
         return q;
     return QSqlQuery(new OdbcTextResult(std::move(q)));
@@ -368,7 +417,7 @@ bool Connection::readsTextsAsUtf8()
     if (!isMySql())
         return false;
     if (!d->exactTexts) {
-        QSqlQuery q = prepared(*this, QStringLiteral("SELECT @@character_set_results"), {}, true);
+        QSqlQuery q = prepared(QStringLiteral("SELECT @@character_set_results"), {}, true);
         d->exactTexts = q.next() && OdbcTextResult::resultsAreUtf8(q.value(0).toString());
     }
     return *d->exactTexts;
@@ -417,7 +466,9 @@ QSqlRecord Connection::columns(const QString &table)
     try {
         // QSqlDatabase::record() gives no fields over ODBC on some servers; an empty result's record always does.
         record = select(QStringLiteral("SELECT * FROM %1 WHERE 1=0").arg(quoteIdentifier(table))).record();
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        if (e.cause() == DbError::Cause::LostConnection || e.cause() == DbError::Cause::Reopened)
+            throw;   // not "no such table": the caller must learn the connection was lost
         return QSqlRecord();
     }
     d->columnCache.insert(key, record);
@@ -455,6 +506,9 @@ QString Connection::quoteIdentifier(const QString &name) const
 
 void Connection::beginTransaction()
 {
+    if (!isOpen())
+        throw DbError(db_error_text::words(DbError::Cause::NotConnected), DbError::Cause::NotConnected);
+    reopenLost();
     QSqlDatabase db = database();
     if (kind() == SqliteFile && !isReadOnly()) {
         // A deferred BEGIN takes the write lock only at the first write; a transaction that reads first (the
@@ -462,23 +516,46 @@ void Connection::beginTransaction()
         // since waiting could deadlock. Taking the write lock at the start lets the busy timeout wait instead.
         QSqlQuery begin(db);
         if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
-            throw DbError(errorMessage(begin.lastError()));
+            fail(begin.lastError());
         return;
     }
     if (!db.transaction())
-        throw DbError(errorMessage(db.lastError()));
+        fail(db.lastError());
 }
 
 void Connection::commit()
 {
     QSqlDatabase db = database();
     if (!db.commit())
-        throw DbError(errorMessage(db.lastError()));
+        fail(db.lastError());
 }
 
 void Connection::rollback()
 {
     // A rollback changes no count SQLite keeps: rows read since the transaction began may be undone now.
     d->sharedRead.reset();
+    if (d->lost)
+        return;   // the server undid what the lost connection began
     database().rollback();
+}
+
+void Connection::runInTransaction(const std::function<void()> &work, int attempts)
+{
+    for (int attempt = 1;; ++attempt) {
+        beginTransaction();
+        try {
+            work();
+            commit();
+            return;
+        } catch (DbError &e) {
+            rollback();
+            if (!e.isRetryable() || attempt >= attempts) {
+                e.setAttempts(attempt);
+                throw;
+            }
+        } catch (...) {
+            rollback();
+            throw;
+        }
+    }
 }

@@ -9,8 +9,10 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 
+class DbError;
 class RowCursor;
 struct SharedRead;
 
@@ -40,13 +42,28 @@ public:
     // Kind 1 with a ready connection string (tests, tools).
     bool openOdbc(const QString &connectionString, QString *error = nullptr);
     void close();
+    // Open, or meant to be open: a connection to a server that was lost stays "open" until it is closed, and tries to
+    // connect again before its next statement (see reopenLost).
     bool isOpen() const;
     // The database can be read but not written (kind 0: the file or its folder is read-only). Nothing can be saved
     // then; a statement that tries fails with a message that names the file.
     bool isReadOnly() const;
-    // What the user is told of a failed statement: the driver's text, or for a write refused because the
-    // database is read-only, a message naming the file.
+    // What the user is told of a failed statement: the cause in words and the driver's text, or for a write
+    // refused because the database is read-only, a message naming the file.
     QString errorMessage(const QSqlError &error) const;
+    // The error a failed statement raises (DbErrorText.h).
+    DbError errorOf(const QSqlError &error) const;
+
+    // A lost connection to a server (it went away, restarted, or the network broke) is noticed by the statement
+    // that fails on it. The connection is then opened again at once, or, while the server cannot be reached, before
+    // each following statement. A statement that fails so raises DbError LostConnection while the server stays
+    // away; once the connection is open again it raises DbError Reopened (the work was not done, and is never
+    // repeated on its own), after `reopened` has been called: there the owner reads its datasets again.
+    void setReopenedHandler(const std::function<void()> &reopened);
+    // True after a lost connection until it could be opened again.
+    bool isLost() const;
+    // Tries to open a lost connection again now; does nothing when it is not lost. Raises as a statement would.
+    void reopenLost();
 
     Kind kind() const;
     int dialect() const;
@@ -100,6 +117,12 @@ public:
     void beginTransaction();
     void commit();
     void rollback();
+    // Runs `work` in one transaction and commits it. When the server undoes the transaction to break a deadlock or
+    // because a lock wait timed out, it is rolled back and `work` runs again from its start, at most `attempts` times
+    // in all; then the error is raised with the number of tries. Any other error rolls back and is raised at once,
+    // a lost connection too: a write is never repeated on a connection opened again. `work` must therefore do all
+    // its reading and writing inside, and keep nothing from a try that was undone.
+    void runInTransaction(const std::function<void()> &work, int attempts = 3);
 
     // Dialect from an ODBC driver name: ORACLE 4 (tested first), MYSQL or MARIADB 2, SQL SERVER 3, else `current`.
     static int dialectFromDriver(const QString &driverName, int current);
@@ -111,6 +134,8 @@ public:
     QString adapt(const QString &sql) const;
 
 private:
+    QSqlQuery prepared(const QString &sql, const QVariantList &values, bool forwardOnly);
+    [[noreturn]] void fail(const QSqlError &error);
     bool readsTextsAsUtf8();
     bool openWith(const QString &driver, const QString &databaseName, const QString &options, QString *error);
     void prepareSqlite();

@@ -134,7 +134,7 @@ void Dataset::loadRows()
         d->autoIncrement = 0;
     } else {
         if (!d->connection || !d->connection->isOpen())
-            throw DbError(QStringLiteral("The database is not connected."));
+            throw DbError(QStringLiteral("The database is not connected."), DbError::Cause::NotConnected);
         QString sql = d->sql;
         if (d->kind == Kind::Table) {
             sql = QStringLiteral("SELECT * FROM ") + d->connection->quoteIdentifier(d->table);
@@ -427,7 +427,7 @@ Field Dataset::fieldByName(const QString &name)
 {
     const int index = fieldIndex(name);
     if (index < 0)
-        throw DbError(QStringLiteral("%1: Field '%2' not found").arg(objectName(), name));
+        throw DbError(QStringLiteral("Field '%1' not found").arg(name));
     return Field(this, index);
 }
 
@@ -487,9 +487,9 @@ static QVariant storedValue(const Column &c, const QVariant &value, bool sqlite)
 void Dataset::setCurrentValue(int column, const QVariant &value)
 {
     if (!isEditing())
-        throw DbError(QStringLiteral("%1: not in edit or insert mode").arg(objectName()));
+        throw DbError(QStringLiteral("not in edit or insert mode"));
     if (column < 0 || column >= d->columns.size())
-        throw DbError(QStringLiteral("%1: no such field").arg(objectName()));
+        throw DbError(QStringLiteral("no such field"));
     const bool sqlite = d->connection && d->connection->isSqlite();
     d->currentRow().values.setValue(column, storedValue(d->columns[column], value, sqlite));
     if (d->disabled == 0)
@@ -503,9 +503,9 @@ void Dataset::edit()
     if (isEditing())
         return;
     if (!d->active || d->visible.isEmpty())
-        throw DbError(QStringLiteral("%1: no record to edit").arg(objectName()));
+        throw DbError(QStringLiteral("no record to edit"));
     if (d->kind == Kind::Query && d->updateTable.isEmpty())
-        throw DbError(QStringLiteral("%1: the query cannot be changed").arg(objectName()));
+        throw DbError(QStringLiteral("the query cannot be changed"));
     d->original = d->currentRow().values.values();
     d->state = State::Edit;
     emit stateChanged(d->state);
@@ -514,9 +514,9 @@ void Dataset::edit()
 void Dataset::insert()
 {
     if (!d->active)
-        throw DbError(QStringLiteral("%1: not open").arg(objectName()));
+        throw DbError(QStringLiteral("not open"));
     if (d->kind == Kind::Query && d->updateTable.isEmpty())
-        throw DbError(QStringLiteral("%1: the query cannot be changed").arg(objectName()));
+        throw DbError(QStringLiteral("the query cannot be changed"));
     ensureBrowse();
     QVector<QVariant> values(d->columns.size());
     // A detail record belongs to the master's current record.
@@ -542,7 +542,7 @@ void Dataset::insert()
 void Dataset::append()
 {
     if (!d->active)
-        throw DbError(QStringLiteral("%1: not open").arg(objectName()));
+        throw DbError(QStringLiteral("not open"));
     ensureBrowse();
     d->current = int(d->visible.size());   // insert() puts the new record here, after the last
     insert();
@@ -588,13 +588,13 @@ void Dataset::remove()
     if (d->state == State::Edit)
         cancel();
     if (d->visible.isEmpty())
-        throw DbError(QStringLiteral("%1: no record to delete").arg(objectName()));
+        throw DbError(QStringLiteral("no record to delete"));
     if (d->kind == Kind::Query && d->updateTable.isEmpty())
-        throw DbError(QStringLiteral("%1: the query cannot be changed").arg(objectName()));
+        throw DbError(QStringLiteral("the query cannot be changed"));
     if (d->kind != Kind::Memory) {
         const int key = d->keyColumn();
         if (key < 0)
-            throw DbError(QStringLiteral("%1: the table %2 has no key to delete by").arg(objectName(), d->writeTable()));
+            throw DbError(QStringLiteral("the table %1 has no key to delete by").arg(d->writeTable()));
         d->connection->exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
                                 .arg(d->connection->quoteIdentifier(d->writeTable()),
                                      d->connection->quoteIdentifier(d->keyField)),

@@ -79,5 +79,5 @@ struct Dataset::Data
     int keyColumn() const { return keyField.isEmpty() ? -1 : columnIndex.value(keyField.toUpper(), -1); }
     QString writeTable() const { return kind == Kind::Table ? table : updateTable; }
     // The message of a post that found its record changed or deleted by another user.
-    static QString changedByOtherUser(const QString &datasetName);
+    static QString changedByOtherUser();
 };

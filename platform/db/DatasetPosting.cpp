@@ -36,7 +36,7 @@ void Dataset::postUpdate()
     Connection *c = d->connection;
     const int key = d->keyColumn();
     if (key < 0)
-        throw DbError(QStringLiteral("%1: the table %2 has no key to post by").arg(objectName(), d->writeTable()));
+        throw DbError(QStringLiteral("the table %1 has no key to post by").arg(d->writeTable()));
     const QVector<QVariant> now = d->currentRow().values.values();
     QList<row_update::Change> changes;
     for (int i = 0; i < d->columns.size(); ++i) {
@@ -50,7 +50,7 @@ void Dataset::postUpdate()
     // MySQL counts changed rows, not matched ones: a row already holding the new values counts 0 there.
     if (c->exec(update.sql, update.values) == 0
         && !(c->isMySql() && c->scalar(update.matchSql, update.matchValues).toInt() > 0))
-        throw DbError(Data::changedByOtherUser(objectName()));
+        throw DbError(Data::changedByOtherUser(), DbError::Cause::ChangedByOtherUser);
     // The row as stored (a column may round or cut what was typed: decimal places, a date's time), so that the next
     // post of it finds its original values in the database.
     QVector<QVariant> stored = now;
@@ -86,10 +86,9 @@ bool Dataset::readRowBack(const QVariant &key, QVector<QVariant> &values)
     return true;
 }
 
-QString Dataset::Data::changedByOtherUser(const QString &name)
+QString Dataset::Data::changedByOtherUser()
 {
-    return (name.isEmpty() ? QString() : name + QStringLiteral(": "))
-        + QStringLiteral("Another user changed or deleted this record since it was read. Your changes are still "
+    return QStringLiteral("Another user changed or deleted this record since it was read. Your changes are still "
                          "here: cancel them and refresh to see the other user's values.");
 }
 
@@ -97,7 +96,7 @@ void Dataset::incrementField(const QString &name, qint64 by)
 {
     const int column = fieldByName(name).index();
     if (d->visible.isEmpty())
-        throw DbError(QStringLiteral("%1: no record to change").arg(objectName()));
+        throw DbError(QStringLiteral("no record to change"));
     ensureBrowse();
     Row &row = d->currentRow();
     if (d->kind == Kind::Memory) {
@@ -105,11 +104,11 @@ void Dataset::incrementField(const QString &name, qint64 by)
     } else {
         const int key = d->keyColumn();
         if (key < 0 || (d->kind == Kind::Query && d->updateTable.isEmpty()))
-            throw DbError(QStringLiteral("%1: the record cannot be changed").arg(objectName()));
+            throw DbError(QStringLiteral("the record cannot be changed"));
         Connection *c = d->connection;
         const QVariant keyValue = row.values.value(key);
         if (c->increment(d->writeTable(), d->columns[column].name, d->keyField, keyValue, by) == 0)
-            throw DbError(Data::changedByOtherUser(objectName()));
+            throw DbError(Data::changedByOtherUser(), DbError::Cause::ChangedByOtherUser);
         row.values.setValue(column, c->scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
                                            .arg(c->quoteIdentifier(d->columns[column].name),
                                                 c->quoteIdentifier(d->writeTable()), c->quoteIdentifier(d->keyField)),

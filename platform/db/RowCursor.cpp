@@ -2,6 +2,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/DbErrorText.h"
 
 #include <QDateTime>
 #include <QSqlDriver>
@@ -105,10 +106,14 @@ private:
 
     [[noreturn]] void fail(sqlite3 *db, const char *what)
     {
-        const QString message = QString::fromUtf8(sqlite3_errmsg(db)) + QLatin1Char(' ') + QLatin1String(what);
+        // As Qt's SQLite driver reports it: SQLite's own text is the database's text; `what` is Qt's part.
+        const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+        const DbError::Cause cause = db_error_text::causeOf(
+            db_error_text::Backend::Sqlite, QString::number(sqlite3_extended_errcode(db)),
+            message + QLatin1Char(' ') + QLatin1String(what));
         sqlite3_finalize(stmt_);
         stmt_ = nullptr;
-        throw DbError(message);
+        throw DbError(cause, db_error_text::words(cause), message);
     }
 
     void step()
@@ -239,7 +244,7 @@ void QueryRowCursor::writeRow(CompactRow::Writer &writer) const
 std::unique_ptr<RowCursor> Connection::openCursor(const QString &sql, const QVariantList &values, bool shareable)
 {
     if (!isOpen())
-        throw DbError(QStringLiteral("The database is not connected."));
+        throw DbError(QStringLiteral("The database is not connected."), DbError::Cause::NotConnected);
     const QVariant handle = kind() == SqliteFile ? database().driver()->handle() : QVariant();
     if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
         if (sqlite3 *db = *static_cast<sqlite3 *const *>(handle.constData())) {

@@ -318,16 +318,11 @@ void SecurityManager::setPassword(const QString &loginName, const QString &passw
 void SecurityManager::deleteUser(const QString &loginName)
 {
     Connection *c = d->connection;
-    c->beginTransaction();
-    try {
+    c->runInTransaction([&] {
         c->exec(QStringLiteral("DELETE FROM %1 WHERE username = ?").arg(table("useraccess")), {loginName});
         c->exec(QStringLiteral("DELETE FROM %1 WHERE username = ?").arg(table("groupmembers")), {loginName});
         c->exec(QStringLiteral("DELETE FROM %1 WHERE loginname = ?").arg(table("users")), {loginName});
-        c->commit();
-    } catch (...) {
-        c->rollback();
-        throw;
-    }
+    });
 }
 
 // --- groups
@@ -367,16 +362,11 @@ void SecurityManager::setGroupDescription(const QString &name, const QString &de
 void SecurityManager::deleteGroup(const QString &name)
 {
     Connection *c = d->connection;
-    c->beginTransaction();
-    try {
+    c->runInTransaction([&] {
         c->exec(QStringLiteral("DELETE FROM %1 WHERE groupname = ?").arg(table("groupaccess")), {name});
         c->exec(QStringLiteral("DELETE FROM %1 WHERE GroupName = ?").arg(table("groupmembers")), {name});
         c->exec(QStringLiteral("DELETE FROM %1 WHERE groupname = ?").arg(table("groups")), {name});
-        c->commit();
-    } catch (...) {
-        c->rollback();
-        throw;
-    }
+    });
 }
 
 QStringList SecurityManager::members(const QString &group)

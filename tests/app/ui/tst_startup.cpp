@@ -445,8 +445,9 @@ void StartupTest::readOnlyDatabaseLogsIn()
     master.fieldByName(QStringLiteral("GageLocation")).setAsString(QStringLiteral("Shelf"));
     grid->setFocusedSourceRow(1, true);
     QCOMPARE(titles(), QStringList({"Changes could not be saved"}));
+    // What was being done, then why, naming the file.
     QCOMPARE(questions_.at(0).body,
-             QStringLiteral("The database file %1 is read-only: changes cannot be saved.")
+             QStringLiteral("Saving the record failed: the database file %1 is read-only: changes cannot be saved.")
                  .arg(DataModule1->ADOConnection1.connectionText()));
     QVERIFY(DataModule1->ADOConnection1.connectionText().endsWith(QStringLiteral("gages.mdb"), Qt::CaseInsensitive));
     QVERIFY(master.isEditing());   // nothing lost: the edit stays until the user lets it go
