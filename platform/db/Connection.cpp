@@ -88,6 +88,7 @@ struct Connection::Data
     bool readOnly = false;
     QHash<QString, QSqlRecord> columnCache;
     std::unique_ptr<SharedRead> sharedRead;   // the last whole table read (RowCursor.h)
+    int sharedReadScopes = 0;                 // SharedReads alive
     std::optional<bool> exactTexts;           // MariaDB: texts are read as UTF-8 (OdbcTextResult.h)
 };
 
@@ -213,6 +214,7 @@ bool Connection::openOdbc(const QString &connectionString, QString *error)
 }
 
 std::unique_ptr<SharedRead> &Connection::sharedRead() { return d->sharedRead; }
+int &Connection::sharedReadScopes() { return d->sharedReadScopes; }
 
 void Connection::close()
 {
