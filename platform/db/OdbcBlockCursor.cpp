@@ -99,7 +99,7 @@ std::unique_ptr<OdbcBlockCursor> OdbcBlockCursor::over(QSqlQuery &query, std::un
         default:
             return nullptr;
         }
-        b.width = (b.width + 7) & ~qsizetype(7);
+        // A fixed-size type's cells lie its own size apart in the block whatever the buffer length says.
         rowBytes += b.width + qsizetype(sizeof(SQLLEN));
     }
     const qsizetype rows =
@@ -254,6 +254,21 @@ void OdbcBlockCursor::keep(const CompactRow &row)
 
 QVariant OdbcBlockCursor::value(int column) const
 {
+    // Whole numbers straight (a reader corrects some, cell by cell); others as a row would hold them.
+    const Bound &b = bound_[size_t(column)];
+    const SQLLEN length = b.length[size_t(row_)];
+    if (b.metaTypeId == QMetaType::Int || b.metaTypeId == QMetaType::UInt) {
+        if (length == SQL_NULL_DATA)
+            return QVariant(QMetaType(QMetaType::Int));
+        if (b.metaTypeId == QMetaType::Int) {
+            SQLINTEGER v;
+            std::memcpy(&v, cell(column), sizeof v);
+            return QVariant(int(v));
+        }
+        SQLBIGINT v;
+        std::memcpy(&v, cell(column), sizeof v);
+        return QVariant(uint(v));
+    }
     CompactRow::Writer w;
     writeCell(w, column);
     return w.take().value(0);
@@ -325,8 +340,8 @@ void OdbcBlockCursor::writeCell(CompactRow::Writer &w, int column) const
     case QMetaType::QDateTime: {
         TIMESTAMP_STRUCT t;
         std::memcpy(&t, p, sizeof t);
-        w.addVariant(QVariant(QDateTime(QDate(t.year, t.month, t.day),
-                                        QTime(t.hour, t.minute, t.second, int(t.fraction / 1000000)))));
+        w.addLocalDateTime(QDate(t.year, t.month, t.day),
+                           QTime(t.hour, t.minute, t.second, int(t.fraction / 1000000)));
         return;
     }
     case QMetaType::QString:

@@ -132,8 +132,9 @@ private slots:
         QTest::newRow("a SMALLINT: all through Qt's driver") << "SELECT * FROM blocktypes ORDER BY id" << QVariantList()
                                                              << false;
         QTest::newRow("expressions and NULL")
-            << "SELECT gagesn, frequency * 2 AS twice, NULL AS blank, duedate, CHAR_LENGTH(gagememo) AS n, "
-               "frequency / 7 AS part FROM gagemaster" << QVariantList() << true;
+            << "SELECT gage_id, checkedout, active, gagesn, frequency * 2 AS twice, CAST(NULL AS SIGNED) AS blank, "
+               "duedate, CHAR_LENGTH(gagememo) AS n, frequency / 7 AS part FROM gagemaster" << QVariantList() << true;
+        QTest::newRow("an untyped NULL") << "SELECT gagesn, NULL AS blank FROM gagemaster" << QVariantList() << true;
         QTest::newRow("bound values") << "SELECT * FROM gagemaster WHERE duedate < ? AND gagesn <> ?"
                                       << QVariantList{QDateTime(QDate(2026, 6, 1), QTime(0, 0)), QStringLiteral("x")}
                                       << true;
