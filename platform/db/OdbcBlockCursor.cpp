@@ -71,7 +71,8 @@ std::unique_ptr<OdbcBlockCursor> OdbcBlockCursor::over(QSqlQuery &query, std::un
         Bound &b = bound[size_t(i)];
         b.metaTypeId = record.field(i).metaType().id();
         const int length = record.field(i).length();
-        // The C types Qt's driver asks for each type it reports.
+        // The C types Qt's driver asks for each type it reports. A fixed-size type's cells lie its own size apart in
+        // a block (the buffer length counts only for texts and bytes).
         switch (b.metaTypeId) {
         case QMetaType::Int: b.cType = SQL_C_SLONG; b.width = sizeof(SQLINTEGER); break;
         // Qt's driver calls TINYINT unsigned whatever its sign: -1 in a BOOLEAN comes back as 4294967295. Read
@@ -99,7 +100,6 @@ std::unique_ptr<OdbcBlockCursor> OdbcBlockCursor::over(QSqlQuery &query, std::un
         default:
             return nullptr;
         }
-        // A fixed-size type's cells lie its own size apart in the block whatever the buffer length says.
         rowBytes += b.width + qsizetype(sizeof(SQLLEN));
     }
     const qsizetype rows =
