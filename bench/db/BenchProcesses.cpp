@@ -141,7 +141,7 @@ QByteArray fillStatements(int rows, int memos, bool mysql)
 {
     // The same values on both: SQLite's printf and || written with MariaDB's LPAD and CONCAT.
     const QString sqlite = QStringLiteral(
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {rows}) "
         "INSERT INTO gagemaster (gagesn, suffix, duedate, frequency, active, checkedout, GageUser, "
         "UsesSinceCalibration, MaxUses, GageDescription, GageType, GageLocation, gagememo) "
         "SELECT printf('GAGE-%06d', i), '00', printf('2026-%02d-%02d 00:00:00', i % 12 + 1, i % 28 + 1), 12, "
@@ -150,23 +150,26 @@ QByteArray fillStatements(int rows, int memos, bool mysql)
         "'Calibrated by the lab; certificate on file.' FROM n;"
         // 52,430 lines of 20 characters: 1 MB.
         "UPDATE gagemaster SET gagememo = replace(hex(zeroblob(26215)), '0', 'Line of the memo.' || char(13, 10)) "
-        "WHERE gage_id <= %2;");
+        "WHERE gage_id <= {memos};");
     const QString mariadb = QStringLiteral(
         "SET SESSION max_recursive_iterations = 10000000;"
         "INSERT INTO gagemaster (gagesn, suffix, duedate, frequency, active, checkedout, GageUser, "
         "UsesSinceCalibration, MaxUses, GageDescription, GageType, GageLocation, gagememo) "
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {rows}) "
         "SELECT CONCAT('GAGE-', LPAD(i, 6, '0')), '00', "
         "CONCAT('2026-', LPAD(i % 12 + 1, 2, '0'), '-', LPAD(i % 28 + 1, 2, '0'), ' 00:00:00'), 12, "
         "CASE WHEN i % 7 = 0 THEN 0 ELSE -1 END, i % 3, CONCAT('user', i % 50), i % 100, 200, "
         "CONCAT('Digital caliper 0-150 mm, number ', i), 'Caliper', CONCAT('Tool crib ', i % 20), "
         "'Calibrated by the lab; certificate on file.' FROM n;"
         "UPDATE gagemaster SET gagememo = REPEAT(CONCAT('Line of the memo.', CHAR(13, 10)), 52430) "
-        "WHERE gage_id <= %2;");
+        "WHERE gage_id <= {memos};");
     const QString users = QStringLiteral(
         "INSERT INTO users (loginname, fullname, password, enabled) VALUES ('bench', 'bench', '', -1);"
         "INSERT INTO useraccess (username, permission) SELECT 'bench', permission FROM permissions;");
-    return ((mysql ? mariadb : sqlite).arg(rows).arg(memos) + users).toUtf8();
+    // Not QString::arg: printf's %02d would count as a place for it.
+    QString fill = mysql ? mariadb : sqlite;
+    fill.replace(QStringLiteral("{rows}"), QString::number(rows)).replace(QStringLiteral("{memos}"), QString::number(memos));
+    return (fill + users).toUtf8();
 }
 
 bool makeSqliteDatabase(const QString &path, int rows, int memos)
