@@ -231,6 +231,8 @@ void TDataModule1::open_security_tables()
 
 void TDataModule1::open_all_datasets()
 {
+    // The gage table behind two grids is read once (on a server too).
+    Connection::SharedReads together(ADOConnection1);
     MasterTable.open();
     build_overdue_query(*this, overdue_odbc, overdue_by_uses);
     for (Dataset *ds : {&GageLogTable, &GageSettingsTable, &TestPointsTable, &CalibrationSettingsTable,

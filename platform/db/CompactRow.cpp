@@ -336,6 +336,19 @@ void CompactRow::Writer::addBytes(const char *bytes, qsizetype size)
     ++count_;
 }
 
+void CompactRow::Writer::addLocalDateTime(const QDate &date, const QTime &time)
+{
+    // Read back, the cell is made QDateTime(date, time), as the value would have been made here.
+    if (!date.isValid() || !time.isValid()) {
+        addVariant(QDateTime(date, time));
+        return;
+    }
+    put(LocalDateTime);
+    putVarint(zigzag(date.toJulianDay()));
+    putVarint(quint64(time.msecsSinceStartOfDay()));
+    ++count_;
+}
+
 void CompactRow::Writer::addVariant(const QVariant &value)
 {
     const int id = value.typeId();

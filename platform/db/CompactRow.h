@@ -46,6 +46,8 @@ public:
         void addString(const QString &text);
         void addBytes(const char *bytes, qsizetype size);   // as a QByteArray
         void addVariant(const QVariant &value);
+        // As addVariant(QDateTime(date, time)) (local time), without working out the time zone of each value.
+        void addLocalDateTime(const QDate &date, const QTime &time);
         CompactRow take();   // the row of the cells added since the last take
 
     private:

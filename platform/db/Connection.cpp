@@ -89,6 +89,7 @@ struct Connection::Data
     bool readOnly = false;
     QHash<QString, QSqlRecord> columnCache;
     std::unique_ptr<SharedRead> sharedRead;   // the last whole table read (RowCursor.h)
+    int sharedReadScopes = 0;                 // SharedReads alive
     std::optional<bool> exactTexts;           // MariaDB: texts are read as UTF-8 (OdbcTextResult.h)
     bool lost = false;                        // the server connection was lost and is not open again yet
     std::function<void()> reopened;
@@ -262,6 +263,7 @@ bool Connection::openOdbc(const QString &connectionString, QString *error)
 }
 
 std::unique_ptr<SharedRead> &Connection::sharedRead() { return d->sharedRead; }
+int &Connection::sharedReadScopes() { return d->sharedReadScopes; }
 
 void Connection::close()
 {

@@ -89,6 +89,21 @@ public:
     // file straight through SQLite. A `shareable` read (a whole table, nothing that depends on the clock) may give
     // the rows of the same read made before, while nothing can have changed them. Raises DbError on failure.
     std::unique_ptr<RowCursor> openCursor(const QString &sql, const QVariantList &values = {}, bool shareable = false);
+    // While one lives, a shareable read on a server may give the rows of the same read made before while it lived,
+    // unless something was changed on this connection in between: for datasets opened together, where reading the
+    // table once is as good as reading it twice. (The SQLite file shares reads without it: SQLite says when nothing
+    // can have changed.)
+    class SharedReads
+    {
+    public:
+        explicit SharedReads(Connection &connection);
+        ~SharedReads();
+        SharedReads(const SharedReads &) = delete;
+        SharedReads &operator=(const SharedReads &) = delete;
+
+    private:
+        Connection &connection_;
+    };
     // The first column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const QString &sql, const QVariantList &values = {});
     // Adds `by` to a whole-number column of the row whose `keyField` equals `key`, in the database
@@ -140,6 +155,7 @@ private:
     bool openWith(const QString &driver, const QString &databaseName, const QString &options, QString *error);
     void prepareSqlite();
     std::unique_ptr<SharedRead> &sharedRead();
+    int &sharedReadScopes();
     struct Data;
     Data *d;
 };

@@ -203,6 +203,10 @@ void Dataset::readRows(RowCursor &cursor)
             continue;
         }
         for (int i = 0; i < columns.size(); ++i) {
+            if (!unsignedOnSqlite.contains(i) && !bits.contains(i)) {
+                cursor.writeCell(writer, i);
+                continue;
+            }
             QVariant v = cursor.value(i);
             if (unsignedOnSqlite.contains(i) && !v.isNull())
                 v = qint64(qint32(v.toUInt()));
@@ -211,6 +215,7 @@ void Dataset::readRows(RowCursor &cursor)
             writer.addVariant(v);
         }
         d->rows.push_back(Row{0, writer.take()});
+        cursor.keep(d->rows.back().values);
     }
 }
 

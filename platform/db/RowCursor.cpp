@@ -3,6 +3,8 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/DbErrorText.h"
+#include "platform/db/OdbcBlockCursor.h"
+#include "platform/db/OdbcTextResult.h"
 
 #include <QDateTime>
 #include <QSqlDriver>
@@ -266,5 +268,34 @@ std::unique_ptr<RowCursor> Connection::openCursor(const QString &sql, const QVar
             return std::make_unique<SqliteRowCursor>(db, text, bound, &shared, std::move(key));
         }
     }
+    // On MariaDB (texts read as UTF-8 past Qt's driver, OdbcTextResult.h) the same rows are read in blocks.
+    if (readsTextsAsUtf8()) {
+        std::unique_ptr<SharedRead> &shared = sharedRead();
+        const bool sharing = shareable && sharedReadScopes() > 0;
+        SharedRead key;
+        key.sql = sql;
+        key.values = values;
+        // Nothing was changed on this connection since that read: every change frees it (exec, close, rollback).
+        if (sharing && shared && shared->sameReadAs(key))
+            return std::make_unique<SharedRowCursor>(*shared);
+        if (sharing)
+            shared.reset();
+        QSqlQuery query = select(sql, values);
+        if (auto cursor = OdbcBlockCursor::over(query, sharing ? &shared : nullptr, std::move(key)))
+            return cursor;
+        return std::make_unique<QueryRowCursor>(std::move(query));
+    }
     return std::make_unique<QueryRowCursor>(select(sql, values));
+}
+
+Connection::SharedReads::SharedReads(Connection &connection) : connection_(connection)
+{
+    ++connection_.sharedReadScopes();
+}
+
+Connection::SharedReads::~SharedReads()
+{
+    // A server's rows shared no longer once the last scope ends.
+    if (--connection_.sharedReadScopes() == 0 && connection_.kind() != SqliteFile)
+        connection_.sharedRead().reset();
 }

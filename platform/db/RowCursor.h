@@ -11,8 +11,8 @@
 
 // A query's rows read once, front to back, without any driver cache (Connection::openCursor). On the SQLite file
 // the rows come straight from SQLite: each cell goes from SQLite's own storage into a compact row with no QVariant
-// and no UTF-16 copy on the way. Other connections read through Qt's driver, one row at a time (on MariaDB with
-// the texts read past it, see OdbcTextResult.h).
+// and no UTF-16 copy on the way. On MariaDB the rows come in blocks from the statement Qt's driver ran
+// (OdbcBlockCursor.h). Other connections read through Qt's driver, one row at a time.
 class RowCursor
 {
 public:
@@ -34,12 +34,17 @@ public:
     virtual QVariant value(int column) const = 0;
     // Adds every cell of the current row, typed as value() would give it.
     virtual void writeRow(CompactRow::Writer &writer) const = 0;
+    // Adds one cell of the current row, typed as value() would give it.
+    virtual void writeCell(CompactRow::Writer &writer, int column) const { writer.addVariant(value(column)); }
     // The current row as a compact row (writeRow and take, unless the cursor already holds it).
     virtual CompactRow takeRow(CompactRow::Writer &writer)
     {
         writeRow(writer);
         return writer.take();
     }
+    // The reader's own row made of the current row's cells (with its corrections of the driver's habits), for a
+    // cursor that keeps the rows it reads for a later read of the same statement (SharedRead).
+    virtual void keep(const CompactRow &) {}
 
 protected:
     QVector<Column> columns_;
@@ -59,10 +64,12 @@ private:
     QSqlQuery query_;
 };
 
-// The rows of the last whole read of a table on the SQLite file, kept by its connection so that a second dataset
-// reading the same statement (the gage table behind two grids) shares them instead of reading them again. Used
+// The rows of the last whole read of a table, kept by its connection so that a second dataset reading the same
+// statement (the gage table behind two grids) shares them instead of reading them again. On the SQLite file, used
 // only while SQLite itself says nothing can have changed them: no change made on this connection (its total
-// changes), none committed by any other (data_version), no schema change (schema_version).
+// changes), none committed by any other (data_version), no schema change (schema_version). On a server, which
+// cannot say so, used only while the opener asks for it (Connection::SharedReads) and nothing was changed on this
+// connection since; the rows are then as the reader made them (keep()).
 struct SharedRead
 {
     QString sql;

@@ -4,11 +4,19 @@
 #include "platform/grid/MemoPopupEditor.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
+#include <QStyle>
+
+#include <climits>
 
 namespace {
 constexpr const char *kImageEditor = "gridImageEditor";
 constexpr int kImageDropDownWidth = 100;
+// Texts up to this long are drawn and measured whole.
+constexpr int kShortText = 256;
+// The part of a text's first line a row's size is measured with.
+constexpr int kMeasuredLength = 256;
 }
 
 GridItemDelegate::GridItemDelegate(const GridProxyModel *model, QObject *parent)
@@ -84,4 +92,50 @@ void GridItemDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, 
         return;
     }
     QStyledItemDelegate::setModelData(editor, model, index);
+}
+
+QString GridItemDelegate::shownPart(const QString &text, int lines, int lineLength)
+{
+    QString shown;
+    qsizetype start = 0;
+    for (int line = 0; line < lines; ++line) {
+        qsizetype end = start;
+        while (end < text.size() && text.at(end) != QLatin1Char('\n') && text.at(end) != QChar::LineSeparator)
+            ++end;
+        qsizetype length = qMin(end - start, qsizetype(lineLength));
+        if (length < end - start && length > 0 && text.at(start + length - 1).isHighSurrogate())
+            --length;
+        shown += QStringView(text).mid(start, length);
+        if (end >= text.size())
+            break;
+        if (line + 1 < lines)
+            shown += text.at(end);
+        start = end + 1;
+    }
+    return shown.size() == text.size() ? text : shown;
+}
+
+void GridItemDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (option->text.size() <= kShortText || !option->rect.isValid())
+        return;
+    // Lines past the cell's height are never drawn; the one after the last that fits decides the ellipsis. A
+    // character is at least a pixel wide, so a line cut after twice the cell's width is elided where it was.
+    const int lines = option->rect.height() / qMax(1, option->fontMetrics.lineSpacing()) + 2;
+    const bool endShown = option->textElideMode == Qt::ElideLeft || option->textElideMode == Qt::ElideMiddle;
+    option->text = shownPart(option->text, lines, endShown ? INT_MAX : 2 * option->rect.width() + 64);
+}
+
+QSize GridItemDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const QVariant size = index.data(Qt::SizeHintRole);
+    if (size.isValid())
+        return size.value<QSize>();
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    opt.text = shownPart(opt.text, 1, kMeasuredLength);
+    const QWidget *widget = option.widget;
+    const QStyle *style = widget ? widget->style() : QApplication::style();
+    return style->sizeFromContents(QStyle::CT_ItemViewItem, &opt, QSize(), widget);
 }

@@ -35,6 +35,9 @@ QWidget *with_button(QLineEdit *edit, QToolButton *button, QWidget *parent)
     return box;
 }
 
+// The longest first line of a memo its row shows whole.
+constexpr qsizetype memoLineShown = 1024;
+
 }  // namespace
 
 InspectorBar::InspectorBar(QWidget *parent) : QScrollArea(parent)
@@ -234,7 +237,17 @@ void InspectorBar::showText(int row)
         }
         combo->setCurrentIndex(qMax(0, index));
     } else if (auto *edit = qobject_cast<QLineEdit *>(w) ? qobject_cast<QLineEdit *>(w) : w->findChild<QLineEdit *>()) {
-        edit->setText(m_rows.at(row).kind == EditorRow::Memo ? text.section(QLatin1Char('\n'), 0, 0) : text);
+        if (m_rows.at(row).kind == EditorRow::Memo) {
+            // A memo shows its first line; of a very long one (a line edit lays out all it holds, and a memo can
+            // be a megabyte on one line) the start.
+            const qsizetype end = text.indexOf(QLatin1Char('\n'));
+            const qsizetype line = end < 0 ? text.size() : end;
+            edit->setText(text.left(qMin(line, memoLineShown)));
+            if (line > memoLineShown)
+                edit->setCursorPosition(0);
+        } else {
+            edit->setText(text);
+        }
         edit->setStyleSheet(QString());
     }
 }
