@@ -68,8 +68,16 @@ bool CheckOutLog::open(const QString &path, Connection &gages)
         readOnly_ = gages.isReadOnly();
         return true;
     }
-    if (!gages.attachSqliteFile(path_, kSchema, nullptr, &readOnly_))
-        return false;
+    if (!gages.attachSqliteFile(path_, kSchema, nullptr, &readOnly_)) {
+        // A log left attached by a command whose detach failed takes the name: detach it and try once more.
+        try {
+            gages.detach(kSchema);
+        } catch (const DbError &) {
+            return false;   // nothing was attached: the file cannot be used
+        }
+        if (!gages.attachSqliteFile(path_, kSchema, nullptr, &readOnly_))
+            return false;
+    }
     gages_ = &gages;
     schema_ = kSchema;
     table_ = kSchema + QStringLiteral(".GageCheckOut");
