@@ -8,7 +8,12 @@
 // The check-out log: an optional, append-only record of check-outs and check-ins in the SQLite file
 // "CheckedOut.mdb" beside the gage database (table GageCheckOut, made by tools/make-database --checkout-log).
 // The program never creates the file or its table: a missing or unusable file means no log, without a message,
-// while a failing statement (table or column missing) is an error of the command that logs.
+// while a failing statement (table or column missing, a file that may only be read) is an error of the command
+// that logs.
+//
+// Beside a gage database file the log file is attached to the gage connection for the command, so a gage's change
+// and its log row are committed together or not at all. Beside a server database the log has a connection of its
+// own, committed after the server's.
 
 enum TLogKind { lkCheckOut = 0, lkCheckIn = 1 };
 
@@ -20,10 +25,22 @@ QString check_out_log_path(const QString &accessDatabaseFile);
 class CheckOutLog
 {
 public:
-    // Opens the log database at `path`; never creates it. False when it cannot be used (nothing is reported).
+    CheckOutLog() = default;
+    ~CheckOutLog();
+    CheckOutLog(const CheckOutLog &) = delete;
+    CheckOutLog &operator=(const CheckOutLog &) = delete;
+
+    // Opens the log database at `path` for a command on `gages` (not inside a transaction); never creates it. On a
+    // gage database file (kind 0) the log is attached to `gages`; otherwise it is opened on a connection of its own.
+    // False when it cannot be used (nothing is reported).
+    bool open(const QString &path, Connection &gages);
+    // The log on a connection of its own, whatever the gage database.
     bool open(const QString &path);
     bool isOpen() const;
-    Connection &connection() { return connection_; }
+    // Its rows are written on the gage connection and committed with the gages.
+    bool sharesGageCommit() const { return gages_ != nullptr; }
+    // The connection its rows are written on.
+    Connection &connection() { return gages_ ? *gages_ : own_; }
 
     // Appends one row with bound values: the user, the gage, the event's time in the column of its kind
     // (CheckOutTime or CheckInTime) and the serial number. A check-in row always names `loginName`; a check-out row
@@ -32,5 +49,12 @@ public:
                           const QString &loginName, const QDateTime &when);
 
 private:
-    Connection connection_;
+    void close();
+
+    Connection own_;
+    Connection *gages_ = nullptr;   // attached to (or the same file as) the gage database
+    QString table_ = QStringLiteral("GageCheckOut");
+    QString schema_;                // the attached schema, "" when none
+    QString path_;
+    bool readOnly_ = false;
 };

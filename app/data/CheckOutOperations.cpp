@@ -1,10 +1,13 @@
 #include "app/data/CheckOutOperations.h"
 
 #include "app/data/CheckOutLog.h"
+#include "app/data/OneCommit.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Field.h"
+
+#include <optional>
 
 namespace {
 
@@ -56,14 +59,9 @@ QDateTime whole_seconds(const QDateTime &when)
     return QDateTime(when.date(), QTime(t.hour(), t.minute(), t.second()));
 }
 
-bool logging(const StatusCommandRun &run)
-{
-    return run.log && run.log->isOpen();
-}
-
 // The statements of one gage, inside its transaction.
-void change_gage(Connection &db, const GageColumns &columns, const StatusCommandRun &run, const QVariant &id,
-                 const Gage &gage, const QDateTime &now)
+void change_gage(Connection &db, const GageColumns &columns, const StatusCommandRun &run, CheckOutLog *log,
+                 const QVariant &id, const Gage &gage, const QDateTime &now)
 {
     switch (run.command) {
     case TStatusCommand::CheckOut:
@@ -74,12 +72,12 @@ void change_gage(Connection &db, const GageColumns &columns, const StatusCommand
             db.exec(QStringLiteral("UPDATE gagemaster SET UsesSinceCalibration = COALESCE(UsesSinceCalibration, 0) + 1"
                                    " WHERE gage_id = ?"),
                     {id});
-        if (logging(run))
-            run.log->log_check_in_out(lkCheckOut, id.toLongLong(), gage.serial, gage.user, run.loginName, now);
+        if (log)
+            log->log_check_in_out(lkCheckOut, id.toLongLong(), gage.serial, gage.user, run.loginName, now);
         break;
     case TStatusCommand::CheckIn: {
-        if (logging(run))
-            run.log->log_check_in_out(lkCheckIn, id.toLongLong(), gage.serial, QString(), run.loginName, now);
+        if (log)
+            log->log_check_in_out(lkCheckIn, id.toLongLong(), gage.serial, QString(), run.loginName, now);
         QString sets = QStringLiteral("checkedout = 0");
         QVariantList values;
         if (columns.kit)
@@ -122,43 +120,57 @@ StatusCommandResult run_status_command(Connection &db, const StatusCommandRun &r
     if (run.gageIds.isEmpty())
         return result;
     const GageColumns columns(db);
-    const bool withLog = logging(run) && (run.command == TStatusCommand::CheckOut || run.command == TStatusCommand::CheckIn);
+    CheckOutLog log;
+    const bool logs = !run.logPath.isEmpty()
+                      && (run.command == TStatusCommand::CheckOut || run.command == TStatusCommand::CheckIn)
+                      && log.open(run.logPath, db);   // no file: no log, and no message
+    auto fail = [&result](const QString &error, qint64 id) {
+        result.failed = true;
+        result.error = error;
+        result.failedId = id;
+    };
+    auto nothing_committed = [&result, &fail](const QString &error) {
+        fail(error, 0);
+        result.changed = 0;
+        result.changedIds.clear();
+    };
+    std::optional<OneCommit> batch;
+    try {
+        batch.emplace(db, logs && !log.sharesGageCommit() ? &log.connection() : nullptr);
+    } catch (const DbError &error) {
+        nothing_committed(error.message());
+        return result;
+    }
     for (const QVariant &id : run.gageIds) {
-        bool inMain = false, inLog = false;
+        bool found = false;
         try {
-            db.beginTransaction();
-            inMain = true;
-            const Gage gage = read_gage(db, columns, id);
-            if (!gage.found) {
-                db.rollback();
-                continue;   // gone: skipped without a message
-            }
-            if (withLog) {
-                run.log->connection().beginTransaction();
-                inLog = true;
-            }
-            const QDateTime now = whole_seconds(run.now.isValid() ? run.now : QDateTime::currentDateTime());
-            change_gage(db, columns, run, id, gage, now);
-            db.commit();
-            inMain = false;
-            if (inLog) {
-                run.log->connection().commit();
-                inLog = false;
-            }
+            batch->gage([&] {
+                const Gage gage = read_gage(db, columns, id);
+                found = gage.found;
+                if (!found)
+                    return;   // gone: skipped without a message
+                const QDateTime now = whole_seconds(run.now.isValid() ? run.now : QDateTime::currentDateTime());
+                change_gage(db, columns, run, logs ? &log : nullptr, id, gage, now);
+            });
         } catch (const DbError &error) {
-            if (inMain)
-                db.rollback();
-            if (inLog)
-                run.log->connection().rollback();
-            result.failed = true;
-            result.error = error.message();
-            result.failedId = id.toLongLong();
-            return result;
+            if (batch->lost()) {   // the back end ended the transaction: no gage of it is changed
+                nothing_committed(error.message());
+                return result;
+            }
+            fail(error.message(), id.toLongLong());
+            break;
         }
+        if (!found)
+            continue;
         ++result.changed;
         result.changedIds << id;
         if (run.afterGage)
             run.afterGage();
+    }
+    try {
+        result.logError = batch->commit();
+    } catch (const DbError &error) {
+        nothing_committed(error.message());
     }
     return result;
 }

@@ -6,17 +6,20 @@
 
 #include <functional>
 
-class CheckOutLog;
 class Connection;
 class Dataset;
 
 // What the check-out, check-in and status commands do to the gages they are given, in SQL on the gage database.
 //
-// Each gage is one transaction together with its log row: its status, dates, use count, kit and user change in
-// the database by statements that name the expected state in their WHERE (a permanent machine keeps its status)
-// and count in SQL (`UsesSinceCalibration = UsesSinceCalibration + 1`), never by writing back a value read
-// earlier, so two users checking out one gage at the same time count two uses. The datasets the views show are
-// brought up to date afterwards by `reload_gages`, once for all gages.
+// All gages of a command are one transaction, committed once, with a savepoint for each gage and its log row
+// (OneCommit): a gage that fails is undone alone, the command stops there and the gages before it are committed.
+// On a gage database file the log file is attached to the same connection, so each gage and its log row are
+// committed together or not at all; beside a server the log rows are committed in the log file right after the
+// server's commit. A gage's status, dates, use count, kit and user change in the database by statements that name
+// the expected state in their WHERE (a permanent machine keeps its status) and count in SQL
+// (`UsesSinceCalibration = UsesSinceCalibration + 1`), never by writing back a value read earlier, so two users
+// checking out one gage at the same time count two uses. The datasets the views show are brought up to date
+// afterwards by `reload_gages`, once for all gages.
 
 // Gage statuses (`checkedout`, shared type TGageStatus); 3 to 9 are named in the status list.
 enum TGageStatus { gsIn = 0, gsOut = 1, gsCalibration = 2, gsPermanentMachine = 28 };
@@ -36,7 +39,7 @@ struct StatusCommandRun
     TStatusCommand command = TStatusCommand::CheckOut;
     int status = gsIn;             // SetStatus (see status_for_menu) and ScanStatus: the status number
     QVariantList gageIds;          // in the order they are processed
-    CheckOutLog *log = nullptr;    // none, or not open: no log rows
+    QString logPath;               // the check-out log file (check-out and check-in); "" or unusable: no log rows
     QString loginName;             // the current user, for the log
     QDateTime now;                 // the check-out date and log time; invalid: the clock at each gage
     std::function<void()> afterGage;   // after each gage that was processed (the window repaints)
@@ -44,15 +47,16 @@ struct StatusCommandRun
 
 struct StatusCommandResult
 {
-    int changed = 0;          // gages processed (found in the database)
+    int changed = 0;          // gages changed and committed (found in the database)
     QVariantList changedIds;  // their keys, in order
-    bool failed = false;      // stopped at a gage; the ones before it stay changed
+    bool failed = false;      // stopped at a gage (the ones before it are changed), or nothing could be committed
     QString error;            // the data layer's message
-    qint64 failedId = 0;
+    qint64 failedId = 0;      // the gage it stopped at; 0 when the commit itself failed (no gage changed)
+    QString logError;         // beside a server: the log rows could not be committed after the gages were
 };
 
 // Runs the command over the gages; a gage that is no longer in the database is skipped. Stops at the first
-// database error after rolling that gage (and its log row) back.
+// database error after rolling that gage (and its log row) back; the gages before it are committed.
 StatusCommandResult run_status_command(Connection &db, const StatusCommandRun &run);
 
 // The status menu's number: below 0 or above 10 becomes 1.

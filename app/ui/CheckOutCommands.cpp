@@ -141,14 +141,12 @@ bool CheckOutCommands::run_keys(const QVariantList &keys, TStatusCommand command
         cancel_dataset(&master);
     set_busy_cursor(true);
 
-    CheckOutLog log;
-    if (logged && form_.Settings.UseCheckOutLog)
-        log.open(check_out_log_path(form_.Settings.Database));   // no file: no log, and no message
     StatusCommandRun run;
     run.command = command;
     run.status = status;
     run.gageIds = keys;
-    run.log = &log;
+    if (logged && form_.Settings.UseCheckOutLog)
+        run.logPath = check_out_log_path(form_.Settings.Database);   // no file: no log, and no message
     run.loginName = DataModule1->current_user_name();
     if (logged)   // the window repaints between gages; input waits until the command is done
         run.afterGage = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
@@ -162,9 +160,16 @@ bool CheckOutCommands::run_keys(const QVariantList &keys, TStatusCommand command
         told.setAction(QStringLiteral("Changing the gage status"));
         message_box(QStringLiteral("Database Error"), told.message(), mkInformation);
     }
+    if (!result.logError.isEmpty())   // beside a server: the gages are changed, their log rows are not stored
+        message_box(QStringLiteral("Database Error"),
+                    QStringLiteral("The gages were changed, but their rows of the check-out log could not be saved: ")
+                        + result.logError,
+                    mkInformation);
     if (result.failed) {
+        // A failed commit stops at no gage: none of them is changed.
         message_box(QStringLiteral("Gage Status Not Changed"),
-                    QStringLiteral("Gage %1: %2").arg(result.failedId).arg(result.error), mkInformation);
+                    result.failedId ? QStringLiteral("Gage %1: %2").arg(result.failedId).arg(result.error) : result.error,
+                    mkInformation);
         form_.set_status_text(1, QString::number(result.changed) + QStringLiteral(" Gages Changed"));
     } else if (command != TStatusCommand::SetStatus && command != TStatusCommand::PermanentMachine) {
         show_checked_out_count();

@@ -3,6 +3,7 @@
 #include "app/common/MymessageVCL.h"
 #include "app/data/DataUnit1.h"
 #include "app/data/DataUnit1Security.h"
+#include "app/data/OneCommit.h"
 #include "app/data/PageOperations.h"
 #include "app/data/TarnwickTypes.h"
 #include "app/ui/CalibrationPage.h"
@@ -15,6 +16,8 @@
 #include <QMenu>
 #include <QStackedWidget>
 #include <QToolButton>
+
+#include <optional>
 
 namespace {
 
@@ -245,29 +248,52 @@ void GridCommands::DeleteRowButtonClick()
     set_busy_cursor(false);
 }
 
-// Deletes gage after gage, repainting between them while user input waits; stops at the first database error
-// (the gages before it stay deleted, the failing one is untouched). Returns whether calibrations were deleted.
+// Deletes gage after gage in one transaction, a savepoint for each, repainting between them while user input
+// waits; stops at the first database error: the failing gage is untouched and the gages before it are committed.
+// The error is shown once the transaction has ended. Returns whether calibrations may have been deleted.
 bool GridCommands::delete_selected_gages(const QVariantList &keys)
 {
     Dataset &master = DataModule1->MasterTable;
     GridView *view = views_.findGage;
     bool calibrationsGone = false;
-    for (const QVariant &key : keys) {
-        if (!master.locate(QStringLiteral("gage_id"), {key}))
-            continue;   // no longer there: skipped without a message
-        const int focused = view->focusedSourceRow();
+    std::optional<DbError> failure;
+    // A gage row may have left the dataset while the database keeps it: the table is read again.
+    auto read_again = [&master](const QVariant &key) {
         try {
-            calibrationsGone = delete_gage_with_children(master) || calibrationsGone;
-        } catch (const DbError &error) {
-            show_db_error(QStringLiteral("Gage could not be deleted"), QStringLiteral("Deleting the gage"), error);
-            break;
+            master.refresh();
+            master.locate(QStringLiteral("gage_id"), {key});
+        } catch (const DbError &) {
         }
-        if (focused >= 0 && master.recordCount() > 0)
-            view->setFocusedSourceRow(qMin(focused, master.recordCount() - 1), false);
-        if (show_gage_count)
-            show_gage_count();
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    try {
+        OneCommit batch(*master.connection());
+        for (const QVariant &key : keys) {
+            if (!master.locate(QStringLiteral("gage_id"), {key}))
+                continue;   // no longer there: skipped without a message
+            const int focused = view->focusedSourceRow();
+            try {
+                batch.gage([&] { calibrationsGone = delete_gage_with_children(master) || calibrationsGone; });
+            } catch (const DbError &error) {
+                if (batch.lost())
+                    throw;
+                failure = error;
+                read_again(key);
+                break;
+            }
+            if (focused >= 0 && master.recordCount() > 0)
+                view->setFocusedSourceRow(qMin(focused, master.recordCount() - 1), false);
+            if (show_gage_count)
+                show_gage_count();
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
+        batch.commit();
+    } catch (const DbError &error) {   // nothing could be committed: every gage is still there
+        failure = error;
+        read_again(keys.isEmpty() ? QVariant() : keys.last());
+        calibrationsGone = true;   // the calibration datasets read what the database holds again
     }
+    if (failure)
+        show_db_error(QStringLiteral("Gage could not be deleted"), QStringLiteral("Deleting the gage"), *failure);
     return calibrationsGone;
 }
 
@@ -292,35 +318,13 @@ bool delete_gage_with_children(Dataset &master)
 {
     Connection *connection = master.connection();
     const QVariant key = master.fieldByName(QStringLiteral("gage_id")).value();
-    int calibrations = 0;
-    bool again = false;
-    try {
-        connection->runInTransaction([&] {
-            // A try the server undid (a deadlock) may have taken the row out of the dataset: read it again.
-            if (again) {
-                master.refresh();
-                if (!master.locate(QStringLiteral("gage_id"), {key}))
-                    throw DbError(QStringLiteral("The gage was deleted by another user meanwhile."),
-                                  DbError::Cause::ChangedByOtherUser);
-            }
-            again = true;
-            connection->exec(QStringLiteral("DELETE FROM testpointresults WHERE calibration_id IN"
-                                            " (SELECT calibration_id FROM calibrationheader WHERE gage_id = ?)"),
-                             {key});
-            calibrations = connection->exec(QStringLiteral("DELETE FROM calibrationheader WHERE gage_id = ?"), {key});
-            connection->exec(QStringLiteral("DELETE FROM testpoints WHERE gage_id = ?"), {key});
-            master.remove();
-        });
-        return calibrations > 0;
-    } catch (const DbError &) {
-        // The row may already have left the dataset while the database kept it: read the table again.
-        try {
-            master.refresh();
-            master.locate(QStringLiteral("gage_id"), {key});
-        } catch (const DbError &) {
-        }
-        throw;
-    }
+    connection->exec(QStringLiteral("DELETE FROM testpointresults WHERE calibration_id IN"
+                                    " (SELECT calibration_id FROM calibrationheader WHERE gage_id = ?)"),
+                     {key});
+    const int calibrations = connection->exec(QStringLiteral("DELETE FROM calibrationheader WHERE gage_id = ?"), {key});
+    connection->exec(QStringLiteral("DELETE FROM testpoints WHERE gage_id = ?"), {key});
+    master.remove();
+    return calibrations > 0;
 }
 
 QAction *add_menu_item(QMenu *menu, const char *name, const char *caption, bool checkable)

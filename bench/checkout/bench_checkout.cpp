@@ -1,6 +1,8 @@
-// Check-out and check-in of many selected gages as the program runs them: run_status_command (one transaction per
-// gage, with and without the check-out log), then the data module's master, check-in and overdue tables read the
-// changed gages again. Beside it, the sqlite3 tool runs the same statements, one transaction per gage.
+// Check-out and check-in of many selected gages as the program runs them: run_status_command (all gages in one
+// transaction with a savepoint each, committed once; with the log on, the log file attached to the same connection
+// and committed with them), then the data module's master, check-in and overdue tables read the changed gages
+// again. Beside it, the peer: the sqlite3 tool running the same statements one transaction per gage, as the program
+// did before, and for reference the same statements in one transaction.
 // Run by hand: build/bench/checkout/bench_checkout [gages] [selected] [folder]
 // The folder (default: a temporary one) decides the disk: each commit waits for it, so a RAM disk (/dev/shm) shows
 // the program's own share.
@@ -41,21 +43,26 @@ void makeLog(const QString &path)
         log.exec(s);
 }
 
-// The same work in the sqlite3 tool: per gage a transaction that reads it and changes it. Wall time in ms.
-double sqliteTool(const QString &path, const QVariantList &ids, bool out)
+// The same work in the sqlite3 tool: per gage a transaction that reads it and changes it (`perGage`), or all of
+// them in one. Wall time in ms.
+double sqliteTool(const QString &path, const QVariantList &ids, bool out, bool perGage)
 {
-    QString script;
+    QString script = perGage ? QString() : QStringLiteral("BEGIN;\n");
     for (const QVariant &id : ids) {
         const QString key = id.toString();
-        script += QStringLiteral("BEGIN;SELECT gagesn, GageUser FROM gagemaster WHERE gage_id = %1;").arg(key);
+        if (perGage)
+            script += QStringLiteral("BEGIN;");
+        script += QStringLiteral("SELECT gagesn, GageUser FROM gagemaster WHERE gage_id = %1;").arg(key);
         script += out ? QStringLiteral("UPDATE gagemaster SET checkedout = 1, checkedoutdate = '2026-12-13 10:00:00' "
                                        "WHERE gage_id = %1 AND (checkedout IS NULL OR checkedout <> 28);"
                                        "UPDATE gagemaster SET UsesSinceCalibration = COALESCE(UsesSinceCalibration, 0) + 1 "
                                        "WHERE gage_id = %1;").arg(key)
                       : QStringLiteral("UPDATE gagemaster SET checkedout = 0, checkedoutkit = 0, GageUser = '' "
                                        "WHERE gage_id = %1 AND (checkedout IS NULL OR checkedout <> 28);").arg(key);
-        script += QStringLiteral("COMMIT;\n");
+        script += perGage ? QStringLiteral("COMMIT;\n") : QStringLiteral("\n");
     }
+    if (!perGage)
+        script += QStringLiteral("COMMIT;\n");
     return millis([&] {
         QProcess p;
         p.start(QStringLiteral("sqlite3"), {path});
@@ -96,13 +103,11 @@ int main(int argc, char **argv)
     // One command: its wall time, and the part of it spent reading the changed gages into the three tables.
     auto command = [&](TStatusCommand kind, bool withLog, double *reload) {
         return millis([&] {
-            CheckOutLog log;
-            if (withLog)
-                log.open(check_out_log_path(path));
             StatusCommandRun run;
             run.command = kind;
             run.gageIds = ids;
-            run.log = &log;
+            if (withLog)
+                run.logPath = check_out_log_path(path);
             run.loginName = QStringLiteral("bench");
             const StatusCommandResult result = run_status_command(module.ADOConnection1, run);
             if (result.failed || result.changed != ids.size())
@@ -116,31 +121,33 @@ int main(int argc, char **argv)
         std::sort(v.begin(), v.end());
         return v[v.size() / 2];
     };
-    std::printf("gages %d, selected %d, in %s: one transaction per gage, then three tables read the changed gages "
-                "again\n", gages, selected, qPrintable(dir.path()));
-    std::printf("(median of 3; goal: under 1000 ms each; the reading again is part of the total)\n");
-    auto measure = [&](const char *setting) {
-        for (bool withLog : {false, true}) {
-            std::vector<double> out, in, reloadOut, reloadIn;
-            for (int pass = 0; pass < 3; ++pass) {
-                double r = 0;
-                out.push_back(command(TStatusCommand::CheckOut, withLog, &r));
-                reloadOut.push_back(r);
-                in.push_back(command(TStatusCommand::CheckIn, withLog, &r));
-                reloadIn.push_back(r);
-            }
-            std::printf("%-34s %-8s check-out %7.1f ms (reading again %5.1f)   check-in %7.1f ms (reading again %5.1f)\n",
-                        setting, withLog ? "log on" : "log off", medianOf(out), medianOf(reloadOut), medianOf(in),
-                        medianOf(reloadIn));
+    std::printf("gages %d, selected %d, in %s: all gages in one transaction (a savepoint each), then three tables "
+                "read the changed gages again\n", gages, selected, qPrintable(dir.path()));
+    std::printf("(median of 3; goal: under 300 ms each, log on or off; the reading again is part of the total)\n");
+    std::vector<double> results;
+    for (bool withLog : {false, true}) {
+        std::vector<double> out, in, reloadOut, reloadIn;
+        for (int pass = 0; pass < 3; ++pass) {
+            double r = 0;
+            out.push_back(command(TStatusCommand::CheckOut, withLog, &r));
+            reloadOut.push_back(r);
+            in.push_back(command(TStatusCommand::CheckIn, withLog, &r));
+            reloadIn.push_back(r);
         }
-    };
-    measure("journal as made (rollback, FULL)");
-    const double toolOut = sqliteTool(path, ids, true), toolIn = sqliteTool(path, ids, false);
-    std::printf("%-34s %-8s check-out %7.1f ms                        check-in %7.1f ms\n", "sqlite3 tool, same transactions",
-                "log off", toolOut, toolIn);
-    // For comparison only: what the commit cost is on this disk with the write-ahead log (not what the program sets).
-    module.ADOConnection1.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-    module.ADOConnection1.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-    measure("WAL, synchronous NORMAL (compare)");
+        results.push_back(medianOf(out));
+        results.push_back(medianOf(in));
+        std::printf("%-40s %-8s check-out %7.1f ms (reading again %5.1f)   check-in %7.1f ms (reading again %5.1f)\n",
+                    "tarnwick, journal as made (rollback)", withLog ? "log on" : "log off", medianOf(out),
+                    medianOf(reloadOut), medianOf(in), medianOf(reloadIn));
+    }
+    const double toolOut = sqliteTool(path, ids, true, true), toolIn = sqliteTool(path, ids, false, true);
+    std::printf("%-40s %-8s check-out %7.1f ms                        check-in %7.1f ms\n",
+                "sqlite3 tool, one transaction per gage", "log off", toolOut, toolIn);
+    const double onceOut = sqliteTool(path, ids, true, false), onceIn = sqliteTool(path, ids, false, false);
+    std::printf("%-40s %-8s check-out %7.1f ms                        check-in %7.1f ms\n",
+                "sqlite3 tool, all in one transaction", "log off", onceOut, onceIn);
+    std::printf("tarnwick / sqlite3 tool per gage (peer): check-out %.3fx (log off), %.3fx (log on); "
+                "check-in %.3fx (log off), %.3fx (log on)\n",
+                results[0] / toolOut, results[2] / toolOut, results[1] / toolIn, results[3] / toolIn);
     return 0;
 }

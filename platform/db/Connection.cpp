@@ -66,6 +66,13 @@ bool isDml(const QString &sql)
         || word == QLatin1String("REPLACE") || word == QLatin1String("MERGE");
 }
 
+// A file opened for reading and writing, never created (SQLite falls back to reading a file it may not write).
+QString sqliteUri(const QString &file)
+{
+    return QStringLiteral("file:%1?mode=rw")
+        .arg(QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(file).absoluteFilePath(), "/")));
+}
+
 QString driverKeyOf(const QString &connectionString)
 {
     static const QRegularExpression driverKey(QStringLiteral("(?:^|;)\\s*DRIVER\\s*=\\s*(\\{[^}]*\\}|[^;]*)"),
@@ -159,8 +166,7 @@ bool Connection::openSqliteFile(const QString &path, QString *error)
     if (isJetFile(file))
         return fail(QStringLiteral("%1 is an Access (Jet) database file. Convert it to an SQLite database "
                                    "to use it with this program.").arg(file));
-    const QString uri = QStringLiteral("file:%1?mode=rw")
-                            .arg(QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(file).absoluteFilePath(), "/")));
+    const QString uri = sqliteUri(file);
     if (!openWith(QStringLiteral("QSQLITE"), uri, QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"), error))
         return false;
     // SQLite opens an empty or foreign file without complaint; only reading it tells.
@@ -560,4 +566,83 @@ void Connection::runInTransaction(const std::function<void()> &work, int attempt
             throw;
         }
     }
+}
+
+// Statements that steer the transaction: they change no rows and no columns.
+void Connection::control(const QString &sql)
+{
+    if (!isOpen())
+        throw DbError(QStringLiteral("The database is not connected."));
+    QSqlQuery q(database());
+    if (!q.exec(sql))
+        throw DbError(errorMessage(q.lastError()));
+}
+
+void Connection::savepoint(const QString &name)
+{
+    const QString id = quoteIdentifier(name);
+    control(d->dialect == SqlServer ? QStringLiteral("SAVE TRANSACTION ") + id : QStringLiteral("SAVEPOINT ") + id);
+}
+
+void Connection::releaseSavepoint(const QString &name)
+{
+    const QString id = quoteIdentifier(name);
+    if (d->dialect != SqlServer && d->dialect != Oracle)
+        control(QStringLiteral("RELEASE SAVEPOINT ") + id);
+}
+
+void Connection::rollbackToSavepoint(const QString &name)
+{
+    d->sharedRead.reset();   // as for a rollback: rows read since may be undone
+    const QString id = quoteIdentifier(name);
+    control(d->dialect == SqlServer ? QStringLiteral("ROLLBACK TRANSACTION ") + id
+                                    : QStringLiteral("ROLLBACK TO SAVEPOINT ") + id);
+}
+
+bool Connection::attachSqliteFile(const QString &path, const QString &schema, QString *error, bool *readOnly)
+{
+    auto fail = [error](const QString &message) {
+        if (error)
+            *error = message;
+        return false;
+    };
+    if (!isOpen() || d->kind != SqliteFile)
+        return fail(QStringLiteral("Only a database file can have another file attached."));
+    const QString file = findFileWithoutCase(path);
+    if (!QFileInfo(file).isFile())
+        return fail(QStringLiteral("The database file %1 does not exist.").arg(file));
+    if (isJetFile(file))
+        return fail(QStringLiteral("%1 is an Access (Jet) database file.").arg(file));
+    const QString id = quoteIdentifier(schema);
+    try {
+        // The main file was opened with URIs allowed, so the attached one is opened by the same never-create rule.
+        prepared(*this, QStringLiteral("ATTACH DATABASE ? AS ") + id, {sqliteUri(file)}, true);
+    } catch (const DbError &e) {
+        return fail(e.message());
+    }
+    try {
+        if (scalar(QStringLiteral("SELECT count(*) FROM %1.sqlite_master").arg(id)).toInt() == 0) {
+            detach(schema);
+            return fail(QStringLiteral("%1 holds no tables.").arg(file));
+        }
+    } catch (const DbError &e) {
+        const QString reason = unreadableReason(file, sqliteHandle(database()), e.message());
+        try {
+            detach(schema);
+        } catch (const DbError &) {
+        }
+        return fail(reason);
+    }
+    if (readOnly) {
+        sqlite3 *db = sqliteHandle(database());
+        *readOnly = (db && sqlite3_db_readonly(db, schema.toUtf8().constData()) == 1)
+                    || !QFileInfo(QFileInfo(file).absolutePath()).isWritable();
+    }
+    return true;
+}
+
+void Connection::detach(const QString &schema)
+{
+    d->sharedRead.reset();
+    control(QStringLiteral("DETACH DATABASE ") + quoteIdentifier(schema));
 }

@@ -138,6 +138,20 @@ public:
     // a lost connection too: a write is never repeated on a connection opened again. `work` must therefore do all
     // its reading and writing inside, and keep nothing from a try that was undone.
     void runInTransaction(const std::function<void()> &work, int attempts = 3);
+    // Savepoints inside the open transaction (`name` a valid identifier), in the back end's own words. Rolling back
+    // to a savepoint undoes what followed it and keeps the transaction open; it raises DbError when the back end has
+    // already ended the whole transaction (a deadlock on a server, a full disk on SQLite). Releasing forgets the
+    // savepoint and keeps its changes (nothing to do on SQL Server and Oracle).
+    void savepoint(const QString &name);
+    void releaseSavepoint(const QString &name);
+    void rollbackToSavepoint(const QString &name);
+
+    // Kind 0: attaches another existing SQLite file to this connection as `schema`, so one transaction (one commit)
+    // spans both files; never creates it. False when it is missing, not a database or holds no tables (why in
+    // `error`). `readOnly` tells a file that may only be read. Not inside a transaction.
+    bool attachSqliteFile(const QString &path, const QString &schema, QString *error = nullptr,
+                          bool *readOnly = nullptr);
+    void detach(const QString &schema);
 
     // Dialect from an ODBC driver name: ORACLE 4 (tested first), MYSQL or MARIADB 2, SQL SERVER 3, else `current`.
     static int dialectFromDriver(const QString &driverName, int current);
@@ -154,6 +168,7 @@ private:
     bool readsTextsAsUtf8();
     bool openWith(const QString &driver, const QString &databaseName, const QString &options, QString *error);
     void prepareSqlite();
+    void control(const QString &sql);
     std::unique_ptr<SharedRead> &sharedRead();
     int &sharedReadScopes();
     struct Data;

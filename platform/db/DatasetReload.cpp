@@ -2,8 +2,10 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DatasetData.h"
+#include "platform/db/RowCursor.h"
 
 #include <QHash>
+#include <QSet>
 #include <QSqlQuery>
 
 #include <vector>
@@ -43,13 +45,22 @@ void Dataset::reloadRecords(const QVariantList &keys)
         return;
     }
     Connection *c = d->connection;
+    // The rows that hold the keys asked for, found in one pass over the rows (the keys asked are few, the rows many).
     QHash<qint64, size_t> held;
-    held.reserve(qsizetype(d->rows.size()));
-    for (size_t r = 0; r < d->rows.size(); ++r) {
-        bool whole = false;
-        const qint64 k = d->rows[r].values.value(key).toLongLong(&whole);
-        if (whole)
-            held.insert(k, r);
+    {
+        QSet<qint64> wanted;
+        wanted.reserve(keys.size());
+        for (const QVariant &k : keys)
+            wanted.insert(k.toLongLong());
+        held.reserve(wanted.size());
+        for (size_t r = 0; r < d->rows.size(); ++r) {
+            // A row read from the table has its key as its number (the key column cannot be edited).
+            const qint64 id = d->rows[r].id;
+            bool whole = id < dataset_detail::firstOwnId;
+            const qint64 k = whole ? id : d->rows[r].values.value(key).toLongLong(&whole);
+            if (whole && wanted.contains(k))
+                held.insert(k, r);
+        }
     }
     QStringList columns;
     for (const Column &col : std::as_const(d->columns))
@@ -57,24 +68,31 @@ void Dataset::reloadRecords(const QVariantList &keys)
     const bool signedBack = dataset_detail::readsSignedAsUnsigned(*c);
     std::vector<bool> seen(d->rows.size(), false), asked(d->rows.size(), false);
     constexpr int chunk = 400;   // bound values per statement, well under every back end's limit
+    CompactRow::Writer writer;
     for (int from = 0; from < keys.size(); from += chunk) {
         const QVariantList part = keys.mid(from, chunk);
         for (const QVariant &k : part)
             if (const auto found = held.constFind(k.toLongLong()); found != held.constEnd())
                 asked[found.value()] = true;
         QStringList marks(part.size(), QStringLiteral("?"));
-        QSqlQuery q = c->select(QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%4)")
-                                    .arg(columns.join(QStringLiteral(", ")), c->quoteIdentifier(d->writeTable()),
-                                         c->quoteIdentifier(d->keyField), marks.join(QStringLiteral(", "))),
-                                part);
-        while (q.next()) {
-            const auto found = held.constFind(q.value(key).toLongLong());
+        // Read as a whole read reads them (straight from SQLite on the file), so the values are the same.
+        const std::unique_ptr<RowCursor> cursor =
+            c->openCursor(QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%4)")
+                              .arg(columns.join(QStringLiteral(", ")), c->quoteIdentifier(d->writeTable()),
+                                   c->quoteIdentifier(d->keyField), marks.join(QStringLiteral(", "))),
+                          part);
+        while (cursor->next()) {
+            const auto found = held.constFind(cursor->value(key).toLongLong());
             if (found == held.constEnd())
                 continue;
-            QVector<QVariant> values(d->columns.size());
-            for (int i = 0; i < d->columns.size(); ++i)
-                values[i] = dataset_detail::normalisedValue(q.value(i), d->columns[i].type, signedBack);
-            d->rows[found.value()].values.assign(values);
+            if (cursor->isDirect()) {
+                d->rows[found.value()].values = cursor->takeRow(writer);
+            } else {
+                QVector<QVariant> values(d->columns.size());
+                for (int i = 0; i < d->columns.size(); ++i)
+                    values[i] = dataset_detail::normalisedValue(cursor->value(i), d->columns[i].type, signedBack);
+                d->rows[found.value()].values.assign(values);
+            }
             seen[found.value()] = true;
         }
     }

@@ -80,14 +80,12 @@ class TestCheckOut : public QObject
     }
     StatusCommandResult run(TStatusCommand command, const QVariantList &ids, bool withLog, int status = 0)
     {
-        CheckOutLog log;
-        if (withLog)
-            log.open(logPath_);
         StatusCommandRun r;
         r.command = command;
         r.status = status;
         r.gageIds = ids;
-        r.log = &log;
+        if (withLog)
+            r.logPath = logPath_;
         r.loginName = QStringLiteral("clerk");
         r.now = kNow;
         return run_status_command(db_, r);
@@ -281,6 +279,90 @@ private slots:
         QCOMPARE(value(bad, QStringLiteral("UsesSinceCalibration")).toInt(), 5);
         QCOMPARE(value(c, QStringLiteral("checkedout")).toInt(), 0);
         QCOMPARE(logRows().size(), 1);
+    }
+
+    // Gage k of four fails, refused by the gage database or by the log: the gages before it are committed, each
+    // with its log row; k and the gages after it are unchanged and unlogged; the result names gage k.
+    void failureAtGageK_data()
+    {
+        QTest::addColumn<QString>("refusedBy");   // "gages" or "log"
+        QTest::addColumn<int>("k");               // 1-based position of the refused gage
+        for (const char *by : {"gages", "log"})
+            for (int k : {1, 3, 4})
+                QTest::addRow("%s refuse gage %d", by, k) << QString::fromLatin1(by) << k;
+    }
+    void failureAtGageK()
+    {
+        QFETCH(QString, refusedBy);
+        QFETCH(int, k);
+        if (refusedBy == QLatin1String("log")) {
+            QFile::remove(logPath_);
+            makeLog({QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON GageCheckOut WHEN NEW.SerialNumber = 'BAD' "
+                                    "BEGIN SELECT RAISE(ABORT, 'refused here'); END")});
+        } else if (db_.isMySql()) {
+            db_.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON gagemaster FOR EACH ROW "
+                                    "IF NEW.gagesn = 'BAD' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused here'; "
+                                    "END IF"));
+        } else {
+            db_.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON gagemaster WHEN NEW.gagesn = 'BAD' "
+                                    "BEGIN SELECT RAISE(ABORT, 'refused here'); END"));
+        }
+        QVariantList ids;
+        for (int i = 1; i <= 4; ++i)
+            ids << addGage(i == k ? QStringLiteral("BAD") : QStringLiteral("G%1").arg(i), 0);
+        const StatusCommandResult result = run(TStatusCommand::CheckOut, ids, true);
+        QVERIFY(result.failed);
+        QVERIFY2(result.error.contains(QStringLiteral("refused here")), qPrintable(result.error));
+        QCOMPARE(result.failedId, ids[k - 1].toLongLong());
+        QCOMPARE(result.changed, k - 1);
+        QCOMPARE(result.changedIds, ids.mid(0, k - 1));
+        QVERIFY(result.logError.isEmpty());
+        for (int i = 0; i < ids.size(); ++i) {
+            const qint64 id = ids[i].toLongLong();
+            QCOMPARE(value(id, QStringLiteral("checkedout")).toInt(), i < k - 1 ? 1 : 0);
+            QCOMPARE(value(id, QStringLiteral("UsesSinceCalibration")).toInt(), i < k - 1 ? 6 : 5);
+        }
+        const QList<LogRow> rows = logRows();
+        QCOMPARE(rows.size(), k - 1);
+        for (int i = 0; i < rows.size(); ++i)
+            QCOMPARE(rows[i].gage, ids[i].toLongLong());
+        // The connection is usable afterwards: no transaction or savepoint was left open.
+        QVERIFY(!run(TStatusCommand::CheckIn, {ids[k == 4 ? 0 : 3]}, false).failed);
+    }
+
+    // Another desk holds the log file open for reading, so the log cannot be committed. Beside a gage file the
+    // gages are committed with their log rows or not at all: nothing changed, and the result says so. Beside a
+    // server the gages are committed first: they stay changed, without log rows, and the result says that.
+    void logCommitRefused()
+    {
+        const qint64 a = addGage(QStringLiteral("A"), 0), b = addGage(QStringLiteral("B"), 0);
+        const QString reader = QStringLiteral("log-reader");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), reader);
+            db.setDatabaseName(logPath_);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("BEGIN")));
+            QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM GageCheckOut")) && q.next());
+            const StatusCommandResult result = run(TStatusCommand::CheckOut, {b, a}, true);
+            QVERIFY(q.exec(QStringLiteral("COMMIT")));
+            if (db_.kind() == Connection::SqliteFile) {
+                QVERIFY(result.failed);
+                QCOMPARE(result.failedId, 0);
+                QCOMPARE(result.changed, 0);
+                QVERIFY(result.changedIds.isEmpty());
+                QCOMPARE(value(a, QStringLiteral("checkedout")).toInt(), 0);
+                QCOMPARE(value(b, QStringLiteral("checkedout")).toInt(), 0);
+            } else {
+                QVERIFY2(!result.failed, qPrintable(result.error));
+                QCOMPARE(result.changed, 2);
+                QVERIFY(!result.logError.isEmpty());
+                QCOMPARE(value(a, QStringLiteral("checkedout")).toInt(), 1);
+                QCOMPARE(value(b, QStringLiteral("checkedout")).toInt(), 1);
+            }
+        }
+        QSqlDatabase::removeDatabase(reader);
+        QCOMPARE(logRows().size(), 0);
     }
 
     // Two users check out the same gage, each from a table read before the other's check-out: two uses counted,

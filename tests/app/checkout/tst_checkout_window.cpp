@@ -350,6 +350,30 @@ private slots:
         QCOMPARE(MainForm->status_text(1), QStringLiteral("1 Gages Changed"));
     }
 
+    // The log cannot be committed (another desk holds it open for reading): nothing is changed, the message says
+    // why without naming a gage, and the status bar says that no gage changed.
+    void logCommitRefusedChangesNothing()
+    {
+        makeLog();
+        start(QStringLiteral("UseCheckOutLog=1\r\n"));
+        sqlite3 *reader = nullptr;
+        QCOMPARE(sqlite3_open((folder() + QStringLiteral("CheckedOut.mdb")).toUtf8().constData(), &reader), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM GageCheckOut;", nullptr, nullptr, nullptr), SQLITE_OK);
+        select(MainForm->cxFindGageGridDBTableView1, {QStringLiteral("A-1"), QStringLiteral("A-3")});
+        const bool done = commands()->check_out_selected(MainForm->cxFindGageGridDBTableView1);
+        sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(reader);
+        QVERIFY(!done);
+        QCOMPARE(titles(), QStringList{QStringLiteral("Gage Status Not Changed")});
+        QVERIFY2(!questions_.at(0).body.startsWith(QStringLiteral("Gage ")), qPrintable(questions_.at(0).body));
+        QCOMPARE(status(QStringLiteral("A-1")), 0);
+        QCOMPARE(status(QStringLiteral("A-3")), 0);
+        QCOMPARE(logRows(), QStringList());
+        QCOMPARE(MainForm->status_text(1), QStringLiteral("0 Gages Changed"));
+        QCOMPARE(shown(MainForm->cxFindGageGridDBTableView1, QStringLiteral("A-3"), QStringLiteral("checkedout")),
+                 QStringLiteral("0"));
+    }
+
     // The icon dialog from the Status page: a picture of the icons folder with its description; a description with
     // a comma is refused; Remove takes the entry out of use.
     void iconDialogAndRemove()

@@ -469,6 +469,34 @@ private slots:
         QVERIFY(answers.asked[1].body.contains(QStringLiteral("refused")));
     }
 
+    // Three selected gages, the second to go refused: the one before it is deleted and committed, the refused one
+    // keeps everything of its own and the one after it is not touched; the error is shown once, at the end.
+    void failureKeepsTheGagesBeforeIt()
+    {
+        dm_->ADOConnection1.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON gagemaster WHEN old.gage_id = 4"
+                                                " BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        const int calibrationsOf4 = count("SELECT COUNT(*) FROM calibrationheader WHERE gage_id = 4");
+        const int pointsOf4 = count("SELECT COUNT(*) FROM testpoints WHERE gage_id = 4");
+        selectSerials({"ab-2", "AB-4", "EF-5"});
+        Answers answers(6);
+        commands_->DeleteRowButtonClick();
+        QCOMPARE(answers.asked.size(), 2);   // the question, then the error
+        QCOMPARE(answers.asked[1].title, QStringLiteral("Gage could not be deleted"));
+        QVERIFY(answers.asked[1].body.contains(QStringLiteral("refused")));
+        QCOMPARE(count("SELECT COUNT(*) FROM gagemaster WHERE gage_id = 5"), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM gagemaster WHERE gage_id IN (2, 4)"), 2);
+        QCOMPARE(count("SELECT COUNT(*) FROM calibrationheader WHERE gage_id = 4"), calibrationsOf4);
+        QCOMPARE(count("SELECT COUNT(*) FROM testpoints WHERE gage_id = 4"), pointsOf4);
+        QCOMPARE(dm_->MasterTable.recordCount(), 4);
+        QCOMPARE(shownSerials(find_), (QStringList{"AB-1", "ab-2", "CD-3", "AB-4"}));
+        // Committed: another connection sees gage 5 gone, and the next command can begin its own transaction.
+        Connection other;
+        QVERIFY(other.openSqliteFile(dm_->ADOConnection1.connectionText()));
+        QCOMPARE(other.scalar(QStringLiteral("SELECT COUNT(*) FROM gagemaster WHERE gage_id = 5")).toInt(), 0);
+        dm_->ADOConnection1.beginTransaction();
+        dm_->ADOConnection1.rollback();
+    }
+
     // The popup's "Delete Row" removes the focused gage row alone, after asking.
     void singleRowDelete_data()
     {

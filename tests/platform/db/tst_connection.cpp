@@ -75,6 +75,76 @@ private slots:
         QCOMPARE(QFileInfo(path).size(), size);               // never changed
     }
 
+    // Attaching another file refuses what opening refuses, and never makes or changes the file.
+    void attachRefused_data()
+    {
+        QTest::addColumn<QByteArray>("content");   // "-" means no file at all
+        QTest::addColumn<QString>("errorPart");
+        QTest::newRow("missing") << QByteArray("-") << "does not exist";
+        QTest::newRow("empty") << QByteArray() << "holds no tables";
+        QTest::newRow("text file") << QByteArray("this is not a database, just some words to make it long enough\n").repeated(20)
+                                   << "not a database";
+        QByteArray jet(2048, '\0');
+        jet.replace(4, 15, "Standard Jet DB");
+        QTest::newRow("Jet file") << jet << "Jet";
+    }
+    void attachRefused()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, errorPart);
+        const QString main = dir_.filePath(QStringLiteral("main.mdb")), path = dir_.filePath(QStringLiteral("other.mdb"));
+        testdb::makeSqliteFile(main);
+        QFile::remove(path);
+        if (content != "-")
+            write(path, content);
+        const qint64 size = QFileInfo(path).size();
+        Connection c;
+        QVERIFY(c.openSqliteFile(main));
+        QString error;
+        QVERIFY(!c.attachSqliteFile(path, QStringLiteral("other"), &error));
+        QVERIFY2(error.contains(errorPart), qPrintable(error));
+        QCOMPARE(QFileInfo::exists(path), content != "-");   // never created
+        QCOMPARE(QFileInfo(path).size(), size);
+        // Nothing stays attached: the name is free for the next file.
+        testdb::makeSqliteFile(path);
+        QVERIFY(c.attachSqliteFile(path, QStringLiteral("other"), &error));
+        c.detach(QStringLiteral("other"));
+    }
+
+    // One transaction over two files; a savepoint undoes its part alone, in both files.
+    void savepointsOverAnAttachedFile()
+    {
+        const QString main = dir_.filePath(QStringLiteral("sp-main.mdb")), other = dir_.filePath(QStringLiteral("sp-other.mdb"));
+        testdb::makeSqliteFile(main);
+        testdb::makeSqliteFile(other);
+        Connection c;
+        QVERIFY(c.openSqliteFile(main));
+        bool readOnly = true;
+        QVERIFY(c.attachSqliteFile(other, QStringLiteral("other"), nullptr, &readOnly));
+        QVERIFY(!readOnly);
+        c.beginTransaction();
+        for (const char *serial : {"kept", "undone"}) {
+            c.savepoint(QStringLiteral("gage"));
+            c.exec(QStringLiteral("INSERT INTO gagemaster (gagesn) VALUES (?)"), {QString::fromLatin1(serial)});
+            c.exec(QStringLiteral("INSERT INTO other.gagemaster (gagesn) VALUES (?)"), {QString::fromLatin1(serial)});
+            if (qstrcmp(serial, "undone") == 0)
+                c.rollbackToSavepoint(QStringLiteral("gage"));
+            c.releaseSavepoint(QStringLiteral("gage"));
+        }
+        c.commit();
+        c.detach(QStringLiteral("other"));
+        for (const QString &file : {main, other}) {
+            Connection check;
+            QVERIFY(check.openSqliteFile(file));
+            QCOMPARE(check.scalar(QStringLiteral("SELECT group_concat(gagesn) FROM gagemaster")).toString(),
+                     QStringLiteral("kept"));
+        }
+        // Rolling back to a savepoint that is not there is an error, not a silent success.
+        c.beginTransaction();
+        QVERIFY_THROWS_EXCEPTION(DbError, c.rollbackToSavepoint(QStringLiteral("gage")));
+        c.rollback();
+    }
+
     // A file that may only be read opens, says so, and every write names the file and why it failed.
     void readOnlyFileOpensForReading()
     {
