@@ -572,10 +572,10 @@ void Connection::runInTransaction(const std::function<void()> &work, int attempt
 void Connection::control(const QString &sql)
 {
     if (!isOpen())
-        throw DbError(QStringLiteral("The database is not connected."));
+        throw DbError(db_error_text::words(DbError::Cause::NotConnected), DbError::Cause::NotConnected);
     QSqlQuery q(database());
     if (!q.exec(sql))
-        throw DbError(errorMessage(q.lastError()));
+        fail(q.lastError());   // a lost connection is noticed here too; the transaction it steered is gone
 }
 
 void Connection::savepoint(const QString &name)
@@ -616,7 +616,7 @@ bool Connection::attachSqliteFile(const QString &path, const QString &schema, QS
     const QString id = quoteIdentifier(schema);
     try {
         // The main file was opened with URIs allowed, so the attached one is opened by the same never-create rule.
-        prepared(*this, QStringLiteral("ATTACH DATABASE ? AS ") + id, {sqliteUri(file)}, true);
+        prepared(QStringLiteral("ATTACH DATABASE ? AS ") + id, {sqliteUri(file)}, true);
     } catch (const DbError &e) {
         return fail(e.message());
     }
