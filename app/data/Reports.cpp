@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QSet>
 #include <QTimer>
 
 namespace {
@@ -157,6 +158,22 @@ QList<ReportDataSource *> report_sources()
             rc.Test_Points_Results.get(), rc.Icon_Dataset.get(), rc.Gage_Label.get()};
 }
 
+// What a template holds that cannot be shown is said once per file and run: again only when the file's list changes.
+void tell_unsupported(const QString &path, const QString &file, const QStringList &parts)
+{
+    static QSet<QString> told;
+    if (parts.isEmpty())
+        return;
+    const QString key = QFileInfo(file).absoluteFilePath() + QLatin1Char('\n') + parts.join(QLatin1Char('\n'));
+    if (told.contains(key))
+        return;
+    told.insert(key);
+    message_box(QStringLiteral("Report parts not shown"),
+                QStringLiteral("These parts of %1 cannot be shown; they are kept in the file as they are:\n%2")
+                    .arg(path, parts.join(QLatin1Char('\n'))),
+                mkInformation);
+}
+
 // Steps 1 to 4 of print and preview: the file, the page's dataset on its first record, the template.
 bool load_report(const QString &name, const QString &missingTitle)
 {
@@ -183,17 +200,14 @@ bool load_report(const QString &name, const QString &missingTitle)
         message_box(QStringLiteral("Report File not readable"), report.errorString(), mkInformation);
         return false;
     }
-    if (!report.unsupported().isEmpty())
-        message_box(QStringLiteral("Report parts not shown"),
-                    QStringLiteral("These parts of %1 cannot be shown; they are kept in the file as they are:\n%2")
-                        .arg(path, report.unsupported().join(QLatin1Char('\n'))),
-                    mkInformation);
+    tell_unsupported(path, file, report.unsupported());
     report.setDataSources(report_sources());
     return true;
 }
 
-// Prepares the loaded report; views of the walked datasets pause while it runs.
-bool prepare_report()
+// Prepares the loaded report; views of the walked datasets pause while it runs. `again`: for the open preview,
+// which stays and shows the new pages.
+bool prepare_report(bool again = false)
 {
     ReportComponents &rc = report_components();
     TDataModule1 &m = rc.module;
@@ -203,7 +217,7 @@ bool prepare_report()
         Dataset::UpdateGuard overdue(&m.OverDueTable), master(&m.MasterTable), headers(&m.CalibrationHeaderQuery),
             log(&m.GageLogTable);
         try {
-            prepared = rc.frxReport1->prepare();
+            prepared = again ? rc.frxReport1->prepareAgain() : rc.frxReport1->prepare();
         } catch (const DbError &error) {
             set_busy_cursor(false);
             message_box(QStringLiteral("Report not prepared"), error.message(), mkInformation);
@@ -234,7 +248,19 @@ void preview_report(const QString &name)
 {
     if (!load_report(name, QStringLiteral("File not found")) || !prepare_report())
         return;
-    ReportPreview *preview = report_components().frxReport1->showPreview();
+    // The preview's page setup prepares again as this preview did: with the report flags and the calibration of
+    // now, whatever the program does before the user asks for it.
+    ReportComponents &rc = report_components();
+    const bool single = TarnwickTypes::report_single_calibration, history = TarnwickTypes::report_calibration_history;
+    const qint64 calibration = rc.selected_calibration;
+    rc.frxReport1->setPreparer([single, history, calibration] {
+        ReportScope scope;
+        TarnwickTypes::report_single_calibration = single;
+        TarnwickTypes::report_calibration_history = history;
+        report_components().selected_calibration = calibration;
+        return prepare_report(true);
+    });
+    ReportPreview *preview = rc.frxReport1->showPreview();
     // Its Edit button: the preview goes (the designer reloads the component's template) and the designer opens.
     preview->setEditable(true);
     QObject::connect(preview, &ReportPreview::editRequested, preview, [preview, name] {
@@ -252,11 +278,20 @@ void design_report(const QString &name)
     Report &report = *report_components().frxReport1;
     if (ReportPreview *preview = report.preview())   // its pages go with the template it shows
         preview->close();
-    const bool loaded = report.loadFromFile(file);
+    // A page setup made in the preview of this file stays with the template, for the designer's Save to keep.
+    const bool keep = report.pageSetupChanged() && !report.reportTemplate().isEmpty()
+                      && QFileInfo(report.fileName()) == QFileInfo(file);
+    const bool loaded = keep || report.loadFromFile(file);
     if (!loaded && QFileInfo(file).isFile()) {
         message_box(QStringLiteral("Report File not readable"), report.errorString(), mkInformation);
         return;
     }
+    // The designer lists every dataset's fields from the start: the in-memory ones are opened (empty) for their
+    // fields when no report has filled them yet.
+    ReportComponents &rc = report_components();
+    for (Dataset *memory : {&rc.module.CompiledTestPoints, &rc.module.IconDataset})
+        if (!memory->isActive())
+            memory->open();
     report.setDataSources(report_sources());
     ReportDesigner designer(report, loaded ? file : QString(), QApplication::activeWindow());
     designer.run();

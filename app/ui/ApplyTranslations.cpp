@@ -19,7 +19,11 @@ namespace {
 
 void set_caption(QObject *control, const QString &text)
 {
-    if (auto *button = qobject_cast<QAbstractButton *>(control))
+    auto *button = qobject_cast<QAbstractButton *>(control);
+    if (button && button->property("captionAsToolTip").toBool()) {   // a button showing a picture
+        button->setToolTip(text);
+        button->setAccessibleName(text);
+    } else if (button)
         button->setText(text);
     else if (auto *box = qobject_cast<QGroupBox *>(control))
         box->setTitle(text);

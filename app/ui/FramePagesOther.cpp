@@ -3,6 +3,7 @@
 // script, language, user data folder, theme, log-on and printing options) and the Security page.
 #include "app/ui/FrameUnit.h"
 
+#include "app/data/ButtonIcons.h"
 #include "app/ui/FrameBuild.h"
 
 #include <QComboBox>
@@ -18,7 +19,24 @@ using namespace framebuild;
 
 namespace {
 
-// One report's group: its edit, the "..." picker and the "Edit" button, all three tagged with the report kind.
+// A report's picker and "Edit" button show `ButtonIcons` images 0 and 1; their words stay as tool tip and as the
+// name a screen reader says ("captionAsToolTip": the interface texts go there too).
+void report_glyphs(QToolButton *pick, QPushButton *design)
+{
+    const QString choose = QStringLiteral("Choose Report File");
+    pick->setText(QString());
+    pick->setIcon(ButtonIcons::image(0));
+    pick->setToolTip(choose);
+    pick->setAccessibleName(choose);
+    const QString edit = design->text();
+    design->setText(QString());
+    design->setIcon(ButtonIcons::image(1));
+    design->setToolTip(edit);
+    design->setAccessibleName(edit);
+    design->setProperty("captionAsToolTip", true);
+}
+
+// One report's group: its edit, the picker and the "Edit" button, all three tagged with the report kind.
 QGroupBox *report_group(const char *name, const char *title, int kind, QLineEdit *&edit, const char *editName,
                         QToolButton *&pick, const char *pickName, QPushButton *&design, const char *designName)
 {
@@ -29,6 +47,7 @@ QGroupBox *report_group(const char *name, const char *title, int kind, QLineEdit
     edit->setProperty("Tag", kind);
     pick->setProperty("Tag", kind);
     design->setProperty("Tag", kind);
+    report_glyphs(pick, design);
     auto *layout = new QHBoxLayout(box);
     layout->addWidget(edit, 1);
     layout->addWidget(pick);
@@ -126,6 +145,7 @@ QWidget *TFrame1::build_labels_page()
     LabelReportEdit->setProperty("Tag", 99);
     GetLabelReportButton->setProperty("Tag", 99);
     EditLabelReportButton->setProperty("Tag", 99);
+    report_glyphs(GetLabelReportButton, EditLabelReportButton);
     auto *report = new QHBoxLayout(AdvGroupBox3);
     report->addWidget(LabelReportEdit, 1);
     report->addWidget(GetLabelReportButton);

@@ -55,6 +55,11 @@ struct PreparedItem
     std::shared_ptr<const BarcodeShape> barcode;   // Barcode, with `text` under it when shown
     bool showText = true;
 
+    // The first item of a printed group header carries the header's entry in the outline: its nesting (0 for the
+    // outermost group) and its text. -1: no entry.
+    int outlineLevel = -1;
+    QString outlineText;
+
     // The text as printed on page `page` (1-based) of `total`.
     QString textOn(int page, int total) const;
 };
@@ -66,10 +71,22 @@ struct PreparedPage
     std::vector<PreparedItem> items;
 };
 
+// One group header in the outline: where it was printed and the headers of the groups inside it.
+struct OutlineEntry
+{
+    QString text;
+    int page = 0;    // 0-based
+    double top = 0;  // on the page, pixels
+    QList<OutlineEntry> children;
+};
+
 struct PreparedReport
 {
     std::vector<PreparedPage> pages;
+    QString title;   // kept with a saved prepared report
     int pageCount() const { return int(pages.size()); }
+    // The group headers as a tree, in print order, from the marks the layout left on their items.
+    QList<OutlineEntry> outline() const;
 };
 
 // Millimetres to the template's pixels.

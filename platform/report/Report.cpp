@@ -4,6 +4,7 @@
 #include "platform/report/ReportExport.h"
 #include "platform/report/ReportLayout.h"
 #include "platform/report/ReportPainter.h"
+#include "platform/report/ReportPreparedFile.h"
 #include "platform/report/ReportPreview.h"
 
 #include <QFileInfo>
@@ -40,6 +41,8 @@ void Report::setPrintDialogRunner(PrintDialogRunner runner)
 bool Report::loadFromFile(const QString &path)
 {
     discardPrepared();
+    pageSetupChanged_ = false;
+    preparer_ = nullptr;
     if (template_.load(path))
         return true;
     error_ = template_.errorString();
@@ -66,16 +69,35 @@ void Report::discardPrepared()
     if (preview_)
         preview_->close();
     prepared_ = {};
+    pagesFromFile_ = false;
 }
 
 QString Report::title() const
 {
+    if (pagesFromFile_ && !prepared_.title.isEmpty())
+        return prepared_.title;
     return template_.fileName().isEmpty() ? QStringLiteral("Report") : QFileInfo(template_.fileName()).completeBaseName();
 }
 
 bool Report::prepare()
 {
     discardPrepared();
+    return layout(&prepared_);
+}
+
+bool Report::prepareAgain()
+{
+    PreparedReport pages;
+    if (!layout(&pages))
+        return false;
+    prepared_ = std::move(pages);
+    pagesFromFile_ = false;
+    emit pagesChanged();
+    return true;
+}
+
+bool Report::layout(PreparedReport *pages)
+{
     problems_.clear();
     QHash<QString, ReportDataSource *> byName;
     for (ReportDataSource *source : sources_)
@@ -85,12 +107,43 @@ bool Report::prepare()
         if (ReportDataSource *source = byName.value(name.toLower()))
             source->open();
     ReportLayout layout(template_, byName, now_.isValid() ? now_ : QDateTime::currentDateTime());
-    prepared_ = layout.run();
+    PreparedReport result = layout.run();
     problems_ = layout.problems();
-    if (prepared_.pageCount() == 0) {
+    if (result.pageCount() == 0) {
         error_ = QStringLiteral("The report has no pages");
         return false;
     }
+    *pages = std::move(result);
+    return true;
+}
+
+bool Report::applyPageSetup(const ReportPageSetup &setup)
+{
+    if (pagesFromFile_ || template_.isEmpty()) {
+        error_ = QStringLiteral("These pages were opened from a file; there is no report to lay out again");
+        return false;
+    }
+    template_.setPageSetup(setup);
+    pageSetupChanged_ = true;
+    return preparer_ ? preparer_() : prepareAgain();
+}
+
+bool Report::savePrepared(const QString &path)
+{
+    PreparedReport copy = prepared_;
+    copy.title = title();
+    return save_prepared_report(copy, path, &error_);
+}
+
+bool Report::loadPrepared(const QString &path)
+{
+    PreparedReport pages;
+    if (!load_prepared_report(path, &pages, &error_))
+        return false;
+    // The template stays as it was loaded; the pages shown are no longer its.
+    prepared_ = std::move(pages);
+    pagesFromFile_ = true;
+    emit pagesChanged();
     return true;
 }
 

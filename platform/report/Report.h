@@ -43,7 +43,22 @@ public:
 
     // --- preparing
     bool prepare();
+    // Prepares again with an open preview kept (it shows the new pages); on failure the earlier pages stay.
+    bool prepareAgain();
+    // What the preview's page setup runs to prepare again; the program wraps prepareAgain() in what its own
+    // prepare needs. Unset (and after each load): prepareAgain().
+    void setPreparer(std::function<bool()> preparer) { preparer_ = std::move(preparer); }
     const PreparedReport &prepared() const { return prepared_; }
+    // Gives every page of the template the setup and prepares again; the template keeps it (a save writes it).
+    bool applyPageSetup(const ReportPageSetup &setup);
+    // The template's page setup was changed since it was loaded.
+    bool pageSetupChanged() const { return pageSetupChanged_; }
+
+    // --- prepared reports kept in a file: the pages as they are, shown again without the template or its data
+    bool savePrepared(const QString &path);
+    bool loadPrepared(const QString &path);
+    // The pages shown came from such a file (there is no template to prepare them again).
+    bool pagesFromFile() const { return pagesFromFile_; }
     // Missing datasets and fields met by the last prepare.
     QStringList problems() const { return problems_; }
 
@@ -71,8 +86,13 @@ public:
     QString errorString() const { return error_; }
     QString title() const;
 
+signals:
+    // The pages were replaced under an open preview (prepared again, or read from a file).
+    void pagesChanged();
+
 private:
     void discardPrepared();
+    bool layout(PreparedReport *pages);
 
     ReportTemplate template_;
     QList<ReportDataSource *> sources_;
@@ -81,5 +101,7 @@ private:
     QDateTime now_;
     QString printerName_, printOutputFile_, error_;
     bool showPrintDialog_ = false;
+    bool pageSetupChanged_ = false, pagesFromFile_ = false;
+    std::function<bool()> preparer_;
     QPointer<ReportPreview> preview_;
 };

@@ -45,6 +45,9 @@ std::shared_ptr<const BarcodeShape> encode_barcode(const QString &barType, const
     symbol->symbology = type ? type->symbology : BARCODE_CODE128;
     symbol->input_mode = UNICODE_MODE;
     symbol->show_hrt = 0;   // the text under the bars is drawn with the object's font
+    // The blank margins the symbology asks for (Code 128: ten modules each side) are part of the symbol, so the bars
+    // keep them inside the object however close it stands to the paper's edge or to other objects.
+    symbol->output_options |= BARCODE_QUIET_ZONES;
     const QByteArray bytes = data.toUtf8();
     int status = ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char *>(bytes.constData()), int(bytes.size()));
     if (status < ZINT_ERROR)

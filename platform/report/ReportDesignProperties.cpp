@@ -34,7 +34,7 @@ P color(const QString &label, const QString &attribute, const QString &fallback)
 }
 P bit(const QString &label, const QString &attribute, int value)
 {
-    P p{label, attribute, P::Bit};
+    P p{label, attribute, P::Bit, {}, {}, {}};
     p.bit = value;
     return p;
 }
@@ -43,14 +43,14 @@ const QString Black = QStringLiteral("0"), None = QString::number(0x1FFFFFFF);
 
 QList<P> placeRows()
 {
-    return {P{QStringLiteral("Name"), QStringLiteral("Name"), P::Name}, number(QStringLiteral("Left"), QStringLiteral("Left")),
+    return {P{QStringLiteral("Name"), QStringLiteral("Name"), P::Name, {}, {}, {}}, number(QStringLiteral("Left"), QStringLiteral("Left")),
             number(QStringLiteral("Top"), QStringLiteral("Top")), number(QStringLiteral("Width"), QStringLiteral("Width")),
             number(QStringLiteral("Height"), QStringLiteral("Height")), flag(QStringLiteral("Visible"), QStringLiteral("Visible"), true)};
 }
 
 QList<P> dataRows()
 {
-    return {P{QStringLiteral("Dataset"), QStringLiteral("DataSetName"), P::DataSet}, text(QStringLiteral("Field"), QStringLiteral("DataField"))};
+    return {P{QStringLiteral("Dataset"), QStringLiteral("DataSetName"), P::DataSet, {}, {}, {}}, text(QStringLiteral("Field"), QStringLiteral("DataField"))};
 }
 
 QList<P> fontRows()
@@ -79,7 +79,7 @@ QList<P> frameRows(bool sides)
 
 QList<P> memoRows()
 {
-    QList<P> rows{P{QStringLiteral("Text"), QString(), P::ObjectText}};
+    QList<P> rows{P{QStringLiteral("Text"), QString(), P::ObjectText, {}, {}, {}}};
     rows += dataRows();
     rows += fontRows();
     rows += {choice(QStringLiteral("Horizontal alignment"), QStringLiteral("HAlign"),
@@ -111,7 +111,7 @@ QList<P> barcodeRows()
                           QStringLiteral("bcCodeEAN8"), QStringLiteral("bcCodeUPC_A"), QStringLiteral("bcCode_2_5_interleaved"),
                           QStringLiteral("bcCodeCodabar"), QStringLiteral("bcCodeQR"), QStringLiteral("bcCodeDataMatrix"),
                           QStringLiteral("bcCodePDF417")}),
-                  P{QStringLiteral("Data"), QStringLiteral("Text"), P::ObjectText},
+                  P{QStringLiteral("Data"), QStringLiteral("Text"), P::ObjectText, {}, {}, {}},
                   text(QStringLiteral("Expression"), QStringLiteral("Expression"))};
     rows += dataRows();
     rows += flag(QStringLiteral("Show text"), QStringLiteral("ShowText"), true);
@@ -149,10 +149,10 @@ QList<P> objectRows(ObjectKind kind)
 
 QList<P> bandRows(BandKind kind)
 {
-    QList<P> rows{P{QStringLiteral("Name"), QStringLiteral("Name"), P::Name},
-                  P{QStringLiteral("Height"), QStringLiteral("Height"), P::BandHeight}};
+    QList<P> rows{P{QStringLiteral("Name"), QStringLiteral("Name"), P::Name, {}, {}, {}},
+                  P{QStringLiteral("Height"), QStringLiteral("Height"), P::BandHeight, {}, {}, {}}};
     if (kind == BandKind::MasterData || kind == BandKind::DetailData)
-        rows += {P{QStringLiteral("Dataset"), QStringLiteral("DataSetName"), P::DataSet},
+        rows += {P{QStringLiteral("Dataset"), QStringLiteral("DataSetName"), P::DataSet, {}, {}, {}},
                  number(QStringLiteral("Rows without dataset"), QStringLiteral("RowCount"))};
     if (kind == BandKind::GroupHeader)
         rows += {text(QStringLiteral("Condition"), QStringLiteral("Condition")),
@@ -171,7 +171,7 @@ QList<P> pageRows()
     P report = text(QStringLiteral("Report name"), QStringLiteral("ReportOptions.Name"));
     report.onRoot = true;
     return {report,
-            P{QStringLiteral("Orientation"), QStringLiteral("Orientation"), P::Orientation, {QStringLiteral("Portrait"), QStringLiteral("Landscape")}},
+            P{QStringLiteral("Orientation"), QStringLiteral("Orientation"), P::Orientation, {QStringLiteral("Portrait"), QStringLiteral("Landscape")}, {}, {}},
             number(QStringLiteral("Paper width (mm)"), QStringLiteral("PaperWidth"), QStringLiteral("210")),
             number(QStringLiteral("Paper height (mm)"), QStringLiteral("PaperHeight"), QStringLiteral("297")),
             number(QStringLiteral("Left margin (mm)"), QStringLiteral("LeftMargin"), QStringLiteral("10")),

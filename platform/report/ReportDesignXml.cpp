@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <vector>
 
 namespace designxml {
 
@@ -26,39 +27,54 @@ std::unique_ptr<XmlNode> textNode(const QString &text)
 
 }  // namespace
 
+// The walks below keep their own stack: a template may nest elements deeper than the call stack reaches.
 XmlNode *findNamed(XmlNode *root, const QString &name)
 {
-    if (!root || root->type != XmlNode::Type::Element)
-        return nullptr;
-    if (root->attribute(QStringLiteral("Name")).compare(name, Qt::CaseInsensitive) == 0)
-        return root;
-    for (const auto &child : root->children)
-        if (XmlNode *found = findNamed(child.get(), name))
-            return found;
+    std::vector<XmlNode *> pending{root};
+    while (!pending.empty()) {
+        XmlNode *node = pending.back();
+        pending.pop_back();
+        if (!node || node->type != XmlNode::Type::Element)
+            continue;
+        if (node->attribute(QStringLiteral("Name")).compare(name, Qt::CaseInsensitive) == 0)
+            return node;
+        // Children pushed last to first, so they are visited in file order.
+        for (auto child = node->children.rbegin(); child != node->children.rend(); ++child)
+            pending.push_back(child->get());
+    }
     return nullptr;
 }
 
 QSet<QString> names(const XmlNode *root)
 {
     QSet<QString> result;
-    if (!root || root->type != XmlNode::Type::Element)
-        return result;
-    if (root->hasAttribute(QStringLiteral("Name")))
-        result.insert(root->attribute(QStringLiteral("Name")).toLower());
-    for (const auto &child : root->children)
-        result.unite(names(child.get()));
+    std::vector<const XmlNode *> pending{root};
+    while (!pending.empty()) {
+        const XmlNode *node = pending.back();
+        pending.pop_back();
+        if (!node || node->type != XmlNode::Type::Element)
+            continue;
+        if (node->hasAttribute(QStringLiteral("Name")))
+            result.insert(node->attribute(QStringLiteral("Name")).toLower());
+        for (const auto &child : node->children)
+            pending.push_back(child.get());
+    }
     return result;
 }
 
 XmlNode *parentOf(XmlNode *root, const XmlNode *child)
 {
-    if (!root)
-        return nullptr;
-    for (const auto &c : root->children) {
-        if (c.get() == child)
-            return root;
-        if (XmlNode *found = parentOf(c.get(), child))
-            return found;
+    std::vector<XmlNode *> pending{root};
+    while (!pending.empty()) {
+        XmlNode *node = pending.back();
+        pending.pop_back();
+        if (!node)
+            continue;
+        for (const auto &c : node->children) {
+            if (c.get() == child)
+                return node;
+            pending.push_back(c.get());
+        }
     }
     return nullptr;
 }

@@ -3,6 +3,7 @@
 #include "platform/report/ReportPainter.h"
 
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -20,8 +21,24 @@ bool writeWhole(const QString &path, const QByteArray &bytes, QString *error)
     return false;
 }
 
-QString csvField(const QString &text)
+// A spreadsheet opening the file runs a cell that begins with one of these as a formula; a leading apostrophe makes
+// it text. Numbers ("-12.5", "+3", "-1.234,5") are left as they are so they stay numbers.
+bool runsAsFormula(const QString &text)
 {
+    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d[\\d.,]*|[.,]\\d+)([eE][+-]?\\d+)?$"));
+    if (text.isEmpty())
+        return false;
+    const QChar first = text.front();
+    if (first != QLatin1Char('=') && first != QLatin1Char('+') && first != QLatin1Char('-') && first != QLatin1Char('@')
+        && first != QLatin1Char('\t') && first != QLatin1Char('\r'))
+        return false;
+    return !number.match(text).hasMatch();
+}
+
+QString csvField(QString text)
+{
+    if (runsAsFormula(text))
+        text.prepend(QLatin1Char('\''));
     if (!text.contains(QLatin1Char(';')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n'))
         && !text.contains(QLatin1Char('\r')))
         return text;

@@ -110,7 +110,7 @@ void ReportLayout::runSection(const Section &section)
         for (int level = any ? changed : 0; level < levels; ++level) {
             if (level == 0 && section.headers[0]->keepTogether)
                 startKeep();
-            placeWithChild(*section.headers[level], line + 1);
+            placeWithChild(*section.headers[level], line + 1, level);
         }
         previous = keys;
         placeWithChild(master, ++line);
@@ -141,9 +141,18 @@ void ReportLayout::runDetails(const Section &section)
     }
 }
 
-void ReportLayout::placeWithChild(const ReportBand &b, int line)
+void ReportLayout::placeWithChild(const ReportBand &b, int line, int outlineLevel)
 {
-    place(evaluator_.evaluate(b, line));
+    ReportBandEvaluator::Output out = evaluator_.evaluate(b, line);
+    if (outlineLevel >= 0 && !out.items.empty()) {
+        QStringList texts;
+        for (const PreparedItem &item : out.items)
+            if (item.kind == PreparedItem::Text && !item.textOn(0, 0).trimmed().isEmpty())
+                texts.append(item.textOn(0, 0).simplified());
+        out.items.front().outlineLevel = outlineLevel;
+        out.items.front().outlineText = texts.isEmpty() ? b.name : texts.join(QLatin1Char(' '));
+    }
+    place(std::move(out));
     if (b.child.isEmpty())
         return;
     for (const ReportBand &child : page_->bands)

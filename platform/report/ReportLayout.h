@@ -37,7 +37,8 @@ private:
     void runDetails(const Section &section);
     void place(ReportBandEvaluator::Output out);
     void put(const ReportBandEvaluator::Output &out);
-    void placeWithChild(const ReportBand &band, int line);
+    // A group header passes its nesting: its first item then carries the header's outline entry.
+    void placeWithChild(const ReportBand &band, int line, int outlineLevel = -1);
     void newPage();
     void startKeep();
     void endKeep();

@@ -1,11 +1,16 @@
 #include "platform/report/ReportPreview.h"
 
 #include "platform/report/Report.h"
+#include "platform/report/ReportPageSetupDialog.h"
 #include "platform/report/ReportPageView.h"
+#include "platform/report/ReportPreparedFile.h"
 #include "platform/system/MessageSeam.h"
 
 #include <QComboBox>
+#include <QDockWidget>
+#include <QHeaderView>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -15,6 +20,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 
 namespace {
 
@@ -26,6 +32,28 @@ ReportPreview::SaveFileAsker &saveFileAsker()
     return asker;
 }
 
+ReportPreview::OpenFileAsker &openFileAsker()
+{
+    static ReportPreview::OpenFileAsker asker = [](QWidget *parent, const QString &filter) {
+        return QFileDialog::getOpenFileName(parent, QStringLiteral("Open"), QString(), filter);
+    };
+    return asker;
+}
+
+ReportPreview::PageSetupAsker &pageSetupAsker()
+{
+    static ReportPreview::PageSetupAsker asker = [](ReportPageSetup &setup, QWidget *parent) {
+        ReportPageSetupDialog dialog(setup, parent);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        setup = dialog.setup();
+        return true;
+    };
+    return asker;
+}
+
+constexpr int OutlinePage = Qt::UserRole, OutlineTop = Qt::UserRole + 1;
+
 const double ZoomSteps[] = {0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 2.0, 3.0, 4.0};
 
 }  // namespace
@@ -34,6 +62,18 @@ void ReportPreview::setSaveFileAsker(SaveFileAsker asker)
 {
     if (asker)
         saveFileAsker() = std::move(asker);
+}
+
+void ReportPreview::setOpenFileAsker(OpenFileAsker asker)
+{
+    if (asker)
+        openFileAsker() = std::move(asker);
+}
+
+void ReportPreview::setPageSetupAsker(PageSetupAsker asker)
+{
+    if (asker)
+        pageSetupAsker() = std::move(asker);
 }
 
 ReportPreview::ReportPreview(Report *report, QWidget *parent)
@@ -45,17 +85,50 @@ ReportPreview::ReportPreview(Report *report, QWidget *parent)
     scroll_->setAlignment(Qt::AlignHCenter);
     scroll_->setBackgroundRole(QPalette::Dark);
     setCentralWidget(scroll_);
+    outline_ = new QTreeWidget;
+    outline_->setObjectName(QStringLiteral("OutlineTree"));
+    outline_->setHeaderHidden(true);
+    outline_->header()->setStretchLastSection(true);
+    connect(outline_, &QTreeWidget::itemClicked, this, &ReportPreview::outlineChosen);
+    connect(outline_, &QTreeWidget::itemActivated, this, &ReportPreview::outlineChosen);
+    outlineDock_ = new QDockWidget(QStringLiteral("Outline"), this);
+    outlineDock_->setObjectName(QStringLiteral("OutlinePanel"));
+    outlineDock_->setWidget(outline_);
+    outlineDock_->setFeatures(QDockWidget::DockWidgetClosable);
+    addDockWidget(Qt::LeftDockWidgetArea, outlineDock_);
+    resizeDocks({outlineDock_}, {200}, Qt::Horizontal);
     buildToolBar();
+    fillOutline();
+    // A report with groups opens with its outline; one without shows the pages alone.
+    outlineDock_->setVisible(outline_->topLevelItemCount() > 0);
+    connect(report_, &Report::pagesChanged, this, &ReportPreview::pagesReplaced);
     resize(900, 1000);
     showCurrent();
 }
 
 void ReportPreview::buildToolBar()
 {
-    QToolBar *bar = addToolBar(QStringLiteral("Preview"));
+    QToolBar *bar = addToolBar(QStringLiteral("Preview"));   // the report's commands
     bar->setObjectName(QStringLiteral("PreviewToolBar"));
     bar->setMovable(false);
     bar->addAction(QStringLiteral("Print"), this, &ReportPreview::printReport)->setObjectName(QStringLiteral("PrintAction"));
+    QAction *open = bar->addAction(QStringLiteral("Open"), this, [this] {
+        const QString path = openFileAsker()(this, prepared_report_filter());
+        if (!path.isEmpty())
+            openPrepared(path);
+    });
+    open->setObjectName(QStringLiteral("OpenAction"));
+    open->setToolTip(QStringLiteral("Open a saved prepared report"));
+    QAction *save = bar->addAction(QStringLiteral("Save"), this, [this] {
+        QString path = saveFileAsker()(this, prepared_report_filter());
+        if (path.isEmpty())
+            return;
+        if (QFileInfo(path).suffix().isEmpty())
+            path += QStringLiteral(".tpr");
+        savePrepared(path);
+    });
+    save->setObjectName(QStringLiteral("SaveAction"));
+    save->setToolTip(QStringLiteral("Save the prepared pages to a file"));
     auto *exportMenu = new QMenu(this);
     exportMenu->addAction(QStringLiteral("PDF File..."), this, [this] { exportAsked(Export::Pdf); });
     exportMenu->addAction(QStringLiteral("CSV File..."), this, [this] { exportAsked(Export::Csv); });
@@ -65,8 +138,22 @@ void ReportPreview::buildToolBar()
     exportButton->setMenu(exportMenu);
     exportButton->setPopupMode(QToolButton::InstantPopup);
     bar->addWidget(exportButton);
+    pageSetupAction_ = bar->addAction(QStringLiteral("Page Setup"), this, &ReportPreview::pageSetup);
+    pageSetupAction_->setObjectName(QStringLiteral("PageSetupAction"));
+    QAction *outline = outlineDock_->toggleViewAction();
+    outline->setText(QStringLiteral("Outline"));
+    outline->setObjectName(QStringLiteral("OutlineAction"));
+    bar->addAction(outline);
     bar->addSeparator();
+    editAction_ = bar->addAction(QStringLiteral("Edit"), this, &ReportPreview::editRequested);
+    editAction_->setObjectName(QStringLiteral("EditAction"));
+    editAction_->setVisible(false);
 
+    // Zoom, pages and find on a second row, so both rows fit a window of ordinary width.
+    addToolBarBreak();
+    bar = addToolBar(QStringLiteral("Pages"));
+    bar->setObjectName(QStringLiteral("PagesToolBar"));
+    bar->setMovable(false);
     bar->addAction(QStringLiteral("Zoom Out"), this, [this] { setZoom(zoom_ / 1.25); });
     zoomBox_ = new QComboBox(bar);
     zoomBox_->setObjectName(QStringLiteral("ZoomBox"));
@@ -110,15 +197,12 @@ void ReportPreview::buildToolBar()
     };
     connect(findEdit_, &QLineEdit::returnPressed, this, find);
     bar->addAction(QStringLiteral("Find Next"), this, find);
-    bar->addSeparator();
-    editAction_ = bar->addAction(QStringLiteral("Edit"), this, &ReportPreview::editRequested);
-    editAction_->setObjectName(QStringLiteral("EditAction"));
-    editAction_->setVisible(false);
 }
 
 void ReportPreview::setEditable(bool editable)
 {
-    editAction_->setVisible(editable);
+    editable_ = editable;
+    editAction_->setVisible(editable && !report_->pagesFromFile());
 }
 
 int ReportPreview::pageCount() const
@@ -214,4 +298,77 @@ void ReportPreview::printReport()
 {
     if (!report_->print() && report_->errorString() != QLatin1String("Printing cancelled"))
         seam::plainMessage(report_->errorString(), windowTitle());
+}
+
+bool ReportPreview::savePrepared(const QString &path)
+{
+    if (report_->savePrepared(path))
+        return true;
+    seam::plainMessage(report_->errorString(), windowTitle());
+    return false;
+}
+
+bool ReportPreview::openPrepared(const QString &path)
+{
+    if (report_->loadPrepared(path))
+        return true;
+    seam::plainMessage(report_->errorString(), windowTitle());
+    return false;
+}
+
+void ReportPreview::pageSetup()
+{
+    ReportPageSetup setup = report_->reportTemplate().pageSetup();
+    if (!pageSetupAsker()(setup, this))
+        return;
+    if (!report_->applyPageSetup(setup))
+        seam::plainMessage(report_->errorString(), windowTitle());
+}
+
+// New pages under the window: the page count, the outline and the page shown follow them.
+void ReportPreview::pagesReplaced()
+{
+    setWindowTitle(QStringLiteral("Preview - %1").arg(report_->title()));
+    pageSetupAction_->setEnabled(!report_->pagesFromFile());
+    editAction_->setVisible(editable_ && !report_->pagesFromFile());
+    foundPage_ = foundItem_ = -1;
+    {
+        const QSignalBlocker block(pageBox_);
+        pageBox_->setRange(1, std::max(1, pageCount()));
+    }
+    pageOf_->setText(QStringLiteral(" of %1 ").arg(pageCount()));
+    fillOutline();
+    page_ = std::clamp(page_, 0, std::max(0, pageCount() - 1));
+    showCurrent();
+}
+
+void ReportPreview::fillOutline()
+{
+    outline_->clear();
+    // Depth first with a stack of (entry, item to hang it from), so any nesting is walked without recursion.
+    std::vector<std::pair<const OutlineEntry *, QTreeWidgetItem *>> pending;
+    const QList<OutlineEntry> entries = report_->prepared().outline();
+    for (auto it = entries.crbegin(); it != entries.crend(); ++it)
+        pending.emplace_back(&*it, nullptr);
+    while (!pending.empty()) {
+        auto [entry, parent] = pending.back();
+        pending.pop_back();
+        auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(outline_);
+        item->setText(0, entry->text);
+        item->setToolTip(0, QStringLiteral("Page %1").arg(entry->page + 1));
+        item->setData(0, OutlinePage, entry->page);
+        item->setData(0, OutlineTop, entry->top);
+        for (auto child = entry->children.crbegin(); child != entry->children.crend(); ++child)
+            pending.emplace_back(&*child, item);
+    }
+    outline_->expandAll();
+}
+
+void ReportPreview::outlineChosen(QTreeWidgetItem *item)
+{
+    if (!item)
+        return;
+    setCurrentPage(item->data(0, OutlinePage).toInt());
+    const double top = item->data(0, OutlineTop).toDouble();
+    scroll_->verticalScrollBar()->setValue(int(top * zoom_));
 }

@@ -1,6 +1,7 @@
 #include "platform/report/ReportTemplate.h"
 
 #include "platform/report/ReportBarcode.h"
+#include "platform/report/ReportDesignXml.h"
 #include "platform/report/ReportExpression.h"
 #include "platform/report/ReportObjectReader.h"
 
@@ -34,6 +35,40 @@ bool hasScript(const XmlNode *root)
     QString script = root->attribute(QStringLiteral("ScriptText.Text")).simplified().toLower();
     script.remove(QLatin1Char(' '));
     return !script.isEmpty() && script != QLatin1String("beginend.");
+}
+
+// Columns side by side are not laid out: the page or band prints in one column.
+QString columnsPart(const XmlNode *node)
+{
+    const double columns = report_number(node, "Columns", 0, 0, 1000);
+    const double width = report_number(node, "ColumnWidth", 0, 0, 1e5);
+    if (columns <= 1 && width <= 0)
+        return {};
+    QStringList set;
+    for (const char *name : {"Columns", "ColumnWidth"})
+        if (node->hasAttribute(QLatin1String(name)))
+            set.append(QStringLiteral("%1=%2").arg(QLatin1String(name), node->attribute(QLatin1String(name))));
+    return QStringLiteral("%1: columns (%2)").arg(node->attribute(QStringLiteral("Name")), set.join(QStringLiteral(", ")));
+}
+
+// Highlights (a look that applies under a condition) are not drawn: the object prints in its plain look. Older
+// files keep one in Highlight.* attributes, later ones as child elements.
+QStringList highlightConditions(const XmlNode *node)
+{
+    QStringList conditions;
+    const QString single = node->attribute(QStringLiteral("Highlight.Condition")).trimmed();
+    if (!single.isEmpty())
+        conditions.append(single);
+    for (const XmlNode *child : node->elements()) {
+        QList<XmlNode *> items;
+        if (child->name == QLatin1String("Highlights"))
+            items = child->elements();
+        else if (child->name == QLatin1String("TfrxHighlight"))
+            items = {const_cast<XmlNode *>(child)};
+        for (const XmlNode *item : items)
+            conditions.append(item->attribute(QStringLiteral("Condition")).trimmed());
+    }
+    return conditions;
 }
 
 }  // namespace
@@ -115,14 +150,11 @@ void ReportTemplate::readPage(XmlNode *node)
     ReportPage page;
     page.node = node;
     page.name = node->attribute(QStringLiteral("Name"));
-    // Paper from 1 cm to 3 m; margins leave at least a third of it.
-    page.paper = QSizeF(report_number(node, "PaperWidth", 210, 10, 3000), report_number(node, "PaperHeight", 297, 10, 3000));
-    const double side = page.paper.width() / 3, end = page.paper.height() / 3;
-    page.leftMargin = report_number(node, "LeftMargin", 10, 0, side);
-    page.topMargin = report_number(node, "TopMargin", 10, 0, end);
-    page.rightMargin = report_number(node, "RightMargin", 10, 0, side);
-    page.bottomMargin = report_number(node, "BottomMargin", 10, 0, end);
+    readPageGeometry(page);
     page.titleBeforeHeader = report_flag(node, "TitleBeforeHeader", true);
+    const QString columns = columnsPart(node);
+    if (!columns.isEmpty())
+        unsupported_.append(columns);
     for (XmlNode *child : node->elements()) {
         const auto *known = std::find_if(std::begin(BandNames), std::end(BandNames),
                                          [child](const BandName &b) { return child->name == QLatin1String(b.element); });
@@ -134,6 +166,53 @@ void ReportTemplate::readPage(XmlNode *node)
     std::stable_sort(page.bands.begin(), page.bands.end(),
                      [](const ReportBand &a, const ReportBand &b) { return a.top < b.top; });
     pages_.append(page);
+}
+
+// Paper from 1 cm to 3 m; margins leave at least a third of it.
+void ReportTemplate::readPageGeometry(ReportPage &page)
+{
+    const XmlNode *node = page.node;
+    page.paper = QSizeF(report_number(node, "PaperWidth", 210, 10, 3000), report_number(node, "PaperHeight", 297, 10, 3000));
+    const double side = page.paper.width() / 3, end = page.paper.height() / 3;
+    page.leftMargin = report_number(node, "LeftMargin", 10, 0, side);
+    page.topMargin = report_number(node, "TopMargin", 10, 0, end);
+    page.rightMargin = report_number(node, "RightMargin", 10, 0, side);
+    page.bottomMargin = report_number(node, "BottomMargin", 10, 0, end);
+}
+
+ReportPageSetup ReportTemplate::pageSetup() const
+{
+    ReportPageSetup setup;
+    if (pages_.isEmpty())
+        return setup;
+    const ReportPage &page = pages_.first();
+    setup.paper = page.paper;
+    setup.paperSize = int(report_number(page.node, "PaperSize", 256, 0, 1000));
+    const QString orientation = page.node->attribute(QStringLiteral("Orientation"));
+    setup.landscape = orientation.isEmpty() ? page.paper.width() > page.paper.height()
+                                            : orientation == QLatin1String("poLandscape");
+    setup.leftMargin = page.leftMargin;
+    setup.topMargin = page.topMargin;
+    setup.rightMargin = page.rightMargin;
+    setup.bottomMargin = page.bottomMargin;
+    return setup;
+}
+
+void ReportTemplate::setPageSetup(const ReportPageSetup &setup)
+{
+    for (ReportPage &page : pages_) {
+        XmlNode *node = page.node;
+        node->setAttribute(QStringLiteral("PaperWidth"), designxml::number(setup.paper.width()));
+        node->setAttribute(QStringLiteral("PaperHeight"), designxml::number(setup.paper.height()));
+        node->setAttribute(QStringLiteral("PaperSize"), QString::number(setup.paperSize));
+        node->setAttribute(QStringLiteral("Orientation"),
+                           setup.landscape ? QStringLiteral("poLandscape") : QStringLiteral("poPortrait"));
+        node->setAttribute(QStringLiteral("LeftMargin"), designxml::number(setup.leftMargin));
+        node->setAttribute(QStringLiteral("TopMargin"), designxml::number(setup.topMargin));
+        node->setAttribute(QStringLiteral("RightMargin"), designxml::number(setup.rightMargin));
+        node->setAttribute(QStringLiteral("BottomMargin"), designxml::number(setup.bottomMargin));
+        readPageGeometry(page);
+    }
 }
 
 ReportBand ReportTemplate::readBand(XmlNode *node, BandKind kind)
@@ -161,10 +240,18 @@ ReportBand ReportTemplate::readBand(XmlNode *node, BandKind kind)
         if (ReportExpression::parse(condition).kind != ReportExpression::DataField)
             unsupported_.append(QStringLiteral("%1: condition %2").arg(band.name, band.condition));
     }
+    const QString columns = columnsPart(node);
+    if (!columns.isEmpty())
+        unsupported_.append(columns);
+    // Headers are not printed again at the top of each page their data runs on to.
+    if (report_flag(node, "ReprintOnNewPage", false))
+        unsupported_.append(QStringLiteral("%1: ReprintOnNewPage").arg(band.name));
     for (XmlNode *child : node->elements()) {
         ReportObject object;
         if (read_report_object(child, &object)) {
             listUnsupportedParts(object);
+            for (const QString &condition : highlightConditions(child))
+                unsupported_.append(QStringLiteral("%1: highlight condition %2").arg(object.name, condition));
             band.objects.append(object);
         } else {
             unsupported_.append(QStringLiteral("%1 (%2)").arg(child->attribute(QStringLiteral("Name")), child->name));

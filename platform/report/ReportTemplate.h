@@ -110,6 +110,15 @@ struct ReportPage
     QList<ReportBand> bands;     // in designer order (by Top)
 };
 
+// Paper, orientation and margins of a report's pages, as a page setup changes them.
+struct ReportPageSetup
+{
+    QSizeF paper{210, 297};   // millimetres, as printed (landscape: wider than high)
+    int paperSize = 9;        // the file's paper number: 9 A4, 8 A3, 11 A5, 1 Letter, 5 Legal, 256 any other size
+    bool landscape = false;
+    double leftMargin = 10, topMargin = 10, rightMargin = 10, bottomMargin = 10;
+};
+
 class ReportTemplate
 {
 public:
@@ -137,6 +146,10 @@ public:
     // object has that name.
     bool setObjectText(const QString &objectName, const QString &text);
 
+    // The first report page's setup; setPageSetup() gives every report page that setup, in the file's attributes.
+    ReportPageSetup pageSetup() const;
+    void setPageSetup(const ReportPageSetup &setup);
+
     // The user names of the datasets the template's bands and objects refer to.
     QStringList dataSetNames() const;
 
@@ -146,6 +159,7 @@ public:
 private:
     void build();
     void readPage(XmlNode *node);
+    static void readPageGeometry(ReportPage &page);
     ReportBand readBand(XmlNode *node, BandKind kind);
     void listUnsupportedParts(const ReportObject &object);
 

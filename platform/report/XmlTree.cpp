@@ -4,6 +4,19 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+// The children are taken out before they are freed, so each node dies without children of its own to free.
+XmlNode::~XmlNode()
+{
+    std::vector<std::unique_ptr<XmlNode>> pending = std::move(children);
+    while (!pending.empty()) {
+        std::unique_ptr<XmlNode> node = std::move(pending.back());
+        pending.pop_back();
+        for (auto &child : node->children)
+            pending.push_back(std::move(child));
+        node->children.clear();
+    }
+}
+
 bool XmlNode::hasAttribute(const QString &attributeName) const
 {
     for (const auto &a : attributes)
@@ -50,21 +63,45 @@ std::unique_ptr<XmlNode> leaf(XmlNode::Type type, const QString &name, const QSt
     return node;
 }
 
-void writeNode(QXmlStreamWriter &out, const XmlNode &node)
+void writeLeaf(QXmlStreamWriter &out, const XmlNode &node)
 {
     switch (node.type) {
     case XmlNode::Type::Text: out.writeCharacters(node.text); return;
     case XmlNode::Type::CData: out.writeCDATA(node.text); return;
     case XmlNode::Type::Comment: out.writeComment(node.text); return;
     case XmlNode::Type::Instruction: out.writeProcessingInstruction(node.name, node.text); return;
-    case XmlNode::Type::Element: break;
+    case XmlNode::Type::Element: return;
     }
-    out.writeStartElement(node.name);
-    for (const auto &a : node.attributes)
-        out.writeAttribute(a.first, a.second);
-    for (const auto &child : node.children)
-        writeNode(out, *child);
-    out.writeEndElement();
+}
+
+// Depth first with a stack of open elements and the next child of each, in file order.
+void writeNode(QXmlStreamWriter &out, const XmlNode &top)
+{
+    if (top.type != XmlNode::Type::Element) {
+        writeLeaf(out, top);
+        return;
+    }
+    std::vector<std::pair<const XmlNode *, size_t>> open;
+    auto start = [&](const XmlNode &node) {
+        out.writeStartElement(node.name);
+        for (const auto &a : node.attributes)
+            out.writeAttribute(a.first, a.second);
+        open.emplace_back(&node, 0);
+    };
+    start(top);
+    while (!open.empty()) {
+        auto &[node, next] = open.back();
+        if (next == node->children.size()) {
+            out.writeEndElement();
+            open.pop_back();
+            continue;
+        }
+        const XmlNode &child = *node->children[next++];
+        if (child.type == XmlNode::Type::Element)
+            start(child);   // may move `open`: `node` and `next` are not used after this
+        else
+            writeLeaf(out, child);
+    }
 }
 
 }  // namespace

@@ -12,9 +12,17 @@
 // (whitespace too), comments, CDATA and processing instructions. Written back, an untouched tree gives the same
 // elements, attributes and text as were read, so parts of a template the report engine does not understand survive
 // a save as they were.
+//
+// Files from elsewhere may nest elements to any depth: reading, writing and freeing a tree never recurse, so a
+// deep file cannot exhaust the stack.
 struct XmlNode
 {
     enum class Type { Element, Text, CData, Comment, Instruction };
+
+    XmlNode() = default;
+    ~XmlNode();
+    XmlNode(const XmlNode &) = delete;
+    XmlNode &operator=(const XmlNode &) = delete;
 
     Type type = Type::Element;
     QString name;   // element name; target of an instruction

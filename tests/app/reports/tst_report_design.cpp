@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -42,6 +43,7 @@ struct Seen
     QString fileName;
     bool single = false, history = false, empty = false;
     QStringList dataSets;
+    QHash<QString, QStringList> fields;   // of each dataset in the tree
 };
 
 }  // namespace
@@ -92,6 +94,11 @@ private slots:
             seen_.history = TarnwickTypes::report_calibration_history;
             seen_.empty = designer.document()->page()->bands.isEmpty();
             seen_.dataSets = designer.dataTree()->dataSetNames();
+            for (int i = 0; i < designer.dataTree()->topLevelItemCount(); ++i) {
+                const QTreeWidgetItem *set = designer.dataTree()->topLevelItem(i);
+                for (int j = 0; j < set->childCount(); ++j)
+                    seen_.fields[set->text(0)].append(set->child(j)->text(0));
+            }
             if (work_)
                 work_(designer);
         });
@@ -147,6 +154,11 @@ private slots:
         QVERIFY(!seen_.empty);
         QVERIFY(seen_.dataSets.contains(QStringLiteral("Master Table")));
         QVERIFY(seen_.dataSets.contains(QStringLiteral("Test Points Results")));
+        // Every report dataset with its fields, also before any calibration was printed.
+        QCOMPARE(seen_.fields.value(QStringLiteral("Test Points Results")),
+                 (QStringList{"id", "testpoint", "result", "calibration_id"}));
+        for (const char *set : {"Overdue", "Master Table", "Calibration Header", "Gage Log", "Status Table", "Gage Label"})
+            QVERIFY2(!seen_.fields.value(QLatin1String(set)).isEmpty(), set);
     }
 
     // A missing file opens an empty report without a file name; a file that is no template is not opened (a save
@@ -197,6 +209,42 @@ private slots:
         EditOverdueReportButtonClick(rkGage, QStringLiteral("GageList.fr3"));
         QCOMPARE(seen_.runs, 1);
         QTRY_VERIFY(!preview);
+    }
+
+    // A page setup made in the preview applies to its pages and goes with the template into the designer its Edit
+    // button opens, whose Save writes it.
+    void previewPageSetupIsKeptByTheDesignersSave()
+    {
+        TarnwickTypes::current_page = mpFindGage;
+        preview_report(QStringLiteral("GageList.fr3"));
+        QPointer<ReportPreview> preview = report_components().frxReport1->preview();
+        QVERIFY(preview);
+        ReportPreview::setPageSetupAsker([](ReportPageSetup &setup, QWidget *) {
+            setup.paper = QSizeF(297, 210);
+            setup.landscape = true;
+            setup.paperSize = 9;
+            return true;
+        });
+        preview->findChild<QAction *>(QStringLiteral("PageSetupAction"))->trigger();
+        ReportPreview::setPageSetupAsker([](ReportPageSetup &, QWidget *) { return false; });
+        QVERIFY(preview);
+        const PreparedReport &pages = report_components().frxReport1->prepared();
+        QCOMPARE(pages.pages.front().size, QSizeF(mm_to_px(297), mm_to_px(210)));
+        QVERIFY(preview->findNext(QStringLiteral("G-03")));   // the program's rows, walked again
+        QVERIFY(seam_->questions.isEmpty());
+
+        QString orientation;
+        work_ = [&orientation](ReportDesigner &designer) {
+            orientation = designer.document()->page()->node->attribute(QStringLiteral("Orientation"));
+            QVERIFY(designer.save());
+        };
+        preview->findChild<QAction *>(QStringLiteral("EditAction"))->trigger();
+        QTRY_COMPARE(seen_.runs, 1);
+        QCOMPARE(orientation, QStringLiteral("poLandscape"));
+        ReportTemplate saved;
+        QVERIFY(saved.load(userFile(QStringLiteral("GageList.fr3"))));
+        QVERIFY(saved.pageSetup().landscape);
+        QCOMPARE(saved.pages().first().paper, QSizeF(297, 210));
     }
 
     // The preview's Edit button: the preview goes and the designer opens on the same file, with the permission.

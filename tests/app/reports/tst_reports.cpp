@@ -313,6 +313,23 @@ private slots:
         click(QStringLiteral("PreviewCalibrationButton"));
         QCOMPARE(preparedLines().mid(0, lines.size()), lines);
         QCOMPARE(dm_->MasterTable.findField(QStringLiteral("gagesn")).asString(), QStringLiteral("G-02"));
+
+        // Its page setup lays the same calibration out again, whatever was chosen on the page since.
+        ReportPreview *preview = report_components().frxReport1->preview();
+        QVERIFY(preview);
+        form_->cxCalibrationHistoryGridDBTableView1->clearSelection();
+        form_->findChild<QRadioButton *>(history ? QStringLiteral("SinglePrintRadio") : QStringLiteral("HistoryPrintRadio"))->setChecked(true);
+        ReportPreview::setPageSetupAsker([](ReportPageSetup &setup, QWidget *) {
+            setup.paper = QSizeF(297, 210);
+            setup.landscape = true;
+            return true;
+        });
+        preview->findChild<QAction *>(QStringLiteral("PageSetupAction"))->trigger();
+        ReportPreview::setPageSetupAsker([](ReportPageSetup &, QWidget *) { return false; });
+        QCOMPARE(report_components().frxReport1->preview(), preview);
+        QCOMPARE(report_components().frxReport1->prepared().pages.front().size.width(), mm_to_px(297));
+        QCOMPARE(preparedLines().mid(0, lines.size()), lines);
+        QVERIFY2(messages().isEmpty(), qPrintable(messages().join(", ")));
     }
 
     void customReportsFromTheUserDataFolder()
@@ -375,6 +392,42 @@ private slots:
         QVERIFY2(shown == ProductCodes::UserDataPath + body || (!content.isEmpty() && shown.startsWith(body)), qPrintable(shown));
         QVERIFY(!QFile::exists(pdf_));
         QCOMPARE(report_components().frxReport1->printerName(), QStringLiteral("Office"));
+    }
+
+    // What the engine does not draw is said once per template and run, whichever button loads it; a changed file
+    // with another list is said again.
+    void partsNotShownAreSaidOncePerFile()
+    {
+        const QByteArray parts =
+            "<TfrxReport><TfrxReportPage Name=\"Page1\" Columns=\"2\" ColumnWidth=\"95\">\n"
+            "<TfrxGroupHeader Name=\"G\" Top=\"0\" Height=\"20\" Condition=\"Master Table.&quot;GageLocation&quot;\" "
+            "ReprintOnNewPage=\"True\"/>\n"
+            "<TfrxMasterData Name=\"M\" Top=\"30\" Height=\"20\" DataSetName=\"Master Table\" Columns=\"3\">"
+            "<TfrxMemoView Name=\"M0\" Width=\"200\" Height=\"18\" Memo.UTF8W=\"[Master Table.&quot;gagesn&quot;]\" "
+            "Highlight.Condition=\"Value = 'G-01'\"/>"
+            "<TfrxMemoView Name=\"M1\" Left=\"200\" Width=\"200\" Height=\"18\" Memo.UTF8W=\"x\">"
+            "<Highlights><item Condition=\"&lt;Line&gt; mod 2 = 0\"/></Highlights></TfrxMemoView>"
+            "</TfrxMasterData>\n</TfrxReportPage></TfrxReport>\n";
+        writeFile(userFile(QStringLiteral("parts.fr3")), parts);
+        form_->Settings.GageReport = QStringLiteral("parts.fr3");
+        click(QStringLiteral("PrintGageButton"));
+        click(QStringLiteral("PrintGageButton"));
+        click(QStringLiteral("PreviewGageButton"));
+        QCOMPARE(messages(), QStringList{"Report parts not shown"});
+        const QString body = seam_->questions.first().body;
+        for (const char *part : {"Page1: columns (Columns=2, ColumnWidth=95)", "G: ReprintOnNewPage",
+                                 "M: columns (Columns=3)", "M0: highlight condition Value = 'G-01'",
+                                 "M1: highlight condition <Line> mod 2 = 0"})
+            QVERIFY2(body.contains(QLatin1String(part)), qPrintable(body));
+        QCOMPARE(preparedLines().first(), QStringLiteral("G-01;x"));
+
+        QByteArray changed = parts;
+        changed.replace("Columns=\"3\"", "Columns=\"4\"");
+        writeFile(userFile(QStringLiteral("parts.fr3")), changed);
+        click(QStringLiteral("PrintGageButton"));
+        click(QStringLiteral("PrintGageButton"));
+        QCOMPARE(messages(), (QStringList{"Report parts not shown", "Report parts not shown"}));
+        QVERIFY(seam_->questions.last().body.contains(QLatin1String("M: columns (Columns=4)")));
     }
 
     void reportFilePaths_data()

@@ -22,8 +22,8 @@ const QString kShippedGerman = QStringLiteral(TARNWICK_SOURCE_DIR "/data/German.
 
 QString caption_of(QObject *control)
 {
-    if (auto *button = qobject_cast<QAbstractButton *>(control))
-        return button->text();
+    if (auto *button = qobject_cast<QAbstractButton *>(control))   // a button showing a picture says it in its tip
+        return button->property("captionAsToolTip").toBool() ? button->toolTip() : button->text();
     if (auto *box = qobject_cast<QGroupBox *>(control))
         return box->title();
     if (auto *label = qobject_cast<QLabel *>(control))

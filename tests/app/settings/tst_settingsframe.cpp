@@ -3,6 +3,7 @@
 // the commands of its list and the Security page.
 #include "tests/app/settings/FrameFixture.h"
 
+#include "app/data/ButtonIcons.h"
 #include "app/data/OverdueQuery.h"
 #include "app/ui/Themes.h"
 #include "platform/grid/GridView.h"
@@ -19,6 +20,23 @@
 #include <QSpinBox>
 
 using namespace TarnwickTypes;
+
+namespace {
+
+// The button shows image `index` of ButtonIcons and no words; `words` are its tool tip and accessible name.
+bool shows_button_icon(QAbstractButton *button, int index, const QString &words)
+{
+    const QImage shown = button->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage wanted = ButtonIcons::image(index).pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+    if (!button->text().isEmpty() || shown.isNull() || shown != wanted || button->toolTip() != words
+        || button->accessibleName() != words) {
+        qWarning() << button->objectName() << button->text() << button->toolTip() << button->accessibleName();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 class SettingsFrameTest : public QObject
 {
@@ -553,6 +571,8 @@ void SettingsFrameTest::pickers()
         asked = offered;
         return answer;
     });
+    if (button.startsWith(QLatin1String("Get")))   // a report picker shows ButtonIcons image 0, its words as tip
+        QVERIFY(shows_button_icon(f->findChild<QAbstractButton *>(button), 0, QStringLiteral("Choose Report File")));
     f->findChild<QAbstractButton *>(button)->click();
     QCOMPARE(asked, filter);
     QCOMPARE(target->text(), QStringLiteral("before"));
@@ -597,6 +617,7 @@ void SettingsFrameTest::reportEditButtons()
     fx.frame()->findChild<QLineEdit *>(edit)->setText(QStringLiteral("x.fr3"));
     auto *designer = fx.frame()->findChild<QPushButton *>(button);
     QVERIFY(designer->isEnabled());
+    QVERIFY(shows_button_icon(designer, 1, QStringLiteral("Edit")));
     designer->click();
     ReportDesigner::setRunner({});
     QCOMPARE(opened, QStringList{fx.folder() + QStringLiteral("x.fr3")});

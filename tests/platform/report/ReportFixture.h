@@ -62,6 +62,38 @@ inline QByteArray gageList(const ListOptions &o = {})
     return xml.toUtf8();
 }
 
+// A title band whose text object holds elements nested `depth` deep, the innermost named "Deepest"; written as the
+// template writer writes a file, so a faithful round trip gives these bytes back.
+inline QByteArray deepTemplate(int depth)
+{
+    QByteArray xml = QByteArrayLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><TfrxReport Version=\"6.9\">"
+        "<TfrxReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\">"
+        "<TfrxReportTitle Name=\"ReportTitle1\" Top=\"10\" Height=\"30\">"
+        "<TfrxMemoView Name=\"Title\" Width=\"400\" Height=\"18\" Memo.UTF8W=\"Deep title\">");
+    xml.reserve(xml.size() + qsizetype(depth) * 8 + 200);
+    for (int i = 0; i < depth; ++i)
+        xml += "<n>";
+    xml += "<n Name=\"Deepest\" Keep=\"1\"/>";
+    for (int i = 0; i < depth; ++i)
+        xml += "</n>";
+    xml += "</TfrxMemoView></TfrxReportTitle></TfrxReportPage></TfrxReport>\n";
+    return xml;
+}
+
+// Empty when equal, else where two byte strings first differ and what each holds there.
+inline QString firstDifference(const QByteArray &a, const QByteArray &b)
+{
+    if (a == b)
+        return {};
+    qsizetype i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i])
+        ++i;
+    return QStringLiteral("at byte %1 of %2/%3: [%4] against [%5]")
+        .arg(i).arg(a.size()).arg(b.size())
+        .arg(QString::fromUtf8(a.mid(std::max<qsizetype>(0, i - 20), 60)), QString::fromUtf8(b.mid(std::max<qsizetype>(0, i - 20), 60)));
+}
+
 inline QStringList gageFields()
 {
     return {QStringLiteral("serial"), QStringLiteral("description"), QStringLiteral("due"), QStringLiteral("price"),

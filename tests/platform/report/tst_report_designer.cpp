@@ -473,6 +473,38 @@ private slots:
     }
 
     // A template with no report page keeps what it has and gets one to design on.
+    // The designer finds names, makes new ones and saves without recursing over the tree.
+    void deeplyNestedTemplateIsEditedAndSaved()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("deep.fr3"));
+        const QByteArray deep = deepTemplate(200000);
+        {
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(deep);
+        }
+        Report report;
+        QVERIFY(report.loadFromFile(path));
+        {
+            ReportDesigner designer(report, path);
+            ReportDesignDocument *document = designer.document();
+            XmlNode *deepest = document->node(QStringLiteral("deepest"));
+            QVERIFY(deepest);
+            QCOMPARE(deepest->attribute(QStringLiteral("Keep")), QStringLiteral("1"));
+            QCOMPARE(document->uniqueName(QStringLiteral("Deepest")), QStringLiteral("Deepest1"));
+            QVERIFY(designer.save());
+            const QString difference = firstDifference(readFile(path), deep);
+            QVERIFY2(difference.isEmpty(), qPrintable(difference));
+            document->setObjectText(QStringLiteral("Title"), QStringLiteral("Changed"));
+            QVERIFY(designer.save());
+        }
+        QByteArray changed = deep;
+        changed.replace("Memo.UTF8W=\"Deep title\"", "Memo.UTF8W=\"Changed\"");
+        const QString difference = firstDifference(readFile(path), changed);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+
     void templateWithoutPage()
     {
         Report report;

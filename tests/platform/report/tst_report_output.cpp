@@ -3,6 +3,7 @@
 #include "ReportFixture.h"
 
 #include "platform/report/Report.h"
+#include "platform/report/ReportBarcode.h"
 #include "platform/report/ReportExport.h"
 #include "platform/report/ReportPreview.h"
 
@@ -148,6 +149,89 @@ private slots:
         QVERIFY(report.reportTemplate().isEmpty());
         QVERIFY(report.fileName().isEmpty());
         QVERIFY(!report.loadFromFile(dir.filePath(QStringLiteral("missing.fr3"))));
+    }
+
+    void csvCellsThatRunAsFormulasAreKeptAsText_data()
+    {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("hyperlink") << "=HYPERLINK(\"http://x\",\"y\")" << "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\"";
+        QTest::newRow("plus") << "+1+cmd|' /C calc'!A0" << "'+1+cmd|' /C calc'!A0";
+        QTest::newRow("minus") << "-2+3" << "'-2+3";
+        QTest::newRow("at") << "@SUM(A1:A9)" << "'@SUM(A1:A9)";
+        QTest::newRow("tab") << "\t=1" << "'\t=1";
+        QTest::newRow("carriage return") << "\r=1" << "\"'\r=1\"";
+        QTest::newRow("negative number") << "-12.5" << "-12.5";
+        QTest::newRow("signed number") << "+3" << "+3";
+        QTest::newRow("number with separators") << "-1.234,50" << "-1.234,50";
+        QTest::newRow("exponent") << "-1.5e-3" << "-1.5e-3";
+        QTest::newRow("inner sign") << "a=b-c" << "a=b-c";
+        QTest::newRow("lone minus") << "-" << "'-";
+    }
+
+    void csvCellsThatRunAsFormulasAreKeptAsText()
+    {
+        QFETCH(QString, cell);
+        QFETCH(QString, written);
+        PreparedReport report;
+        PreparedPage page;
+        PreparedItem item;
+        item.rect = QRectF(0, 0, 100, 18);
+        item.text = cell;
+        page.items.push_back(item);
+        item.rect = QRectF(100, 0, 100, 18);
+        item.text = QStringLiteral("next");
+        page.items.push_back(item);
+        report.pages.push_back(page);
+        QCOMPARE(QString::fromUtf8(report_csv(report)), written + QStringLiteral(";next\n"));
+    }
+
+    // Reading, preparing, drawing and writing back never recurse over the tree: a file nested far deeper than the
+    // call stack could follow loads, prints and saves as it was.
+    void deeplyNestedTemplateLoadsPrintsAndSavesAsItWas()
+    {
+        const QByteArray deep = deepTemplate(200000);
+        Report report;
+        QVERIFY2(report.reportTemplate().loadFromData(deep), qPrintable(report.reportTemplate().errorString()));
+        QVERIFY(report.prepare());
+        QCOMPARE(QString::fromUtf8(report_csv(report.prepared())), QStringLiteral("Deep title\n"));
+        const QString pdf = dir.filePath(QStringLiteral("deep.pdf"));
+        QVERIFY2(report.exportPdf(pdf), qPrintable(report.errorString()));
+        QCOMPARE(pdfLines(pdf), QStringList{QStringLiteral("Deep title")});
+        const QString difference = firstDifference(report.reportTemplate().saveToData(), deep);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+        report.reportTemplate().clear();
+    }
+
+    // The blank margin beside the bars, in modules (the narrowest bar), is part of the symbol.
+    void barcodesKeepTheirQuietZones_data()
+    {
+        QTest::addColumn<QString>("barType");
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<double>("modules");
+        QTest::newRow("Code 128") << "bcCode128" << "G-0042" << 10.0;
+        QTest::newRow("Code 128, long") << "bcCode128" << "CAL-2027-0042-LAB-A" << 10.0;
+        QTest::newRow("Code 39") << "bcCode39" << "G0042" << 10.0;
+        QTest::newRow("QR") << "bcCodeQR" << "G-0042" << 4.0;
+    }
+
+    void barcodesKeepTheirQuietZones()
+    {
+        QFETCH(QString, barType);
+        QFETCH(QString, data);
+        QFETCH(double, modules);
+        const auto shape = encode_barcode(barType, data);
+        QVERIFY2(shape->error.isEmpty(), qPrintable(shape->error));
+        QVERIFY(!shape->bars.isEmpty());
+        double left = shape->size.width(), right = 0, module = shape->size.width();
+        for (const QRectF &bar : shape->bars) {
+            left = std::min(left, bar.left());
+            right = std::max(right, bar.right());
+            module = std::min(module, bar.width());
+        }
+        QVERIFY2(left >= modules * module - 1e-6, qPrintable(QStringLiteral("left %1 modules").arg(left / module)));
+        QVERIFY2(shape->size.width() - right >= modules * module - 1e-6,
+                 qPrintable(QStringLiteral("right %1 modules").arg((shape->size.width() - right) / module)));
     }
 
     void pdfHoldsTheReportText()

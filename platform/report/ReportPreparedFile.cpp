@@ -1,0 +1,153 @@
+#include "platform/report/ReportPreparedFile.h"
+
+#include <QBuffer>
+#include <QDataStream>
+#include <QFile>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace {
+
+constexpr quint32 Magic = 0x54505250;   // "TPRP"
+constexpr quint16 Version = 1;
+constexpr auto StreamVersion = QDataStream::Qt_6_0;
+
+// Bounds of what a file may claim before its contents are read: a damaged count must not allocate without end.
+constexpr quint32 MaxPages = 100000, MaxItems = 1000000, MaxList = 1000000;
+
+void writeItem(QDataStream &out, const PreparedItem &item)
+{
+    out << qint32(item.kind) << item.rect << item.text << quint32(item.runs.size());
+    for (const PreparedItem::Run &run : item.runs)
+        out << qint32(run.kind) << run.text;
+    out << item.font << item.color << qint32(item.alignment) << item.wordWrap << item.fill;
+    out << qint32(item.frame.sides) << item.frame.width << item.frame.color << qint32(item.frame.style);
+    out << item.shape << item.diagonal << item.image << item.keepAspectRatio << item.center << item.checked
+        << item.cross << bool(item.barcode);
+    if (item.barcode)
+        out << item.barcode->bars << item.barcode->size << item.barcode->square << item.barcode->error;
+    out << item.showText << qint32(item.outlineLevel) << item.outlineText;
+}
+
+bool readItem(QDataStream &in, PreparedItem *item)
+{
+    qint32 kind = 0, alignment = 0, sides = 0, style = 0, level = -1;
+    quint32 runs = 0;
+    in >> kind >> item->rect >> item->text >> runs;
+    if (in.status() != QDataStream::Ok || kind < PreparedItem::Text || kind > PreparedItem::Barcode || runs > MaxList)
+        return false;
+    item->kind = PreparedItem::Kind(kind);
+    for (quint32 i = 0; i < runs && in.status() == QDataStream::Ok; ++i) {
+        PreparedItem::Run run;
+        qint32 runKind = 0;
+        in >> runKind >> run.text;
+        if (runKind < PreparedItem::Run::Literal || runKind > PreparedItem::Run::TotalPages)
+            return false;
+        run.kind = PreparedItem::Run::Kind(runKind);
+        item->runs.append(run);
+    }
+    in >> item->font >> item->color >> alignment >> item->wordWrap >> item->fill;
+    in >> sides >> item->frame.width >> item->frame.color >> style;
+    item->alignment = alignment;
+    item->frame.sides = sides;
+    item->frame.style = Qt::PenStyle(std::clamp(style, 0, int(Qt::DashDotDotLine)));
+    bool barcode = false;
+    in >> item->shape >> item->diagonal >> item->image >> item->keepAspectRatio >> item->center >> item->checked
+        >> item->cross >> barcode;
+    if (barcode) {
+        auto shape = std::make_shared<BarcodeShape>();
+        in >> shape->bars >> shape->size >> shape->square >> shape->error;
+        item->barcode = shape;
+    }
+    in >> item->showText >> level >> item->outlineText;
+    item->outlineLevel = std::max(-1, level);
+    return in.status() == QDataStream::Ok;
+}
+
+}  // namespace
+
+QByteArray prepared_report_data(const PreparedReport &report)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(StreamVersion);
+    out << Magic << Version << report.title << quint32(report.pages.size());
+    for (const PreparedPage &page : report.pages) {
+        out << page.paper << page.size << quint32(page.items.size());
+        for (const PreparedItem &item : page.items)
+            writeItem(out, item);
+    }
+    return bytes;
+}
+
+bool read_prepared_report_data(const QByteArray &bytes, PreparedReport *report, QString *error)
+{
+    auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    QDataStream in(bytes);
+    in.setVersion(StreamVersion);
+    quint32 magic = 0, pages = 0;
+    quint16 version = 0;
+    in >> magic >> version;
+    if (in.status() != QDataStream::Ok || magic != Magic)
+        return fail(QStringLiteral("The file is not a prepared report"));
+    if (version > Version)
+        return fail(QStringLiteral("The prepared report was saved by a later version of the program (format %1)").arg(version));
+    const QString damaged = QStringLiteral("The prepared report is damaged and cannot be shown");
+    PreparedReport read;
+    in >> read.title >> pages;
+    if (in.status() != QDataStream::Ok || pages > MaxPages)
+        return fail(damaged);
+    for (quint32 p = 0; p < pages; ++p) {
+        PreparedPage page;
+        quint32 items = 0;
+        in >> page.paper >> page.size >> items;
+        if (in.status() != QDataStream::Ok || items > MaxItems || !(page.size.width() > 0 && page.size.width() < 1e6)
+            || !(page.size.height() > 0 && page.size.height() < 1e6))
+            return fail(damaged);
+        for (quint32 i = 0; i < items; ++i) {
+            PreparedItem item;
+            if (!readItem(in, &item))
+                return fail(damaged);
+            page.items.push_back(std::move(item));
+        }
+        read.pages.push_back(std::move(page));
+    }
+    if (in.status() != QDataStream::Ok || !in.atEnd())
+        return fail(damaged);
+    if (read.pages.empty())
+        return fail(QStringLiteral("The prepared report has no pages"));
+    *report = std::move(read);
+    return true;
+}
+
+bool save_prepared_report(const PreparedReport &report, const QString &path, QString *error)
+{
+    const QByteArray bytes = prepared_report_data(report);
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return true;
+    if (error)
+        *error = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
+    return false;
+}
+
+bool load_prepared_report(const QString &path, PreparedReport *report, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("Cannot open %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    if (!read_prepared_report_data(file.readAll(), report, error)) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(path, *error);
+        return false;
+    }
+    return true;
+}
