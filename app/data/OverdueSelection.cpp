@@ -69,7 +69,8 @@ QString overdue_statement(bool odbc, int dialect, const QDate &horizon, bool byU
 {
     if (odbc)
         return overdue_query_text(odbc, dialect, horizon, byUses);
-    return QStringLiteral("select * from gagemaster where (") + overdue_filter(odbc, dialect, horizon, byUses)
-           + QStringLiteral(") or ((duedate is not null) and (trim(duedate) <> '') and (julianday(duedate) is null)"
+    // "and" binds before "or": the statement's own conditions stay as they are, this one is added beside them.
+    return overdue_query_text(odbc, dialect, horizon, byUses)
+           + QStringLiteral(" or ((duedate is not null) and (trim(duedate) <> '') and (julianday(duedate) is null)"
                             " and (active = true) and (frequency > 0))");
 }

@@ -162,9 +162,8 @@ void OverdueFilterTest::undatedDueDates()
             QCOMPARE(statement, plain);
             continue;
         }
-        QCOMPARE(statement, QStringLiteral("select * from gagemaster where (") + overdue_filter(odbc, dialect, horizon, byUses)
-                                + QStringLiteral(") or ((duedate is not null) and (trim(duedate) <> '') and (julianday(duedate) is null)"
-                                                 " and (active = true) and (frequency > 0))"));
+        QCOMPARE(statement, plain + QStringLiteral(" or ((duedate is not null) and (trim(duedate) <> '') and (julianday(duedate) is null)"
+                                                   " and (active = true) and (frequency > 0))"));
     }
 }
 
