@@ -279,6 +279,7 @@ void preview_report(const QString &name)
         report_components().selected_calibration = calibration;
         return prepare_report(true);
     });
+    set_print_dialog();   // the preview's Print follows "Show Printer Dialog Before Printing" too
     ReportPreview *preview = rc.frxReport1->showPreview();
     // Its Edit button: the preview goes (the designer reloads the component's template) and the designer opens.
     preview->setEditable(true);

@@ -537,6 +537,34 @@ private slots:
         }
     }
 
+    // The preview's Print follows "Show Printer Dialog Before Printing" as well: without a printer its dialog prints
+    // to a PDF file, and the preview says where the file went.
+    void previewPrintsToAFileWithoutAPrinter()
+    {
+        writeFile(userFile(QStringLiteral("log.fr3")), listTemplate(QStringLiteral("Gage Log"), {QStringLiteral("gagesn")}));
+        form_->Settings.CheckOutReport = QStringLiteral("log.fr3");
+        form_->Settings.UsePrintDialog = true;
+        TarnwickTypes::current_page = mpCheckIn;
+        click(QStringLiteral("CheckinPreviewButton"));
+        ReportPreview *preview = report_components().frxReport1->preview();
+        QVERIFY(preview);
+        report_components().frxReport1->setPrintOutputFile(QString());
+        Report::setPrinterNames([] { return QStringList(); });
+        int dialogs = 0;
+        Report::setPrintDialogRunner([&](QPrinter &printer, QWidget *) {
+            ++dialogs;
+            printer.setOutputFileName(pdf_);
+            return true;
+        });
+        preview->printReport();
+        Report::setPrinterNames([] { return QPrinterInfo::availablePrinterNames(); });
+        QCOMPARE(dialogs, 1);
+        QVERIFY(QFile::exists(pdf_));
+        QVERIFY2(messages().isEmpty(), qPrintable(messages().join(", ")));
+        QCOMPARE(preview->statusBar()->currentMessage(), QStringLiteral("Printed to %1").arg(QFileInfo(pdf_).absoluteFilePath()));
+        preview->close();
+    }
+
     // An export from the preview says where the file went: on the preview's own status bar and the main window's.
     void exportSaysWhereTheFileWent_data()
     {
