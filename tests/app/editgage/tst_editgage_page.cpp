@@ -381,6 +381,9 @@ private slots:
         MainForm->findChild<QAbstractButton *>(QStringLiteral("SaveChangesButton"))->click();
         QCOMPARE(w_->questions.size(), 1);
         QVERIFY2(w_->questions.first().body.contains(QLatin1String("\"Edit Gage\"")), qPrintable(w_->questions.first().body));
+        // The editor the user may not change looks it: its rows on the window's colour.
+        QVERIFY(grid()->isReadOnly());
+        QVERIFY(MainForm->grab().save(QStringLiteral(TARNWICK_BINARY_DIR "/editgage-page-read-only.png")));
     }
 
     // A double click on the picture row chooses the file; writing it needs the Edit Gage permission.
