@@ -383,6 +383,7 @@ private slots:
         QVERIFY2(w_->questions.first().body.contains(QLatin1String("\"Edit Gage\"")), qPrintable(w_->questions.first().body));
         // The editor the user may not change looks it: its rows on the window's colour.
         QVERIFY(grid()->isReadOnly());
+        QCoreApplication::processEvents();   // the ribbon lays out its page as the window shows
         QVERIFY(MainForm->grab().save(QStringLiteral(TARNWICK_BINARY_DIR "/editgage-page-read-only.png")));
     }
 
