@@ -45,7 +45,7 @@ void build_overdue_query(TDataModule1 &dm, bool odbc, bool byUses)
             message_box(QStringLiteral("Field UsesSinceCalibration, MaxUses not found"),
                         QStringLiteral("Turn off \"Overdue by Number of Uses\""), mkInformation);
     }
-    const QString sql = overdue_query_text(odbc, TarnwickTypes::sql_dialect, current_overdue_horizon(), withUses);
+    const QString sql = overdue_statement(odbc, TarnwickTypes::sql_dialect, current_overdue_horizon(), withUses);
     Dataset &overdue = dm.OverDueTable;
     overdue.close();
     overdue.setSql(sql);

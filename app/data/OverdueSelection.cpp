@@ -64,3 +64,13 @@ QString overdue_query_text(bool odbc, int dialect, const QDate &horizon, bool by
 {
     return QStringLiteral("select * from gagemaster where ") + overdue_filter(odbc, dialect, horizon, byUses);
 }
+
+QString overdue_statement(bool odbc, int dialect, const QDate &horizon, bool byUses)
+{
+    if (odbc)
+        return overdue_query_text(odbc, dialect, horizon, byUses);
+    // "and" binds before "or": the statement's own conditions stay as they are, this one is added beside them.
+    return overdue_query_text(odbc, dialect, horizon, byUses)
+           + QStringLiteral(" or ((duedate is not null) and (trim(duedate) <> '') and (julianday(duedate) is null)"
+                            " and (active = true) and (frequency > 0))");
+}

@@ -32,3 +32,8 @@ QString overdue_filter(bool odbc, int dialect, const QDate &horizon, bool byUses
 
 // The whole statement of the overdue query.
 QString overdue_query_text(bool odbc, int dialect, const QDate &horizon, bool byUses);
+
+// The overdue query as the program runs it: the statement above, and on an SQLite file (where a date column keeps
+// any text) also the active gages of frequency above 0 whose due date is a text that is no date: their due date
+// cannot be known, so they are listed as due rather than left out. Other connections keep typed date columns.
+QString overdue_statement(bool odbc, int dialect, const QDate &horizon, bool byUses);

@@ -67,9 +67,28 @@ void GridWalkReportSource::moveToWalkRow()
         afterMove();
 }
 
+void GridWalkReportSource::open()
+{
+    order_.clear();
+    DatasetReportSource::open();
+}
+
+bool GridWalkReportSource::setWalkOrder(const std::vector<int> &order)
+{
+    order_ = order;
+    return true;
+}
+
 void GridWalkReportSource::first()
 {
     rows_ = dataset()->isActive() && visibleRows_ ? visibleRows_() : std::vector<int>();
+    if (!order_.empty() && order_.size() == rows_.size()) {
+        std::vector<int> ordered;
+        ordered.reserve(rows_.size());
+        for (int place : order_)
+            ordered.push_back(rows_[size_t(place)]);
+        rows_ = std::move(ordered);
+    }
     index_ = 0;
     moveToWalkRow();
 }

@@ -45,9 +45,12 @@ public:
 
     GridWalkReportSource(const QString &userName, Dataset *dataset, VisibleRows rows);
 
+    void open() override;
     void first() override;
     void next() override;
     bool eof() const override;
+    // A grouped band walks the grid's rows sorted by its groups (the grid's order kept within a group).
+    bool setWalkOrder(const std::vector<int> &order) override;
 
     int walkIndex() const { return index_; }
     int walkCount() const { return int(rows_.size()); }
@@ -56,7 +59,7 @@ private:
     void moveToWalkRow();
 
     VisibleRows visibleRows_;
-    std::vector<int> rows_;
+    std::vector<int> rows_, order_;
     int index_ = 0;
 };
 

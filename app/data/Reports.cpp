@@ -89,6 +89,11 @@ ReportComponents::ReportComponents(TDataModule1 &m) : module(m), frxReport1(std:
         build_compiled_test_points(id);
     };
     Test_Points_Results->afterMove = [] { set_busy_cursor(false); };
+    // An export from the preview says where the file went.
+    QObject::connect(frxReport1.get(), &Report::exported, frxReport1.get(), [](const QString &path) {
+        if (report_status)
+            report_status(QStringLiteral("Exported to %1").arg(path));
+    });
 }
 
 ReportComponents::~ReportComponents() = default;
@@ -240,8 +245,22 @@ void print_report(const QString &name)
         return;
     set_print_dialog();
     Report &report = *report_components().frxReport1;
-    if (!report.print() && report.errorString() != QLatin1String("Printing cancelled"))
+    if (report.print()) {
+        if (!report.printedFile().isEmpty() && report_status)
+            report_status(QStringLiteral("Printed to %1").arg(report.printedFile()));
+    } else if (report.errorString() == Report::NoPrinterText) {
+        message_box(QStringLiteral("Report not printed"), no_printer_message(), mkInformation);
+    } else if (report.errorString() != QLatin1String("Printing cancelled")) {
         message_box(QStringLiteral("Report not printed"), report.errorString(), mkInformation);
+    }
+}
+
+QString no_printer_message()
+{
+    return Report::NoPrinterText
+           + QStringLiteral(" To get a PDF file instead, open the report's Preview and choose Export - PDF File..., or"
+                            " tick \"Show Printer Dialog Before Printing\" (Settings - Other) and print to a file with"
+                            " the print dialog's \"Print to File (PDF)\".");
 }
 
 void preview_report(const QString &name)
@@ -260,6 +279,7 @@ void preview_report(const QString &name)
         report_components().selected_calibration = calibration;
         return prepare_report(true);
     });
+    set_print_dialog();   // the preview's Print follows "Show Printer Dialog Before Printing" too
     ReportPreview *preview = rc.frxReport1->showPreview();
     // Its Edit button: the preview goes (the designer reloads the component's template) and the designer opens.
     preview->setEditable(true);

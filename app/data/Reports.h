@@ -70,6 +70,10 @@ void design_report(const QString &name);
 // The print dialog shows before printing exactly when "Show Printer Dialog Before Printing" is ticked.
 void set_print_dialog();
 inline std::function<bool()> print_dialog_wanted;   // the settings frame's check box; unset: off
+// Where a report file went ("Printed to ...", "Exported to ..."): the main window's status bar.
+inline std::function<void(const QString &text)> report_status;
+// The message of a print without a printer and without the print dialog: how to get a PDF file instead.
+QString no_printer_message();
 
 // Restores, whatever the report did (also when the engine failed): the report flags, the bookmarks of the master
 // dataset and of CalibrationHeaderQuery, and the report component's printer.

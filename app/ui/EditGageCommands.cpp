@@ -175,6 +175,10 @@ void TEditGagePage::CancelEditsButtonClick()
 
 void TEditGagePage::SaveChangesButtonClick()
 {
+    // A refused save names what is missing: a new gage needs "Add New Gage", a change to a gage "Edit Gage".
+    const bool adding = DataModule1 && DataModule1->MasterTable.state() == Dataset::State::Insert;
+    if (!require_permission(adding ? pmAddNewGage : pmEditGage))
+        return;
     post_edit_gage();
 }
 

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -122,8 +123,10 @@ WindowLayout read_window_layout(const QString &userName)
     l.CalDataSplitter = read("CalDataSplitter", l.CalDataSplitter);
     l.CalHistorySplitter = read("CalHistorySplitter", l.CalHistorySplitter);
     l.EditGageSplitter = read("EditGageSplitter", l.EditGageSplitter);
-    l.EditGageCaptionWidth = read("EditGageCaptionWidth", l.EditGageCaptionWidth);
-    l.CalDataCaptionWidth = read("CalDataCaptionWidth", l.CalDataCaptionWidth);
+    // Row captions keep room for themselves and leave the window room for the values, as the bars do.
+    const int widest = qMax(kMinCaptionWidth, l.WindowWidth - 100);
+    l.EditGageCaptionWidth = std::clamp(read("EditGageCaptionWidth", l.EditGageCaptionWidth), kMinCaptionWidth, widest);
+    l.CalDataCaptionWidth = std::clamp(read("CalDataCaptionWidth", l.CalDataCaptionWidth), kMinCaptionWidth, widest);
     return l;
 }
 

@@ -57,8 +57,11 @@ struct WindowLayout
     int CalDataCaptionWidth = 60;
 };
 
+// The narrowest row caption of the Edit Gage editor and the calibration inspector.
+constexpr int kMinCaptionWidth = 20;
+
 // Missing or unreadable keys, and values beyond int, give the defaults above; the width is at least 500 and the
-// height at least 480. The window's side bounds the size by the screen (window_size_on_screen).
+// height at least 480; a caption width lies between kMinCaptionWidth and the width less 100. The window's side bounds the size by the screen (window_size_on_screen).
 WindowLayout read_window_layout(const QString &userName);
 // Adds the section to file 1 (keeping the grid sections), keys in their fixed order.
 bool write_window_layout(const QString &userName, const WindowLayout &layout, QString *error = nullptr);

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QScreen>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -122,6 +123,11 @@ QSize window_size_on_screen(QSize stored, QSize available)
     return stored.boundedTo(available);
 }
 
+int caption_width_bound(int captionWidth, int width)
+{
+    return std::clamp(captionWidth, kMinCaptionWidth, qMax(kMinCaptionWidth, width - 100));
+}
+
 int inspector_caption_width(int captionWidth, int inspectorWidth)
 {
     return inspectorWidth - captionWidth < 100 ? inspectorWidth - 100 : captionWidth;
@@ -163,8 +169,9 @@ void load_window_layout(MainWindowServices &form)
 void load_splitters(MainWindowServices &form)
 {
     const WindowLayout layout = read_window_layout(layout_user_name());
-    set_caption_width(form, "cxDBVerticalGrid1", layout.EditGageCaptionWidth);
-    set_caption_width(form, "CalibrationInspectorBar", layout.CalDataCaptionWidth);
+    // The window as it is now bounds the captions (it may be narrower than the one the layout was saved from).
+    set_caption_width(form, "cxDBVerticalGrid1", caption_width_bound(layout.EditGageCaptionWidth, form.width()));
+    set_caption_width(form, "CalibrationInspectorBar", caption_width_bound(layout.CalDataCaptionWidth, form.width()));
     adjust_calibration_left_right_splitter(form, layout.CalDataSplitter);
     adjust_calibration_up_down_splitter(form, layout.CalHistorySplitter);
     adjust_edit_gage_items_splitter(form, layout.EditGageSplitter);

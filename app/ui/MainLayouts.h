@@ -18,6 +18,8 @@ int calibration_up_down_bound(int y, int notebookHeight);
 // The stored window size, no larger than the screen's available area (a size of a larger screen, or of a hostile
 // file, would make a window nothing can paint).
 QSize window_size_on_screen(QSize stored, QSize available);
+// A row caption (Edit Gage editor, calibration inspector) between kMinCaptionWidth and the width less 100.
+int caption_width_bound(int captionWidth, int width);
 // The inspector keeps at least 100 pixels for its values: a caption wider than that leaves is narrowed.
 int inspector_caption_width(int captionWidth, int inspectorWidth);
 

@@ -182,6 +182,10 @@ void install_report_buttons(MainWindowServices &form)
     print_dialog_wanted = [window = QPointer<MainWindowServices>(&form)] {
         return window && window->Settings.UsePrintDialog;   // "Show Printer Dialog Before Printing", as it stands
     };
+    report_status = [window = QPointer<MainWindowServices>(&form)](const QString &text) {
+        if (window)
+            window->set_status_text(1, text);
+    };
     const std::pair<const char *, void (*)(MainWindowServices &)> buttons[] = {
         {"PrintOverdueButton", PrintOverdueButtonClick},     {"PreviewOverdueButton", PreviewOverdueButtonClick},
         {"PrintGageButton", PrintGageButtonClick},           {"PreviewGageButton", PreviewGageButtonClick},

@@ -18,11 +18,28 @@
 #include <QUrl>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <optional>
 
 namespace {
+
+// What a path is that exists but is neither a folder nor a regular file (a device, a named pipe, a socket), in
+// words; empty when it is a regular file or a folder or nothing is there.
+QString special_file_kind(const QString &file)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))
+        return {};
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        return QStringLiteral("a device");
+    if (S_ISFIFO(st.st_mode))
+        return QStringLiteral("a named pipe (FIFO)");
+    if (S_ISSOCK(st.st_mode))
+        return QStringLiteral("a socket");
+    return QStringLiteral("not a regular file");
+}
 
 std::atomic<int> connectionCounter{0};
 
@@ -161,6 +178,8 @@ bool Connection::openSqliteFile(const QString &path, QString *error)
     d->readOnly = false;
     if (QFileInfo(file).isDir())
         return fail(QStringLiteral("%1 is a folder, not a database file.").arg(file));
+    if (const QString kind = special_file_kind(file); !kind.isEmpty())
+        return fail(QStringLiteral("%1 is %2, not a database file.").arg(file, kind));
     if (!QFileInfo(file).isFile())
         return fail(QStringLiteral("The database file %1 does not exist.").arg(file));
     if (isJetFile(file))

@@ -1,5 +1,7 @@
 #include "platform/db/DatasetModel.h"
 
+#include <QBrush>
+
 #include "platform/db/DataSource.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
@@ -57,10 +59,18 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
     if (!ds || !index.isValid())
         return QVariant();
     const QVariant value = ds->valueAt(index.row(), index.column());
+    // A date column holding a text that is no date (a database written by other programs) shows that text, marked.
+    const bool notADate = ds->fieldType(index.column()) == Field::DateTime && !value.isNull()
+                          && !value.toString().trimmed().isEmpty() && !Field::toDateTime(value).isValid();
     if (role == Qt::DisplayRole)
-        return Field::displayText(ds->fieldType(index.column()), value);
+        return notADate ? QStringLiteral("%1 (not a date)").arg(value.toString())
+                        : Field::displayText(ds->fieldType(index.column()), value);
     if (role == Qt::EditRole)
         return value;
+    if (notADate && role == Qt::ForegroundRole)
+        return QBrush(Qt::red);
+    if (notADate && role == Qt::ToolTipRole)
+        return QStringLiteral("Not a valid date: %1").arg(value.toString());
     return QVariant();
 }
 

@@ -258,11 +258,26 @@ void InspectorBar::setReadOnly(bool readOnly)
     applyReadOnly();
 }
 
+// An editor the user may not change looks it: the window's colour behind its text instead of the editing white.
+static void show_locked(QLineEdit *edit, bool locked)
+{
+    if (!locked) {
+        edit->setPalette(QPalette());   // the parent's again
+        return;
+    }
+    QPalette palette = edit->palette();
+    palette.setBrush(QPalette::Base, palette.brush(QPalette::Window));
+    edit->setPalette(palette);
+}
+
 void InspectorBar::applyReadOnly()
 {
     for (int row = 0; row < m_editors.size(); ++row) {
         QWidget *w = m_editors.at(row);
         const bool locked = m_readOnly || m_rows.at(row).readOnly;
+        for (QLineEdit *edit : qobject_cast<QLineEdit *>(w) ? QList<QLineEdit *>{qobject_cast<QLineEdit *>(w)}
+                                                             : w->findChildren<QLineEdit *>())
+            show_locked(edit, locked);
         if (auto *edit = qobject_cast<QLineEdit *>(w))
             edit->setReadOnly(locked);
         else if (qobject_cast<QCheckBox *>(w) || qobject_cast<QComboBox *>(w))

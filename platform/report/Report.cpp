@@ -7,10 +7,12 @@
 #include "platform/report/ReportPreparedFile.h"
 #include "platform/report/ReportPreview.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QStandardPaths>
 
 namespace {
 
@@ -23,7 +25,26 @@ Report::PrintDialogRunner &dialogRunner()
     return runner;
 }
 
+Report::PrinterNames &printerNames()
+{
+    static Report::PrinterNames names = [] { return QPrinterInfo::availablePrinterNames(); };
+    return names;
+}
+
+// Where a print to a PDF file goes unless the print dialog says otherwise: the documents folder, named after the report.
+QString default_pdf_path(const QString &title)
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    QString name = title;
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    return QDir(folder).filePath(name + QStringLiteral(".pdf"));
+}
+
 }  // namespace
+
+const QString Report::NoPrinterText = QStringLiteral("No printer is installed.");
 
 Report::Report(QObject *parent) : QObject(parent) {}
 
@@ -36,6 +57,12 @@ void Report::setPrintDialogRunner(PrintDialogRunner runner)
 {
     if (runner)
         dialogRunner() = std::move(runner);
+}
+
+void Report::setPrinterNames(PrinterNames names)
+{
+    if (names)
+        printerNames() = std::move(names);
 }
 
 bool Report::loadFromFile(const QString &path)
@@ -149,25 +176,42 @@ bool Report::loadPrepared(const QString &path)
 
 bool Report::print()
 {
+    printedFile_.clear();
     QPrinter printer(QPrinter::HighResolution);
     printer.setFullPage(true);
     printer.setDocName(title());
+    const QStringList names = printOutputFile_.isEmpty() ? printerNames()() : QStringList();
     if (!printOutputFile_.isEmpty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(printOutputFile_);
-    } else {
-        const QStringList names = QPrinterInfo::availablePrinterNames();
-        if (names.isEmpty()) {
-            error_ = QStringLiteral("No printer is installed");
-            return false;
-        }
+    } else if (!names.isEmpty()) {
         printer.setPrinterName(names.contains(printerName_) ? printerName_ : QPrinterInfo::defaultPrinterName());
+    } else if (showPrintDialog_) {
+        // No printer: the dialog comes on its "Print to File (PDF)" choice, so the pages can still be kept.
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(default_pdf_path(title()));
+    } else {
+        error_ = NoPrinterText;
+        return false;
     }
     if (showPrintDialog_ && !dialogRunner()(printer, qobject_cast<QWidget *>(parent()))) {
         error_ = QStringLiteral("Printing cancelled");
         return false;
     }
-    return paint_report(printer, prepared_, &error_);
+    const bool toFile = printer.outputFormat() == QPrinter::PdfFormat;
+    if (toFile && printer.outputFileName().isEmpty()) {
+        error_ = QStringLiteral("No file was chosen to print to.");
+        return false;
+    }
+    if (!toFile && printOutputFile_.isEmpty() && names.isEmpty()) {
+        error_ = NoPrinterText;
+        return false;
+    }
+    if (!paint_report(printer, prepared_, &error_))
+        return false;
+    if (toFile)
+        printedFile_ = QFileInfo(printer.outputFileName()).absoluteFilePath();
+    return true;
 }
 
 ReportPreview *Report::showPreview(QWidget *parent)
@@ -181,17 +225,24 @@ ReportPreview *Report::showPreview(QWidget *parent)
 
 bool Report::exportPdf(const QString &path)
 {
-    return export_report_pdf(prepared_, path, title(), &error_);
+    return wrote(path, export_report_pdf(prepared_, path, title(), &error_));
 }
 
 bool Report::exportCsv(const QString &path)
 {
-    return export_report_csv(prepared_, path, &error_);
+    return wrote(path, export_report_csv(prepared_, path, &error_));
 }
 
 bool Report::exportHtml(const QString &path)
 {
-    return export_report_html(prepared_, path, title(), &error_);
+    return wrote(path, export_report_html(prepared_, path, title(), &error_));
+}
+
+bool Report::wrote(const QString &path, bool written)
+{
+    if (written)
+        emit exported(QFileInfo(path).absoluteFilePath());
+    return written;
 }
 
 ReportPreview *Report::preview() const

@@ -71,10 +71,18 @@ public:
     void setPrintOutputFile(const QString &path) { printOutputFile_ = path; }
     QString printOutputFile() const { return printOutputFile_; }
     // Prints the prepared pages; false with errorString() when printing failed or the dialog was cancelled.
+    // Without an installed printer the print dialog still comes when asked for, set to print to a PDF file (its
+    // "Print to File (PDF)" choice); without the dialog it fails with the text NoPrinterText.
     bool print();
+    static const QString NoPrinterText;
+    // The PDF file the last print wrote, empty when it went to a printer.
+    QString printedFile() const { return printedFile_; }
     // The print dialog; tests install an answer so no dialog blocks. Returns false for Cancel.
     using PrintDialogRunner = std::function<bool(QPrinter &printer, QWidget *parent)>;
     static void setPrintDialogRunner(PrintDialogRunner runner);
+    // The names of the installed printers (tests install a list).
+    using PrinterNames = std::function<QStringList()>;
+    static void setPrinterNames(PrinterNames names);
 
     // --- preview and export
     ReportPreview *showPreview(QWidget *parent = nullptr);
@@ -89,9 +97,12 @@ public:
 signals:
     // The pages were replaced under an open preview (prepared again, or read from a file).
     void pagesChanged();
+    // An export wrote this file (full path).
+    void exported(const QString &path);
 
 private:
     void discardPrepared();
+    bool wrote(const QString &path, bool written);   // says exported() for a written file
     bool layout(PreparedReport *pages);
 
     ReportTemplate template_;
@@ -99,7 +110,7 @@ private:
     PreparedReport prepared_;
     QStringList problems_;
     QDateTime now_;
-    QString printerName_, printOutputFile_, error_;
+    QString printerName_, printOutputFile_, printedFile_, error_;
     bool showPrintDialog_ = false;
     bool pageSetupChanged_ = false, pagesFromFile_ = false;
     std::function<bool()> preparer_;

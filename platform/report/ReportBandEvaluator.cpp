@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFontMetricsF>
 
+#include <algorithm>
+#include <numeric>
+
 namespace {
 
 // Text is measured as it is painted at 96 dpi, the template's unit.
@@ -72,15 +75,25 @@ QVariant ReportBandEvaluator::boundValue(const ReportObject &object)
     return {};
 }
 
-QString ReportBandEvaluator::conditionValue(const QString &condition)
+bool ReportBandEvaluator::conditionField(const QString &condition, QString *dataSet, QString *field)
 {
     QString text = condition.trimmed();
     if (text.startsWith(QLatin1Char('[')) && text.endsWith(QLatin1Char(']')))
         text = text.mid(1, text.size() - 2);
     const ReportExpression e = ReportExpression::parse(text);
     if (e.kind != ReportExpression::DataField)
+        return false;
+    *dataSet = e.dataSet;
+    *field = e.field;
+    return true;
+}
+
+QString ReportBandEvaluator::conditionValue(const QString &condition)
+{
+    QString dataSet, field;
+    if (!conditionField(condition, &dataSet, &field))
         return {};
-    return format_report_value(fieldValue(e.dataSet, e.field), {});
+    return format_report_value(fieldValue(dataSet, field), {});
 }
 
 void ReportBandEvaluator::expand(const ReportObject &object, PreparedItem *item)
@@ -228,6 +241,7 @@ ReportBandEvaluator::Output ReportBandEvaluator::evaluate(const ReportBand &band
     out.height = band.height;
     out.items.reserve(band.objects.size());
     std::vector<size_t> maxHeight;
+    std::vector<const ReportObject *> placed;   // the object of each item
     for (const ReportObject &object : band.objects) {
         if (!object.visible)
             continue;
@@ -252,11 +266,55 @@ ReportBandEvaluator::Output ReportBandEvaluator::evaluate(const ReportBand &band
         if (object.stretch == ReportObject::MaxHeight)
             maxHeight.push_back(out.items.size());
         out.items.push_back(std::move(item));
+        placed.push_back(&object);
     }
+    shiftBelowGrown(placed, &out);
     // Objects that fill the band grow with it.
     for (size_t index : maxHeight)
         out.items[index].rect.setHeight(out.height - out.items[index].rect.top());
     return out;
+}
+
+// Objects below a text object that grew (and beside it, overlapping its width) move down by its growth, and the
+// band grows with them: a long text pushes what follows it instead of running over it.
+void ReportBandEvaluator::shiftBelowGrown(const std::vector<const ReportObject *> &placed, Output *out)
+{
+    const size_t n = placed.size();
+    std::vector<double> growth(n), shift(n, 0);
+    bool any = false;
+    for (size_t i = 0; i < n; ++i) {
+        growth[i] = out->items[i].rect.height() - placed[i]->rect.height();
+        any = any || growth[i] > 0.01;
+    }
+    if (!any)
+        return;
+    std::vector<size_t> byTop(n);
+    std::iota(byTop.begin(), byTop.end(), 0);
+    std::stable_sort(byTop.begin(), byTop.end(), [&](size_t a, size_t b) { return placed[a]->rect.top() < placed[b]->rect.top(); });
+    double moved = 0;   // the most any object moved down
+    for (size_t k = 0; k < n; ++k) {
+        const size_t i = byTop[k];
+        const QRectF &own = placed[i]->rect;
+        if (!placed[i]->shift)
+            continue;
+        for (size_t m = 0; m < k; ++m) {
+            const size_t j = byTop[m];
+            const QRectF &above = placed[j]->rect;
+            const bool below = own.top() >= above.bottom() - 0.01;
+            const bool beside = own.left() < above.right() - 0.01 && above.left() < own.right() - 0.01;
+            if (below && beside && growth[j] + shift[j] > shift[i])
+                shift[i] = growth[j] + shift[j];
+        }
+        moved = std::max(moved, shift[i]);
+    }
+    if (moved <= 0)
+        return;
+    for (size_t i = 0; i < n; ++i) {
+        out->items[i].rect.translate(0, shift[i]);
+        out->height = std::max(out->height, out->items[i].rect.bottom());
+    }
+    // The space below the objects stays as the band had it.
+    out->height = std::max(out->height, out->band->height + moved);
 }
 
 QString PreparedItem::textOn(int page, int total) const

@@ -26,6 +26,8 @@ public:
     Output evaluate(const ReportBand &band, int line);
     // The value of a group condition (Ds."field", with or without delimiters) for the current rows.
     QString conditionValue(const QString &condition);
+    // The dataset and field a group condition names; false when it names none.
+    static bool conditionField(const QString &condition, QString *dataSet, QString *field);
     // Problems met while evaluating (a missing dataset or field), once each.
     QStringList problems() const { return problems_; }
     ReportDataSource *source(const QString &userName) const;
@@ -40,6 +42,7 @@ private:
     // Expands a text; page-dependent values become runs.
     void expand(const ReportObject &object, PreparedItem *item);
     double textHeight(const PreparedItem &item, double width) const;
+    static void shiftBelowGrown(const std::vector<const ReportObject *> &placed, Output *out);
     void problem(const QString &text);
 
     QHash<QString, ReportDataSource *> sources_;   // by lower-case user name

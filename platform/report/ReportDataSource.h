@@ -6,6 +6,8 @@
 #include <QVariantList>
 #include <QVector>
 
+#include <vector>
+
 // What a report reads its rows from. The program adapts its own datasets to this; the engine knows nothing else
 // about them. A data band walks its source with first(), then next() until eof(); objects read the current row's
 // values by field name (without regard to case). open() runs once when a report starts using the source.
@@ -23,6 +25,13 @@ public:
     virtual bool eof() const = 0;
     // The current row's value; an invalid QVariant for a field the source does not have or when at the end.
     virtual QVariant value(const QString &field) const = 0;
+    // From the next first() on, walks its rows in this order: order[i] is the place, in the walk as it stands, of
+    // the i-th row to give. An empty order walks them as they stand. False: the source keeps its own order.
+    virtual bool setWalkOrder(const std::vector<int> &order)
+    {
+        (void)order;
+        return false;
+    }
 };
 
 // Rows held in memory: for tests, benchmarks and small lists the program builds itself.

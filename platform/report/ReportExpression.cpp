@@ -166,7 +166,12 @@ QString report_date_format(const QString &format)
         }
         switch (c.unicode()) {
         case 'y': out += run <= 2 ? QStringLiteral("yy") : QStringLiteral("yyyy"); break;
-        case 'd': out += QString(std::min<qsizetype>(run, 4), QLatin1Char('d')); break;
+        // "ddddd" is the user's short date format, "dddddd" the long one (as the system's settings give them).
+        case 'd':
+            out += run == 5 ? QLocale().dateFormat(QLocale::ShortFormat)
+                   : run > 5 ? QLocale().dateFormat(QLocale::LongFormat)
+                             : QString(run, QLatin1Char('d'));
+            break;
         case 'm': out += afterHour && run <= 2 ? QString(run, QLatin1Char('m')) : QString(std::min<qsizetype>(run, 4), QLatin1Char('M')); break;
         case 'n': out += QString(std::min<qsizetype>(run, 2), QLatin1Char('m')); break;
         case 'h': out += QString(std::min<qsizetype>(run, 2), QLatin1Char('H')); break;

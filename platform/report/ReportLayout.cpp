@@ -4,6 +4,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <numeric>
 #include <optional>
 
 ReportLayout::ReportLayout(const ReportTemplate &report, const QHash<QString, ReportDataSource *> &sources,
@@ -85,6 +87,7 @@ void ReportLayout::runSection(const Section &section)
         return;
     }
     const int levels = int(section.headers.size());
+    orderByGroups(section, source);
     QStringList previous;
     std::vector<std::optional<ReportBandEvaluator::Output>> footers(levels);
     auto closeGroups = [&](int from) {
@@ -125,6 +128,64 @@ void ReportLayout::runSection(const Section &section)
     }
     if (any)
         closeGroups(0);
+    if (levels > 0)
+        source->setWalkOrder({});   // other bands over the source walk it as it stands
+}
+
+namespace {
+
+// Group values in order: empty first, numbers and dates by value, texts without regard to case.
+int compare_group_values(const QVariant &a, const QVariant &b)
+{
+    const bool aNull = !a.isValid() || a.isNull(), bNull = !b.isValid() || b.isNull();
+    if (aNull || bNull)
+        return int(bNull) - int(aNull);
+    const QMetaType::Type at = QMetaType::Type(a.typeId()), bt = QMetaType::Type(b.typeId());
+    auto numeric = [](QMetaType::Type t) {
+        return t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::UInt || t == QMetaType::ULongLong
+            || t == QMetaType::Double || t == QMetaType::Float || t == QMetaType::Bool;
+    };
+    auto dated = [](QMetaType::Type t) { return t == QMetaType::QDate || t == QMetaType::QDateTime; };
+    if (numeric(at) && numeric(bt)) {
+        const double x = a.toDouble(), y = b.toDouble();
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    if (dated(at) && dated(bt)) {
+        const QDateTime x = a.toDateTime(), y = b.toDateTime();
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    return QString::compare(a.toString(), b.toString(), Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+void ReportLayout::orderByGroups(const Section &section, ReportDataSource *source)
+{
+    QStringList fields;
+    for (const ReportBand *header : section.headers) {
+        QString dataSet, field;
+        if (ReportBandEvaluator::conditionField(header->condition, &dataSet, &field)
+            && dataSet.compare(section.master->dataSet, Qt::CaseInsensitive) == 0)
+            fields.append(field);
+    }
+    if (fields.isEmpty() || !source->setWalkOrder({}))
+        return;
+    std::vector<QVariantList> keys;
+    for (source->first(); !source->eof(); source->next()) {
+        QVariantList key;
+        for (const QString &field : fields)
+            key.append(source->value(field));
+        keys.push_back(std::move(key));
+    }
+    std::vector<int> order(keys.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&keys](int x, int y) {
+        for (qsizetype i = 0; i < keys[size_t(x)].size(); ++i)
+            if (const int c = compare_group_values(keys[size_t(x)][i], keys[size_t(y)][i]))
+                return c < 0;
+        return false;
+    });
+    source->setWalkOrder(order);
 }
 
 void ReportLayout::runDetails(const Section &section)

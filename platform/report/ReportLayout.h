@@ -8,7 +8,8 @@
 // column header at the top of every page, then each master data band with its group headers (outer first), one
 // row at a time followed by its detail bands, group footers when a condition changes (inner first), the summary
 // after the last row, and the page footer at the bottom of every page. A band that does not fit goes to a new
-// page; "StartNewPage" forces one; a group whose header keeps together moves whole to a new page when it would be
+// page; "StartNewPage" forces one; a grouped band whose source can change its order walks its rows sorted by the
+// group conditions that are fields of its own dataset (outer first, stable), so each group comes once; a group whose header keeps together moves whole to a new page when it would be
 // split and fits there. Page numbers and the total are filled in when the pages are painted.
 class ReportLayout
 {
@@ -34,6 +35,7 @@ private:
 
     void runPage(const ReportPage &page);
     void runSection(const Section &section);
+    void orderByGroups(const Section &section, ReportDataSource *source);
     void runDetails(const Section &section);
     void place(ReportBandEvaluator::Output out);
     void put(const ReportBandEvaluator::Output &out);

@@ -188,6 +188,7 @@ bool read_report_object(XmlNode *node, ReportObject *o)
     o->rect = QRectF(number(node, "Left", 0), number(node, "Top", 0), report_number(node, "Width", 0, 0, Far),
                      report_number(node, "Height", 0, 0, Far));
     o->visible = flag(node, "Visible", true);
+    o->shift = attr(node, "ShiftMode") != QLatin1String("smDontShift");
     o->dataSet = attr(node, "DataSetName");
     o->dataField = attr(node, "DataField");
     o->expression = attr(node, "Expression");

@@ -290,14 +290,25 @@ void ReportPreview::exportAsked(Export kind)
                            : kind == Export::Csv ? QStringLiteral("CSV File (*.csv)")
                                                  : QStringLiteral("HTML File (*.html *.htm)");
     const QString path = saveFileAsker()(this, filter);
-    if (!path.isEmpty() && !exportTo(kind, path))
+    if (path.isEmpty())
+        return;
+    if (exportTo(kind, path))
+        statusBar()->showMessage(QStringLiteral("Exported to %1").arg(QFileInfo(path).absoluteFilePath()));
+    else
         seam::plainMessage(report_->errorString(), windowTitle());
 }
 
 void ReportPreview::printReport()
 {
-    if (!report_->print() && report_->errorString() != QLatin1String("Printing cancelled"))
+    if (report_->print()) {
+        if (!report_->printedFile().isEmpty())
+            statusBar()->showMessage(QStringLiteral("Printed to %1").arg(report_->printedFile()));
+    } else if (report_->errorString() == Report::NoPrinterText) {
+        seam::plainMessage(Report::NoPrinterText + QStringLiteral(" Use Export - PDF File... to keep the report as a PDF file."),
+                           windowTitle());
+    } else if (report_->errorString() != QLatin1String("Printing cancelled")) {
         seam::plainMessage(report_->errorString(), windowTitle());
+    }
 }
 
 bool ReportPreview::savePrepared(const QString &path)

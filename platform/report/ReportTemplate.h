@@ -61,6 +61,7 @@ struct ReportObject
     bool wordWrap = true;
     enum Stretch { DontStretch, ActualHeight, MaxHeight };
     Stretch stretch = DontStretch;
+    bool shift = true;           // moves down when a text object above it grows (ShiftMode other than smDontShift)
     ValueFormat format;
 
     QColor fill;                 // invalid: no fill

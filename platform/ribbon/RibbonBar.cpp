@@ -22,13 +22,13 @@ RibbonBar::Colors RibbonBar::colors(int theme)
     switch (theme) {
     case 0:
         return {QColor(213, 228, 242), QColor(30, 57, 91), QColor(236, 243, 250), QColor(20, 20, 20),
-                QColor(70, 70, 70), file, fileText, fileBorder};
+                QColor(70, 70, 70), file, fileText, fileBorder, QColor(120, 128, 138)};
     case 1:
         return {QColor(222, 225, 230), QColor(50, 50, 50), QColor(245, 246, 247), QColor(20, 20, 20),
-                QColor(70, 70, 70), file, fileText, fileBorder};
+                QColor(70, 70, 70), file, fileText, fileBorder, QColor(122, 122, 122)};
     default:
         return {QColor(70, 70, 70), QColor(240, 240, 240), QColor(200, 200, 200), QColor(0, 0, 0),
-                QColor(45, 45, 45), file, fileText, fileBorder};
+                QColor(45, 45, 45), file, fileText, fileBorder, QColor(96, 96, 96)};
     }
 }
 
@@ -198,9 +198,12 @@ void RibbonBar::setTheme(int theme)
                                  " QStackedWidget, RibbonPageArea > QWidget, RibbonPageArea > QWidget > QWidget"
                                  " { background-color: %3; }"
                                  " RibbonGroup QToolButton, RibbonGroup QRadioButton, RibbonGroup QLabel { color: %4; }"
-                                 " RibbonGroup > QLabel { color: %5; }")
+                                 " RibbonGroup > QLabel { color: %5; }"
+                                 // A command the user may not run looks it, in every theme.
+                                 " RibbonGroup QToolButton:disabled, RibbonGroup QRadioButton:disabled,"
+                                 " RibbonGroup QLabel:disabled { color: %9; }")
                       .arg(c.bar.name(), c.barText.name(), c.page.name(), c.pageText.name(), c.groupCaption.name(),
-                           c.fileText.name(), c.file.name(), c.fileBorder.name()));
+                           c.fileText.name(), c.file.name(), c.fileBorder.name(), c.disabledText.name()));
     setAttribute(Qt::WA_StyledBackground, true);
     polishPages();
 }

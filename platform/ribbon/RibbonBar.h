@@ -71,6 +71,7 @@ public:
         QColor page, pageText;         // the selected tab and the groups' buttons
         QColor groupCaption;           // the caption under each group, on the page colour
         QColor file, fileText, fileBorder;   // the File button: its text on its own colour
+        QColor disabledText;           // a command the user may not run, on the page colour: greyed, still legible
     };
     static Colors colors(int theme);   // 0 Blue, 1 Silver, 2 Black (anything else: Black)
     void setTheme(int theme);   // 0 Blue, 1 Silver, 2 Black; outside: nothing changes

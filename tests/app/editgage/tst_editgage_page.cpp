@@ -8,6 +8,7 @@
 #include "platform/grid/GridView.h"
 #include "platform/ribbon/RibbonBar.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QIcon>
@@ -370,6 +371,20 @@ private slots:
         QCOMPARE(w_->titles(), QStringList{"Edit Gage changes have not been saved"});
         QCOMPARE(::stored(QStringLiteral("SELECT GageType FROM gagemaster WHERE gagesn = 'B-1'")).toString(), stored);
         QVERIFY(!gage_edited);
+    }
+
+    // Save without the permission to change the gage is refused, and the message names the permission.
+    void saveRefusedNamesThePermission()
+    {
+        startOn(QStringLiteral("B-1"), QString(), QStringLiteral("viewer"));
+        w_->questions.clear();
+        MainForm->findChild<QAbstractButton *>(QStringLiteral("SaveChangesButton"))->click();
+        QCOMPARE(w_->questions.size(), 1);
+        QVERIFY2(w_->questions.first().body.contains(QLatin1String("\"Edit Gage\"")), qPrintable(w_->questions.first().body));
+        // The editor the user may not change looks it: its rows on the window's colour.
+        QVERIFY(grid()->isReadOnly());
+        QCoreApplication::processEvents();   // the ribbon lays out its page as the window shows
+        QVERIFY(MainForm->grab().save(QStringLiteral(TARNWICK_BINARY_DIR "/editgage-page-read-only.png")));
     }
 
     // A double click on the picture row chooses the file; writing it needs the Edit Gage permission.

@@ -245,6 +245,12 @@ private slots:
                                    << QList<int>{900, 700, 1, 10, 20, 30, 40, 50};
         QTest::newRow("unreadable values") << QByteArray("WindowWidth=wide\r\nEditGageSplitter=\r\n")
                                            << QList<int>{676, 626, 0, 289, 291, 300, 60, 60};
+        // Captions keep 20 pixels and leave the window 100 for the values.
+        QTest::newRow("captions wider than the window") << QByteArray("WindowWidth=900\r\nEditGageCaptionWidth=2147483647\r\n"
+                                                                      "CalDataCaptionWidth=5000\r\n")
+                                                        << QList<int>{900, 626, 0, 289, 291, 300, 800, 800};
+        QTest::newRow("captions below nothing") << QByteArray("EditGageCaptionWidth=-2147483648\r\nCalDataCaptionWidth=0\r\n")
+                                                << QList<int>{676, 626, 0, 289, 291, 300, 20, 20};
     }
     void windowLayoutDefaultsAndFloors()
     {

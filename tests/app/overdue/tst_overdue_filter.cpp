@@ -14,6 +14,8 @@ private slots:
     void radio_data();
     void radio();
     void literalsIgnoreLocale();
+    void undatedDueDates_data();
+    void undatedDueDates();
     void quoting();
 };
 
@@ -131,6 +133,38 @@ void OverdueFilterTest::quoting()
     QCOMPARE(sql_quoted(QStringLiteral("2025/08/27")), QStringLiteral("'2025/08/27'"));
     QCOMPARE(sql_quoted(QStringLiteral("O'Brien's")), QStringLiteral("'O''Brien''s'"));
     QCOMPARE(sql_quoted(QString()), QStringLiteral("''"));
+}
+
+void OverdueFilterTest::undatedDueDates_data()
+{
+    QTest::addColumn<bool>("odbc");
+    QTest::addColumn<int>("dialect");
+    QTest::addColumn<bool>("withUndated");
+    QTest::newRow("sqlite file") << false << 0 << true;
+    QTest::newRow("sqlite file, dialect 2") << false << 2 << true;
+    QTest::newRow("odbc 0") << true << 0 << false;
+    QTest::newRow("odbc mysql") << true << 2 << false;
+    QTest::newRow("odbc sqlserver") << true << 3 << false;
+    QTest::newRow("odbc oracle") << true << 4 << false;
+}
+
+// On an SQLite file a due date that is no date is listed as due; typed date columns elsewhere keep the statement.
+void OverdueFilterTest::undatedDueDates()
+{
+    QFETCH(bool, odbc);
+    QFETCH(int, dialect);
+    QFETCH(bool, withUndated);
+    const QDate horizon = overdue_horizon_for(1, QDate(2025, 1, 27));
+    for (bool byUses : {false, true}) {
+        const QString plain = overdue_query_text(odbc, dialect, horizon, byUses);
+        const QString statement = overdue_statement(odbc, dialect, horizon, byUses);
+        if (!withUndated) {
+            QCOMPARE(statement, plain);
+            continue;
+        }
+        QCOMPARE(statement, plain + QStringLiteral(" or ((duedate is not null) and (trim(duedate) <> '') and (julianday(duedate) is null)"
+                                                   " and (active = true) and (frequency > 0))"));
+    }
 }
 
 QTEST_GUILESS_MAIN(OverdueFilterTest)

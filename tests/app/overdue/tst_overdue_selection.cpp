@@ -15,6 +15,15 @@
 
 namespace {
 
+bool odbcBackend()
+{
+#ifdef TARNWICK_BACKEND_MARIADB
+    return true;
+#else
+    return false;
+#endif
+}
+
 struct Gage
 {
     const char *serial;
@@ -116,6 +125,12 @@ void OverdueSelectionTest::initTestCase()
                          {QString::fromLatin1(gage.serial), dueValue, gage.frequency, gage.active ? -1 : 0,
                           gage.uses, gage.maxUses});
     }
+    // An SQLite file keeps any text in a date column: a due date that is no date, on an active gage and an inactive one.
+    if (connection_.isSqlite())
+        for (const char *serial : {"not-a-date", "not-a-date-inactive"})
+            connection_.exec(QStringLiteral("INSERT INTO gagemaster (gagesn, duedate, frequency, active, "
+                                            "UsesSinceCalibration, MaxUses) VALUES (?, 'soon', 12, ?, 0, 10)"),
+                             {QString::fromLatin1(serial), QByteArrayView(serial) == "not-a-date" ? -1 : 0});
 }
 
 void OverdueSelectionTest::cleanupTestCase()
@@ -142,7 +157,8 @@ void OverdueSelectionTest::selection_data()
     QTest::addColumn<bool>("byUses");
     QTest::addColumn<QStringList>("expected");
 
-    const QStringList day{"due-today", "due-yesterday"};
+    // On an SQLite file a due date that is no date cannot be known: the active gage is listed as due.
+    const QStringList day = (odbcBackend() ? QStringList() : QStringList{"not-a-date"}) + QStringList{"due-today", "due-yesterday"};
     const QStringList week = day + QStringList{"due-in-6-days", "due-tomorrow"};
     // 20 days ahead is inside one calendar month from any day of the year.
     const QStringList month = week + QStringList{"due-in-20-days", "due-in-7-days"};
@@ -163,7 +179,7 @@ void OverdueSelectionTest::selection()
     QFETCH(bool, byUses);
     QFETCH(QStringList, expected);
     const QDate horizon = overdue_horizon_for(choice, QDate::currentDate());
-    const QString sql = overdue_query_text(odbc_, connection_.dialect(), horizon, byUses);
+    const QString sql = overdue_statement(odbc_, connection_.dialect(), horizon, byUses);
     try {
         QCOMPARE(selected(sql), expected);
     } catch (const DbError &error) {

@@ -26,10 +26,13 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPointer>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QMenu>
 #include <QItemSelectionModel>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -484,6 +487,121 @@ private slots:
         QVERIFY(messages().isEmpty());   // a cancel is no failure to report
     }
 
+    // No printer installed: with "Show Printer Dialog Before Printing" the dialog still comes, set to print to a PDF
+    // file, and the status bar says where the file went; without the dialog the message says how to get a PDF.
+    void printWithoutAPrinter_data()
+    {
+        QTest::addColumn<bool>("setting");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("report, dialog on") << true << "CheckinPrintButton";
+        QTest::newRow("report, dialog off") << false << "CheckinPrintButton";
+        QTest::newRow("label, dialog on") << true << "PrintLabelButton";
+        QTest::newRow("label, dialog off") << false << "PrintLabelButton";
+    }
+    void printWithoutAPrinter()
+    {
+        QFETCH(bool, setting);
+        QFETCH(QString, button);
+        writeFile(userFile(QStringLiteral("log.fr3")), listTemplate(QStringLiteral("Gage Log"), {QStringLiteral("gagesn")}));
+        QVERIFY(QFile::copy(QStringLiteral(TARNWICK_SOURCE_DIR "/data/GageLabel.fr3"), userFile(QStringLiteral("GageLabel.fr3"))));
+        form_->Settings.CheckOutReport = QStringLiteral("log.fr3");
+        form_->Settings.LabelReport = QStringLiteral("GageLabel.fr3");
+        form_->Settings.UsePrintDialog = setting;
+        TarnwickTypes::current_page = button == QLatin1String("PrintLabelButton") ? mpCalibration : mpCheckIn;
+        if (TarnwickTypes::current_page == mpCalibration)
+            selectHistoryRow(1);
+        report_components().frxReport1->setPrintOutputFile(QString());
+        Report::setPrinterNames([] { return QStringList(); });
+        int dialogs = 0;
+        QString offered;
+        Report::setPrintDialogRunner([&](QPrinter &printer, QWidget *) {
+            ++dialogs;
+            if (printer.outputFormat() == QPrinter::PdfFormat)
+                offered = printer.outputFileName();
+            printer.setOutputFileName(pdf_);   // the user names the file
+            return true;
+        });
+        click(button);
+        Report::setPrinterNames([] { return QPrinterInfo::availablePrinterNames(); });
+        QCOMPARE(dialogs, setting ? 1 : 0);
+        QCOMPARE(QFile::exists(pdf_), setting);
+        if (setting) {
+            QVERIFY2(offered.endsWith(QLatin1String(".pdf")), qPrintable(offered));   // the dialog came on "Print to File (PDF)"
+            QVERIFY2(messages().isEmpty(), qPrintable(messages().join(", ")));
+            QCOMPARE(form_->status_text(1), QStringLiteral("Printed to %1").arg(QFileInfo(pdf_).absoluteFilePath()));
+        } else {
+            QCOMPARE(messages(), QStringList{QStringLiteral("Report not printed")});
+            const QString body = seam_->questions.first().body;
+            for (const char *part : {"No printer is installed", "Preview", "Export - PDF File", "Print to File (PDF)"})
+                QVERIFY2(body.contains(QLatin1String(part)), qPrintable(body));
+        }
+    }
+
+    // The preview's Print follows "Show Printer Dialog Before Printing" as well: without a printer its dialog prints
+    // to a PDF file, and the preview says where the file went.
+    void previewPrintsToAFileWithoutAPrinter()
+    {
+        writeFile(userFile(QStringLiteral("log.fr3")), listTemplate(QStringLiteral("Gage Log"), {QStringLiteral("gagesn")}));
+        form_->Settings.CheckOutReport = QStringLiteral("log.fr3");
+        form_->Settings.UsePrintDialog = true;
+        TarnwickTypes::current_page = mpCheckIn;
+        click(QStringLiteral("CheckinPreviewButton"));
+        ReportPreview *preview = report_components().frxReport1->preview();
+        QVERIFY(preview);
+        report_components().frxReport1->setPrintOutputFile(QString());
+        Report::setPrinterNames([] { return QStringList(); });
+        int dialogs = 0;
+        Report::setPrintDialogRunner([&](QPrinter &printer, QWidget *) {
+            ++dialogs;
+            printer.setOutputFileName(pdf_);
+            return true;
+        });
+        preview->printReport();
+        Report::setPrinterNames([] { return QPrinterInfo::availablePrinterNames(); });
+        QCOMPARE(dialogs, 1);
+        QVERIFY(QFile::exists(pdf_));
+        QVERIFY2(messages().isEmpty(), qPrintable(messages().join(", ")));
+        QCOMPARE(preview->statusBar()->currentMessage(), QStringLiteral("Printed to %1").arg(QFileInfo(pdf_).absoluteFilePath()));
+        preview->close();
+    }
+
+    // An export from the preview says where the file went: on the preview's own status bar and the main window's.
+    void exportSaysWhereTheFileWent_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("PDF") << "PDF File..." << "out.pdf";
+        QTest::newRow("CSV") << "CSV File..." << "out.csv";
+        QTest::newRow("HTML") << "HTML File..." << "out.html";
+    }
+    void exportSaysWhereTheFileWent()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, file);
+        writeFile(userFile(QStringLiteral("log.fr3")), listTemplate(QStringLiteral("Gage Log"), {QStringLiteral("gagesn")}));
+        form_->Settings.CheckOutReport = QStringLiteral("log.fr3");
+        TarnwickTypes::current_page = mpCheckIn;
+        click(QStringLiteral("CheckinPreviewButton"));
+        QVERIFY2(messages().isEmpty(), qPrintable(messages().join(", ")));
+        ReportPreview *preview = report_components().frxReport1->preview();
+        QVERIFY(preview);
+        const QString path = userFile(file);
+        ReportPreview::setSaveFileAsker([&](QWidget *, const QString &) { return path; });
+        QAction *chosen = nullptr;
+        for (QToolButton *button : preview->findChildren<QToolButton *>())
+            if (button->menu())
+                for (QAction *a : button->menu()->actions())
+                    if (a->text() == action)
+                        chosen = a;
+        QVERIFY(chosen);
+        chosen->trigger();
+        QVERIFY(QFile::exists(path));
+        const QString said = QStringLiteral("Exported to %1").arg(QFileInfo(path).absoluteFilePath());
+        QCOMPARE(preview->statusBar()->currentMessage(), said);
+        QCOMPARE(form_->status_text(1), said);
+        preview->close();
+    }
+
     // Print Label: the shipped label template for the selected calibration, on the label printer, the colour label
     // of the gage's due year; the printer and the flag come back afterwards.
     void printLabelWithTheColourOfTheDueYear_data()
@@ -532,7 +650,11 @@ private slots:
         QVERIFY2(messages().isEmpty(), qPrintable(messages().join(", ")));
         const QStringList lines = pdfLines(pdf_);
         const QString all = lines.join(QLatin1Char(' '));
-        QVERIFY2(all.contains(QStringLiteral("G-02-B7")) && all.contains(QStringLiteral("01.03.2025")), qPrintable(all));
+        // The label writes the calibration date as the history grid shows it: the user's short date format.
+        GridView *history = form_->cxCalibrationHistoryGridDBTableView1;
+        const QString shown = history->cellText(history->visibleSourceRows()[1], history->columnOfField(QStringLiteral("calibrationdate")));
+        QCOMPARE(shown, QLocale().toString(QDate(2025, 3, 1), QLocale::ShortFormat));
+        QVERIFY2(all.contains(QStringLiteral("G-02-B7")) && all.contains(shown), qPrintable(all + QLatin1String(" / ") + shown));
         QCOMPARE(report_components().frxReport1->printerName(), QStringLiteral("Office"));
         if (QTest::currentDataTag() == QLatin1String("due in 2027")) {
             const QString png = QStringLiteral(TARNWICK_BINARY_DIR "/screenshots/label-printed");
@@ -555,11 +677,56 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(preview));
         const QStringList lines = preparedLines();
         QCOMPARE(lines.filter(QStringLiteral("Location:")), (QStringList{"Location: Lab", "Location: Shop"}));
-        QVERIFY(lines.contains(QStringLiteral("G-09;;;;12;09 Jan 2027")));
+        QVERIFY(lines.contains(QStringLiteral("G-09;;;;12;") + QLocale().toString(QDate(2027, 1, 9), QLocale::ShortFormat)));
         preview->setZoom(0.75);
         const QString shot = QStringLiteral(TARNWICK_BINARY_DIR "/screenshots/app-preview-gage-register.png");
         QVERIFY(preview->grab().save(shot));
         preview->close();
+    }
+
+    // The shipped gage register prints each location once whatever the grid's order: the rows go by location,
+    // and within a location in the grid's order.
+    void gageRegisterPrintsEachLocationOnce_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<bool>("descending");
+        QTest::addColumn<QStringList>("serials");   // in print order
+        const auto serials = [](std::initializer_list<int> numbers) {
+            QStringList list;
+            for (int n : numbers)
+                list << QStringLiteral("G-%1").arg(n, 2, 10, QLatin1Char('0'));
+            return list;
+        };
+        QTest::newRow("by serial") << "gagesn" << false << serials({1, 3, 5, 7, 9, 2, 4, 6, 8, 10});
+        QTest::newRow("by serial, descending") << "gagesn" << true << serials({9, 7, 5, 3, 1, 10, 8, 6, 4, 2});
+        QTest::newRow("by due date, descending") << "duedate" << true << serials({9, 7, 5, 3, 1, 10, 8, 6, 4, 2});
+    }
+    void gageRegisterPrintsEachLocationOnce()
+    {
+        QFETCH(QString, column);
+        QFETCH(bool, descending);
+        QFETCH(QStringList, serials);
+        QVERIFY(QFile::copy(QStringLiteral(TARNWICK_SOURCE_DIR "/data/GageList.fr3"), userFile(QStringLiteral("GageList.fr3"))));
+        form_->Settings.GageReport = QStringLiteral("GageList.fr3");
+        GridView *view = form_->cxFindGageGridDBTableView1;
+        view->sortByColumn(view->columnOfField(column), descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        click(QStringLiteral("PrintGageButton"));
+        QVERIFY2(messages().isEmpty(), qPrintable(messages().join(", ")));
+        const QStringList lines = preparedLines();
+        QCOMPARE(lines.filter(QStringLiteral("Location:")), (QStringList{"Location: Lab", "Location: Shop"}));
+        QStringList printed;
+        for (const QString &line : lines)
+            if (line.startsWith(QLatin1String("G-")))
+                printed << line.section(QLatin1Char(';'), 0, 0);
+        QCOMPARE(printed, serials);
+        // The grid keeps its own order.
+        QCOMPARE(view->visibleSourceRows().front(), descending ? 9 : 0);
+        if (QTest::currentDataTag() == QLatin1String("by serial")) {
+            const QString png = QStringLiteral(TARNWICK_BINARY_DIR "/screenshots/gage-register-printed");
+            QDir().mkpath(QFileInfo(png).absolutePath());
+            QCOMPARE(QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"),
+                                                                     QStringLiteral("-singlefile"), pdf_, png}), 0);
+        }
     }
 
     // Before the template loads, the dataset of the page shown goes to its first record; the Edit Gage page moves none.

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -41,6 +42,9 @@ private slots:
         jet.replace(4, 15, "Standard Jet DB");
         QTest::newRow("Jet file") << jet << "Convert it";
         QTest::newRow("folder of that name") << QByteArray("<folder>") << "is a folder, not a database file";
+        // Something that is there but is no file: said as what it is, never as missing.
+        QTest::newRow("device (link to /dev/zero)") << QByteArray("<device>") << "is a device, not a database file";
+        QTest::newRow("named pipe") << QByteArray("<fifo>") << "is a named pipe (FIFO), not a database file";
         // Another program holds the file locked past the busy time-out (5 s).
         QTest::newRow("locked by another program") << QByteArray("<locked>") << "is locked by another program. Try again";
     }
@@ -55,6 +59,10 @@ private slots:
         sqlite3 *other = nullptr;
         if (content == "<folder>") {
             QVERIFY(QDir().mkpath(path));
+        } else if (content == "<device>") {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        } else if (content == "<fifo>") {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         } else if (content == "<locked>") {
             testdb::makeSqliteFile(path);
             QCOMPARE(sqlite3_open(path.toUtf8().constData(), &other), SQLITE_OK);

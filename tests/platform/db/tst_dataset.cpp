@@ -6,6 +6,7 @@
 #include "platform/db/DatasetModel.h"
 #include "platform/db/DbError.h"
 
+#include <QBrush>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -500,6 +501,26 @@ private slots:
         ds.setFiltered(true);
         QVERIFY(reset.count() >= 1);
         QCOMPARE(model.rowCount(), 2);
+    }
+
+    // A due date that is no date (SQLite keeps any text) shows its text marked, in red; a date shows as a date.
+    void modelMarksATextThatIsNoDate()
+    {
+        if (!backend_.startsWith(QLatin1String("sqlite")))
+            QSKIP("only SQLite keeps a text in a date column");
+        c_.exec(QStringLiteral("UPDATE gagemaster SET duedate = 'soon' WHERE gagesn = 'A-1'"));
+        c_.exec(QStringLiteral("UPDATE gagemaster SET duedate = '2027-03-04 00:00:00' WHERE gagesn = 'B-2'"));
+        Dataset ds;
+        openMaster(ds);
+        DataSource source(&ds);
+        DatasetModel model(&source);
+        const int due = model.columnOfField(QStringLiteral("duedate"));
+        QCOMPARE(model.data(model.index(0, due)).toString(), QStringLiteral("soon (not a date)"));
+        QCOMPARE(model.data(model.index(0, due), Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
+        QCOMPARE(model.data(model.index(0, due), Qt::EditRole).toString(), QStringLiteral("soon"));
+        QCOMPARE(model.data(model.index(1, due)).toString(), QLocale().toString(QDate(2027, 3, 4), QLocale::ShortFormat));
+        QVERIFY(!model.data(model.index(1, due), Qt::ForegroundRole).isValid());
+        c_.exec(QStringLiteral("UPDATE gagemaster SET duedate = NULL WHERE gagesn = 'A-1'"));
     }
 };
 

@@ -159,9 +159,16 @@ void InspectorBarTest::readOnly()
     QVERIFY(!bar_->editor(4)->findChild<QToolButton *>()->isEnabled());
     bar_->setRows(sample_rows());   // rows built later come under the same rule
     QVERIFY(line_of(bar_->editor(1))->isReadOnly());
+    // Locked editors look it: the window's colour behind their text, the editing colour again when unlocked.
+    const QColor window = bar_->palette().color(QPalette::Window), base = bar_->palette().color(QPalette::Base);
+    QVERIFY(window != base);
+    for (int row : {0, 1, 4})
+        QCOMPARE(line_of(bar_->editor(row))->palette().color(QPalette::Base), window);
     bar_->setReadOnly(false);
     QVERIFY(!line_of(bar_->editor(1))->isReadOnly());
     QVERIFY(bar_->editor(3)->isEnabled());
+    for (int row : {0, 1})
+        QCOMPARE(line_of(bar_->editor(row))->palette().color(QPalette::Base), base);
 }
 
 void InspectorBarTest::memoButton()

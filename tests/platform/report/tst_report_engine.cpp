@@ -221,6 +221,12 @@ private slots:
         QTest::newRow("date") << int(ValueFormat::DateTime) << "dd.mm.yyyy" << QVariant(QDate(2027, 3, 4)) << "04.03.2027";
         QTest::newRow("stored date text") << int(ValueFormat::DateTime) << "mm/dd/yy hh:nn" << QVariant(QStringLiteral("2027-03-04 09:05:00")) << "03/04/27 09:05";
         QTest::newRow("month name") << int(ValueFormat::DateTime) << "d mmm yyyy" << QVariant(QDate(2027, 1, 9)) << "9 Jan 2027";
+        // The user's short date, as the grids show dates.
+        QTest::newRow("short date") << int(ValueFormat::DateTime) << "ddddd" << QVariant(QDate(2027, 11, 13))
+                                    << QDate(2027, 11, 13).toString(QLocale().dateFormat(QLocale::ShortFormat));
+        QTest::newRow("short date and time") << int(ValueFormat::DateTime) << "ddddd hh:nn"
+                                             << QVariant(QStringLiteral("2027-11-13 08:30:00"))
+                                             << QDate(2027, 11, 13).toString(QLocale().dateFormat(QLocale::ShortFormat)) + " 08:30";
         QTest::newRow("boolean -1") << int(ValueFormat::Boolean) << "No,Yes" << QVariant(-1) << "Yes";
         QTest::newRow("boolean 0") << int(ValueFormat::Boolean) << "No,Yes" << QVariant(0) << "No";
         QTest::newRow("no format, midnight") << int(ValueFormat::Text) << "" << QVariant(QDateTime(QDate(2027, 5, 6), QTime(0, 0))) << "2027-05-06";

@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -31,6 +32,18 @@ void addGages(ReportTable &table, int count)
                       QDateTime(QDate(2026, 12, 1 + i % 10), QTime(8, 30)), 1});
 }
 
+// Text is measured at 96 dpi, the template's unit.
+const QPaintDevice &measureDevice()
+{
+    static QImage image = [] {
+        QImage i(1, 1, QImage::Format_ARGB32);
+        i.setDotsPerMeterX(3780);
+        i.setDotsPerMeterY(3780);
+        return i;
+    }();
+    return image;
+}
+
 }  // namespace
 
 class TestShippedReports : public QObject
@@ -44,10 +57,13 @@ private slots:
         QTest::addColumn<QStringList>("expected");   // texts the PDF must hold
         QTest::newRow("overdue") << "Overdue.fr3" << QStringList{"Overdue Gages", "TW-1001", "Page 1 of 1"};
         QTest::newRow("gage list") << "GageList.fr3" << QStringList{"Gage Register", "Location: Assembly", "TW-1012"};
-        QTest::newRow("check-out") << "CheckOut.fr3" << QStringList{"Gages Checked Out", "J. Doe", "Out for repair", "01 Dec 2026 08:30"};
+        // Dates in the user's short date format, as the grids show them.
+        const auto shortDate = [](const QDate &date) { return QLocale().toString(date, QLocale::ShortFormat); };
+        QTest::newRow("check-out") << "CheckOut.fr3" << QStringList{"Gages Checked Out", "J. Doe", "Out for repair",
+                                                                    shortDate(QDate(2026, 12, 1)) + " 08:30"};
         QTest::newRow("calibration") << "Calibration.fr3" << QStringList{"Calibration Certificate", "CAL-7", "0.000 mm", "passed"};
         QTest::newRow("history") << "CalibrationHistory.fr3" << QStringList{"Calibration History", "Calibration CAL-7", "Calibration CAL-8"};
-        QTest::newRow("label") << "GageLabel.fr3" << QStringList{"CALIBRATED", "TW-1001-A", "01.01.2027"};
+        QTest::newRow("label") << "GageLabel.fr3" << QStringList{"CALIBRATED", "TW-1001-A", shortDate(QDate(2027, 1, 1))};
     }
     void templatePrintsItsData()
     {
@@ -105,6 +121,49 @@ private slots:
                                                                  base + QLatin1String(".pdf"), base}),
                  0);
         QVERIFY(QFile::exists(base + QLatin1String(".png")));
+    }
+
+    // The certificate shows a long gage description whole: it wraps over the full width, and what follows it moves
+    // down instead of being written over it.
+    void certificateKeepsALongDescription()
+    {
+        Report report;
+        QVERIFY2(report.loadFromFile(QStringLiteral(TARNWICK_SOURCE_DIR "/data/Calibration.fr3")), qPrintable(report.errorString()));
+        QString description;
+        for (int i = 1; description.size() < 240; ++i)
+            description += QStringLiteral("Outside micrometer part%1 ").arg(i);
+        description = description.trimmed();
+        ReportTable master(QStringLiteral("Master Table"), GageFields);
+        master.addRow({1, QStringLiteral("TW-1001"), description, QStringLiteral("Micrometer"), QStringLiteral("Tool room"),
+                       QStringLiteral("J. Doe"), 12, QDateTime(QDate(2027, 1, 1), QTime()), QDateTime(), 0});
+        master.first();
+        ReportTable headers(QStringLiteral("Calibration Header"),
+                            {QStringLiteral("calibration_id"), QStringLiteral("gage_id"), QStringLiteral("calibrationdate"), QStringLiteral("NumUses")});
+        headers.addRow({7, 1, QStringLiteral("2026-01-15 00:00:00"), 31});
+        headers.first();
+        ReportTable points(QStringLiteral("Test Points Results"),
+                           {QStringLiteral("id"), QStringLiteral("testpoint"), QStringLiteral("result"), QStringLiteral("calibration_id")});
+        points.addRow({1, QStringLiteral("Zero check"), QStringLiteral("0.000 mm"), 7});
+        report.setDataSources({&master, &headers, &points});
+        QVERIFY(report.prepare());
+        const auto &items = report.prepared().pages.front().items;
+        const auto found = std::find_if(items.begin(), items.end(), [&](const PreparedItem &item) { return item.text == description; });
+        QVERIFY(found != items.end());
+        const QRectF shown = found->rect;
+        QVERIFY(found->wordWrap);
+        const QFontMetricsF metrics(found->font, &measureDevice());
+        const QRectF needed = metrics.boundingRect(QRectF(0, 0, shown.width() - 4, 10000), Qt::TextWordWrap, description);
+        QVERIFY2(shown.height() >= needed.height(), qPrintable(QStringLiteral("%1 < %2").arg(shown.height()).arg(needed.height())));
+        for (const PreparedItem &item : items)
+            if (&item != &*found && item.kind == PreparedItem::Text && !item.textOn(1, 1).isEmpty())
+                QVERIFY2(!item.rect.intersected(shown).adjusted(0.5, 0.5, -0.5, -0.5).isValid(), qPrintable(item.textOn(1, 1)));
+
+        const QString base = QStringLiteral(TARNWICK_BINARY_DIR "/screenshots/report-Calibration-long-description");
+        QDir().mkpath(QFileInfo(base).absolutePath());
+        QVERIFY(report.exportPdf(base + QLatin1String(".pdf")));
+        QCOMPARE(QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"),
+                                                                 QStringLiteral("-singlefile"), base + QLatin1String(".pdf"), base}),
+                 0);
     }
 };
 

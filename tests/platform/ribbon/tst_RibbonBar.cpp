@@ -7,6 +7,8 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabBar>
+#include <QDir>
+#include <QFileInfo>
 #include <QTest>
 #include <QToolButton>
 
@@ -28,6 +30,8 @@ private slots:
     void groupsKeepTheirWidthAndThePageScrolls();
     void themeTextsAreReadable_data();
     void themeTextsAreReadable();
+    void disabledCommandsLookDisabled_data();
+    void disabledCommandsLookDisabled();
 
 private:
     void fillFindGagePage();
@@ -268,6 +272,44 @@ void RibbonBarTest::themeTextsAreReadable()
     RibbonGroup *group = m_ribbon->page(1)->findChildren<RibbonGroup *>().first();
     QCOMPARE(foreground(group->findChildren<QToolButton *>().first()), c.pageText);
     QCOMPARE(foreground(group->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly).first()), c.groupCaption);
+}
+
+void RibbonBarTest::disabledCommandsLookDisabled_data()
+{
+    themeTextsAreReadable_data();
+}
+
+// A command the user may not run is drawn greyed in every theme, and still reads.
+void RibbonBarTest::disabledCommandsLookDisabled()
+{
+    QFETCH(int, theme);
+    const RibbonBar::Colors c = RibbonBar::colors(theme);
+    QVERIFY(contrast::ratio(c.disabledText, c.page) >= 3.0);
+    QVERIFY(contrast::ratio(c.pageText, c.page) > contrast::ratio(c.disabledText, c.page) + 2);
+    fillFindGagePage();
+    m_ribbon->setTheme(theme);
+    m_ribbon->setCurrentIndex(1);
+    m_window->resize(676, 200);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    RibbonGroup *group = m_ribbon->page(1)->findChildren<RibbonGroup *>().first();
+    const QList<QToolButton *> buttons = group->findChildren<QToolButton *>();
+    QVERIFY(buttons.size() >= 2);
+    QToolButton *off = buttons.first();
+    off->setEnabled(false);
+    QCoreApplication::processEvents();
+    QCOMPARE(off->palette().color(QPalette::Disabled, off->foregroundRole()), c.disabledText);
+    QCOMPARE(buttons.last()->palette().color(QPalette::Active, buttons.last()->foregroundRole()), c.pageText);
+    // Drawn: the disabled button's darkest text pixel is the greyed colour, not the page text.
+    const QImage image = off->grab().toImage();
+    int darkest = 255;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            darkest = std::min(darkest, qGray(image.pixel(x, y)));
+    QVERIFY2(darkest > qGray(c.pageText.rgb()) + 40, qPrintable(QString::number(darkest)));
+    const QString shot = QStringLiteral(TARNWICK_BINARY_DIR "/screenshots/ribbon-disabled-%1.png").arg(theme);
+    QDir().mkpath(QFileInfo(shot).absolutePath());
+    QVERIFY(m_window->grab().save(shot));
 }
 
 QTEST_MAIN(RibbonBarTest)
