@@ -506,8 +506,9 @@ private slots:
     // A due date that is no date (SQLite keeps any text) shows its text marked, in red; a date shows as a date.
     void modelMarksATextThatIsNoDate()
     {
-        if (!backend_.startsWith(QLatin1String("sqlite")))
-            QSKIP("only SQLite keeps a text in a date column");
+        // The SQLite ODBC driver hands such a cell over as a date it could not read, without its text.
+        if (backend_ != QLatin1String("sqlite"))
+            QSKIP("only the SQLite file keeps a text in a date column and reads it back");
         c_.exec(QStringLiteral("UPDATE gagemaster SET duedate = 'soon' WHERE gagesn = 'A-1'"));
         c_.exec(QStringLiteral("UPDATE gagemaster SET duedate = '2027-03-04 00:00:00' WHERE gagesn = 'B-2'"));
         Dataset ds;
