@@ -149,7 +149,7 @@ QWidget *TFrame1::build_database_page()
     Label33 = label("Label33", "Driver:");
     Label22 = label("Label22", "");
     Label22->setWordWrap(true);
-    Label22->setMinimumWidth(200);
+    Label22->setMinimumWidth(100);
 
     GroupBox2 = group("GroupBox2", "Serial Number");
     Label24 = label("Label24", "Prefix:");
@@ -206,6 +206,7 @@ QWidget *TFrame1::build_calibration_page()
     display->addWidget(SNCombo);
     display->addWidget(label("Label27", "+"));
     display->addWidget(SN2Combo);
+    display->addStretch(1);
 
     OverdueByUses = check("OverdueByUses", "Use Overdue by Number of Uses");
 
@@ -238,13 +239,20 @@ QWidget *TFrame1::build_calibration_page()
 
     CalibrationSaveButton = save_button("CalibrationSaveButton");
 
-    auto *left = new QVBoxLayout;
-    left->addWidget(AdvGroupBox11);
-    left->addWidget(AdvGroupBox12);
-    left->addWidget(OverdueByUses);
-    auto *right = new QVBoxLayout;
-    right->addWidget(AdvGroupBox2);
-    return fields_page(AdvGroupBox10, left, 1, right, 1, CalibrationSaveButton);
+    // One column, so the page fits the window's default width in every language: the groups one under the
+    // other, the check box beside the save button.
+    AdvGroupBox10->findChild<GridView *>()->setMinimumHeight(110);
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    layout->addWidget(AdvGroupBox10, 1);
+    for (QGroupBox *box : {AdvGroupBox11, AdvGroupBox12, AdvGroupBox2})
+        layout->addWidget(box);
+    auto *last = new QHBoxLayout;
+    last->addWidget(OverdueByUses);
+    last->addStretch(1);
+    last->addWidget(CalibrationSaveButton);
+    layout->addLayout(last);
+    return page;
 }
 
 QWidget *TFrame1::build_tables_page()
