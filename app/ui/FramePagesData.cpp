@@ -230,10 +230,7 @@ QWidget *TFrame1::build_calibration_page()
     SendResultLabel = label("SendResultLabel", "");
     SendResultLabel->setWordWrap(true);
     SendResultLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    auto *send = new QHBoxLayout;
-    send->addWidget(SendEmailButton, 0, Qt::AlignTop);
-    send->addWidget(SendResultLabel, 1);
-    mail->addRow(send);
+    mail->addRow(SendEmailButton, SendResultLabel);   // the result beside the button, wrapped to the group's width
     PortLabel->hide();
     PortEdit->hide();
 

@@ -62,6 +62,11 @@ void SendNowTest::resultBesideButton()
     QVERIFY(f->SendResultLabel->isVisible());
     QCOMPARE(f->SendResultLabel->parentWidget(), f->AdvGroupBox2);
     QVERIFY(f->SendResultLabel->geometry().left() >= f->SendEmailButton->geometry().right());
+    QCoreApplication::processEvents();
+    QLabel *result = f->SendResultLabel;
+    QVERIFY2(result->height() >= result->heightForWidth(result->width()), "the result is cut");
+    QVERIFY(MainForm->grab().save(QStringLiteral(TARNWICK_BINARY_DIR "/send-now-") + QString::fromLatin1(QTest::currentDataTag())
+                                  .replace(QLatin1Char(' '), QLatin1Char('-')) + QStringLiteral(".png")));
 }
 
 QTEST_MAIN(SendNowTest)
