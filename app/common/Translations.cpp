@@ -73,7 +73,7 @@ const std::vector<TextEntry> &table()
     {"T_INCREMENT_WHEN_COPY", "Increment when copy", "", "IncrementWhenCopy"},
     {"T_SAVE_AND_CLOSE", "Save and Close", "",
      "SettingsDatabaseSaveButton CalibrationSaveButton ReportsSaveButton LabelsSaveButton"},
-    {"T_LOGON_WITH_WINDOWS_USER_NAME", "Logon with Windows User Name", "", "AutoLogonCheckbox"},
+    {"T_LOGON_WITH_WINDOWS_USER_NAME", "Log on with the system user name", "", "AutoLogonCheckbox"},
     {"T_DISPLAYED_FIELDS_FOR_EDIT_CALIBRATION_DATA", "Displayed Fields for Edit Calibration Data", "", "AdvGroupBox10"},
     {"T_DISPLAY_AS_OVERDUE_BEFORE", "Display as Overdue Before", "", "AdvGroupBox11"},
     {"T_SN_DISPLAY", "S/N Display", "", "AdvGroupBox12"},

@@ -124,7 +124,9 @@ bool delete_displayed_field_row(Dataset &settings)
 {
     const Field id = settings.findField(QStringLiteral("id"));
     const qint64 n = settings.isEmpty() || !id.isValid() || id.isNull() ? 0 : id.asInteger();
-    if (n > 0 && settings.connection())
+    if (settings.state() == Dataset::State::Insert)
+        settings.cancel();   // never stored: dropped, nothing to delete
+    else if (n > 0 && settings.connection())
         settings.connection()->exec(QStringLiteral("delete from %1 where id=%2").arg(settings.tableName()).arg(n));
     settings.close();
     settings.open();

@@ -46,7 +46,9 @@ TarnwickSettings read_settings(const IniFile &ini)
     const auto flag = [&](const char *key, bool def) { return ini.readBool(kMain, QLatin1String(key), def); };
 
     s.PrefixString = text("PrefixString", s.PrefixString);
-    s.SNDigits = readChoice(ini, QStringLiteral("SNDigits"), s.SNDigits, 3, 6, kClamp);
+    // 0 numbers serials of any width; any other count is limited to 3..6 digits.
+    const qint64 snDigits = ini.readInteger(kMain, QStringLiteral("SNDigits"), s.SNDigits);
+    s.SNDigits = snDigits == 0 ? 0 : int(std::clamp<qint64>(snDigits, 3, 6));
     s.SuffixDigits = readChoice(ini, QStringLiteral("SuffixDigits"), s.SuffixDigits, 2, 6, kClamp);
     s.SNItem1Field = text("SNItem1Field", s.SNItem1Field);
     s.SNItem2Field = text("SNItem2Field", s.SNItem2Field);

@@ -13,7 +13,7 @@ struct TarnwickSettings
 {
     // Written by the settings save, in this order.
     QString PrefixString;
-    int SNDigits = 4;       // 3..6
+    int SNDigits = 4;       // 3..6, or 0: numbers of any width
     int SuffixDigits = 2;   // 2..6
     QString SNItem1Field;
     QString SNItem2Field;

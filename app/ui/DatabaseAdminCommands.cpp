@@ -46,8 +46,11 @@ void append_row(Dataset &settings)
 void delete_row(DataSource &source)
 {
     guarded([&source] {
-        post_if_editing(&source);
-        delete_displayed_field_row(*source.dataset());
+        Dataset &settings = *source.dataset();
+        // A row never stored is only dropped: storing it first would spend a key on a row deleted at once.
+        if (settings.state() != Dataset::State::Insert)
+            post_if_editing(&source);
+        delete_displayed_field_row(settings);
     });
 }
 

@@ -18,7 +18,8 @@ class MainWindowServices;
 // Where other units plug in; an empty hook is skipped. The Edit Gage editor is rebuilt through
 // startup_hooks::build_edit_gage_rows.
 namespace admin_hooks {
-// The FieldName drop-downs of the two displayed-field grids (set_fieldname_dropdowns on the settings frame's grids).
+// The field-name drop-downs of the settings frame (set_fieldname_dropdowns on its two displayed-field grids, and the
+// field lists of its S/N display).
 inline std::function<void()> set_fieldname_dropdowns;
 // Closes the settings view, as a click of the File button from the program does.
 inline std::function<void()> close_settings_view;

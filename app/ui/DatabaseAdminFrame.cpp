@@ -46,6 +46,7 @@ void install_database_admin(MainWindowServices &form)
     admin_hooks::close_settings_view = [frame] { frame->close_view(); };
     admin_hooks::set_fieldname_dropdowns = [frame] {
         set_fieldname_dropdowns(frame->cxGageFieldsGrid1DBTableView1, frame->cxCalibrationFieldsDBTableView1);
+        frame->fill_serial_label_fields();
     };
     // The hooks live as long as the window they act on.
     QObject::connect(&form, &QObject::destroyed, [] {

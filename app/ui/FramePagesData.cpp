@@ -13,6 +13,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace framebuild;
 
 namespace {
@@ -75,6 +77,48 @@ QSpinBox *spin(const char *name, int low, int high)
     return box;
 }
 
+// The digit count of generated serial numbers: 3 to 6, or 0 for numbers of any width, which the box shows in words.
+// 1 and 2 are no choice: the arrows step over them and typing them is not taken.
+class SerialDigitsSpin : public QSpinBox
+{
+public:
+    SerialDigitsSpin()
+    {
+        setRange(0, 6);
+        setSpecialValueText(QStringLiteral("any"));
+        setToolTip(QStringLiteral("3 to 6 digits, or \"any\" for numbers of any width"));
+    }
+
+    void stepBy(int steps) override
+    {
+        int next = value() + steps;
+        if (next > 0 && next < 3)
+            next = steps > 0 ? 3 : 0;
+        else if (value() == 0 && steps > 0)
+            next = 2 + steps;
+        setValue(std::clamp(next, minimum(), maximum()));
+    }
+
+protected:
+    QValidator::State validate(QString &text, int &pos) const override
+    {
+        const QValidator::State state = QSpinBox::validate(text, pos);
+        bool number = false;
+        const int typed = text.trimmed().toInt(&number);
+        return state == QValidator::Acceptable && number && typed > 0 && typed < 3 ? QValidator::Intermediate : state;
+    }
+
+    void fixup(QString &text) const override
+    {
+        bool number = false;
+        const int typed = text.trimmed().toInt(&number);
+        if (number && typed > 0 && typed < 3)
+            text = QString::number(3);
+        else
+            QSpinBox::fixup(text);
+    }
+};
+
 QHBoxLayout *row(std::initializer_list<QWidget *> widgets)
 {
     auto *layout = new QHBoxLayout;
@@ -105,13 +149,13 @@ QWidget *TFrame1::build_database_page()
     Label33 = label("Label33", "Driver:");
     Label22 = label("Label22", "");
     Label22->setWordWrap(true);
-    Label22->setMinimumWidth(200);
+    Label22->setMinimumWidth(100);
 
     GroupBox2 = group("GroupBox2", "Serial Number");
     Label24 = label("Label24", "Prefix:");
     Prefix = edit("Prefix");
     Label25 = label("Label25", "#Digits");
-    SNDigitsSpin = spin("SNDigitsSpin", 3, 6);
+    SNDigitsSpin = named(new SerialDigitsSpin, "SNDigitsSpin");
     auto *serial = new QFormLayout(GroupBox2);
     serial->addRow(Label24, Prefix);
     serial->addRow(Label25, SNDigitsSpin);
@@ -162,6 +206,7 @@ QWidget *TFrame1::build_calibration_page()
     display->addWidget(SNCombo);
     display->addWidget(label("Label27", "+"));
     display->addWidget(SN2Combo);
+    display->addStretch(1);
 
     OverdueByUses = check("OverdueByUses", "Use Overdue by Number of Uses");
 
@@ -182,19 +227,29 @@ QWidget *TFrame1::build_calibration_page()
     mail->addRow(label("Label38", "Password:"), SMTPPassEdit);
     mail->addRow(label("Label39", "To Addresses:"), AddressesEdit);
     mail->addRow(PortLabel, PortEdit);
-    mail->addRow(SendEmailButton);
+    SendResultLabel = label("SendResultLabel", "");
+    SendResultLabel->setWordWrap(true);
+    SendResultLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    mail->addRow(SendEmailButton, SendResultLabel);   // the result beside the button, wrapped to the group's width
     PortLabel->hide();
     PortEdit->hide();
 
     CalibrationSaveButton = save_button("CalibrationSaveButton");
 
-    auto *left = new QVBoxLayout;
-    left->addWidget(AdvGroupBox11);
-    left->addWidget(AdvGroupBox12);
-    left->addWidget(OverdueByUses);
-    auto *right = new QVBoxLayout;
-    right->addWidget(AdvGroupBox2);
-    return fields_page(AdvGroupBox10, left, 1, right, 1, CalibrationSaveButton);
+    // One column, so the page fits the window's default width in every language: the groups one under the
+    // other, the check box beside the save button.
+    AdvGroupBox10->findChild<GridView *>()->setMinimumHeight(110);
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    layout->addWidget(AdvGroupBox10, 1);
+    for (QGroupBox *box : {AdvGroupBox11, AdvGroupBox12, AdvGroupBox2})
+        layout->addWidget(box);
+    auto *last = new QHBoxLayout;
+    last->addWidget(OverdueByUses);
+    last->addStretch(1);
+    last->addWidget(CalibrationSaveButton);
+    layout->addLayout(last);
+    return page;
 }
 
 QWidget *TFrame1::build_tables_page()

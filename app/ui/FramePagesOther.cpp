@@ -184,7 +184,7 @@ QWidget *TFrame1::build_other_page()
     ThemeCombobox->addItems({QStringLiteral("Blue"), QStringLiteral("Silver"), QStringLiteral("Black")});
     new QHBoxLayout(AdvGroupBox22);
     AdvGroupBox22->layout()->addWidget(ThemeCombobox);
-    AutoLogonCheckbox = check("AutoLogonCheckbox", "Logon with Windows User Name");
+    AutoLogonCheckbox = check("AutoLogonCheckbox", "Log on with the system user name");
     UseCheckOutCheckBox = check("UseCheckOutCheckBox", "Save to Check-Out Log");
     PrintDialogCheckBox = check("PrintDialogCheckBox", "Show Printer Dialog Before Printing");
     AeroBitBtn11 = save_button("AeroBitBtn11");

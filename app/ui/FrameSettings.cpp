@@ -38,7 +38,10 @@ using namespace TarnwickTypes;
 
 namespace {
 
-const QString kDefaultPrinter = QStringLiteral("Default Windows Printer");
+// Item 0 of the label printer list: shown as "Default printer", stored in Tarnwick.ini as it always was, so files
+// written before read it as the default and files written now still read in older versions.
+const QString kDefaultPrinterCaption = QStringLiteral("Default printer");
+const QString kDefaultPrinterValue = QStringLiteral("Default Windows Printer");
 
 // Blanks and control characters removed at both ends.
 QString trimmed_of_controls(const QString &text)
@@ -120,9 +123,11 @@ void TFrame1::fill_printer_list(const QString &selected)
 {
     const QSignalBlocker blocker(ComboBox2);
     ComboBox2->clear();
-    ComboBox2->addItem(kDefaultPrinter);
-    ComboBox2->addItems(QPrinterInfo::availablePrinterNames());
-    ComboBox2->setCurrentIndex(std::max(0, ComboBox2->findText(selected, Qt::MatchExactly | Qt::MatchCaseSensitive)));
+    ComboBox2->addItem(kDefaultPrinterCaption, kDefaultPrinterValue);
+    for (const QString &printer : QPrinterInfo::availablePrinterNames())
+        ComboBox2->addItem(printer, printer);
+    // The stored value, the default's included; a printer not installed (or none) selects the default.
+    ComboBox2->setCurrentIndex(std::max(0, ComboBox2->findData(selected, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive)));
 }
 
 void TFrame1::load_script_memo()
@@ -140,6 +145,17 @@ void TFrame1::show_connection()
     const bool wasLoading = std::exchange(loading_, true);
     bind_displayed_field_grid(cxGageFieldsGrid1DBTableView1, &DataModule1->__ColumnDataSource);
     bind_displayed_field_grid(cxCalibrationFieldsDBTableView1, &DataModule1->__CalibrationSettingsDataSource);
+    fill_serial_label_fields();
+    const QString driver = DataModule1->ADOConnection1.driverName();
+    Label22->setText(driver.isEmpty() ? QStringLiteral("SQLite") : driver);
+    loading_ = wasLoading;
+}
+
+void TFrame1::fill_serial_label_fields()
+{
+    if (!DataModule1)
+        return;
+    const bool wasLoading = std::exchange(loading_, true);
     // The S/N display offers an empty entry, then the gage fields in alphabetical order.
     QStringList fields = DataModule1->MasterTable.fieldNames();
     std::sort(fields.begin(), fields.end(),
@@ -149,11 +165,12 @@ void TFrame1::show_connection()
         combo->addItem(QString());
         combo->addItems(fields);
     }
+    // The names in effect are chosen again; one whose field is gone leaves its box empty, and the settings in
+    // effect follow the boxes (not while the controls are being filled at start).
     select_text(SNCombo, form_.Settings.SNItem1Field);
     select_text(SN2Combo, form_.Settings.SNItem2Field);
-    const QString driver = DataModule1->ADOConnection1.driverName();
-    Label22->setText(driver.isEmpty() ? QStringLiteral("SQLite") : driver);
     loading_ = wasLoading;
+    controls_changed();
 }
 
 void TFrame1::bind_displayed_field_grid(GridView *view, DataSource *source)
@@ -257,7 +274,7 @@ TarnwickSettings TFrame1::settings_from_controls(const TarnwickSettings &base) c
     s.DatabaseType = ODBCRadio->isChecked() ? dtOdbc : dtAccess;
     s.Style = ThemeCombobox->currentIndex();
     s.AutoLogin = AutoLogonCheckbox->isChecked();
-    s.LabelPrinter = ComboBox2->currentText();
+    s.LabelPrinter = ComboBox2->currentData().toString();   // the stored value, not the caption
     s.UseColorLabels = ColorLabelCheckbox->isChecked();
     for (std::size_t i = 0; i < s.YearColors.size(); ++i)
         s.YearColors[i] = year_color(int(i));

@@ -8,6 +8,7 @@
 #include "app/data/OverdueQuery.h"
 #include "app/data/TarnwickTypes.h"
 #include "app/ui/AboutUnit.h"
+#include "app/ui/ComputerInfo.h"
 #include "app/ui/FrameBuild.h"
 #include "app/ui/FrameHooks.h"
 #include "app/ui/MainWindowServices.h"
@@ -26,7 +27,6 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include <stdexcept>
 
 using namespace framebuild;
 
@@ -281,8 +281,8 @@ void TFrame1::Label11MouseUp(Qt::KeyboardModifiers modifiers)
     if (!(modifiers & Qt::ControlModifier))
         return;
     close_view();
-    // The crash reporter shows this as a report with the program's fields: how support asks for them.
-    throw std::runtime_error("Computer Info");
+    // The fields a crash report carries, shown without writing a report: how support asks for them.
+    show_computer_info(&form_);
 }
 
 void TFrame1::ExitItemClick()
@@ -299,7 +299,12 @@ void TFrame1::connect_buttons()
     for (QRadioButton *radio : {OneDayBeforeRadio, oneWeekBeforeRadio, OneMonthBeforeRadio})
         connect(radio, &QRadioButton::clicked, this, [this] { OneDayBeforeRadioClick(); });
     connect(AeroButton1, &QPushButton::clicked, this, [this] { TeButton1Click(); });
-    connect(SendEmailButton, &QPushButton::clicked, this, [] { send_overdue_email(); });
+    connect(SendEmailButton, &QPushButton::clicked, this, [this] {
+        SendResultLabel->clear();
+        QString shown;
+        send_overdue_email(&shown);
+        SendResultLabel->setText(shown);   // where the user is, as well as on the status bar
+    });
     connect(LoginButton, &QPushButton::clicked, this, [] { LoginButtonClick(); });
     connect(LogoutButton, &QPushButton::clicked, this, [] { LogoutButtonClick(); });
     connect(ChangePasswordButton, &QPushButton::clicked, this, [] { ChangePasswordButtonClick(); });

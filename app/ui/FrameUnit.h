@@ -45,6 +45,9 @@ public:
     // After the connection: the grids of the displayed fields, the gage field lists of the S/N display (the stored
     // names selected again), the driver label.
     void show_connection();
+    // The field lists of the S/N display (SNCombo, SN2Combo): an empty entry, then the gage fields in alphabetical
+    // order, the names in effect selected again. At the connection and after a gage column is added or dropped.
+    void fill_serial_label_fields();
     // The settings as the controls hold them; keys the frame does not show keep the values of `base`.
     TarnwickSettings settings_from_controls(const TarnwickSettings &base) const;
     // Writes every key in its fixed order and applies what a save applies; false when the default calibration
@@ -111,6 +114,7 @@ public:
     QLineEdit *SMTPEdit, *SMTPUserEdit, *SMTPPassEdit, *AddressesEdit, *PortEdit;
     QLabel *PortLabel;
     QPushButton *SendEmailButton;
+    QLabel *SendResultLabel;   // beside "Send Now": "Email Sent" or the error of the last send
     QPushButton *CalibrationSaveButton;
 
     // Settings - Reports: one row per report (Overdue, Gage, Calibration, Calibration History, Check-Out); the label

@@ -40,9 +40,12 @@ MailOutcome send_and_show()
 
 }  // namespace
 
-bool send_overdue_email()
+bool send_overdue_email(QString *shown)
 {
-    return send_and_show().sent;
+    const MailOutcome outcome = send_and_show();
+    if (shown)
+        *shown = outcome.statusText();
+    return outcome.sent;
 }
 
 void install_overdue_email()

@@ -1,10 +1,12 @@
 #pragma once
 
+class QString;
+
 // Sending the overdue list from the program: with the settings the main window holds, the overdue dataset of the
 // data module and, when UseMailLog is on, the protocol log "mail.txt" in the user data folder. The outcome is shown
 // on panel 1 of the main window's status bar ("Email Sent" or "ERROR: " and the reason). True when sent.
-// The settings page's "Send Now" button calls this.
-bool send_overdue_email();
+// The settings page's "Send Now" button calls this and shows `shown` (the status bar's text) beside the button.
+bool send_overdue_email(QString *shown = nullptr);
 
 // Fills the headless "/sendmail" hook, unless one is set already: the same send, with a failure also written to
 // standard error (nobody sees the status bar there).

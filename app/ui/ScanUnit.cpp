@@ -216,6 +216,16 @@ void TScanForm::showEvent(QShowEvent *event)
     focus_edit();
 }
 
+// The window has no Escape key of its own: Escape does not hide it (a dialog's default), "E&xit" does.
+void TScanForm::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape || event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 bool TScanForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress && watched != Edit1) {

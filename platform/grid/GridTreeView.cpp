@@ -14,6 +14,47 @@ GridTreeView::GridTreeView(QWidget *parent)
     setExpandsOnDoubleClick(true);
 }
 
+namespace {
+
+// Set on the editors a model reset took from the view.
+const char *const kReleased = "gridEditorReleased";
+
+bool released(const QWidget *editor)
+{
+    return editor && editor->property(kReleased).toBool();
+}
+
+}  // namespace
+
+void GridTreeView::setModel(QAbstractItemModel *model)
+{
+    if (QAbstractItemModel *old = this->model())
+        disconnect(old, &QAbstractItemModel::modelAboutToBeReset, this, &GridTreeView::releaseEditors);
+    QTreeView::setModel(model);
+    if (model)
+        connect(model, &QAbstractItemModel::modelAboutToBeReset, this, &GridTreeView::releaseEditors);
+}
+
+// A reset lets go of every cell editor (the viewport's own child widgets); they are marked, since the delegate may
+// still be on its way to commit and close one of them.
+void GridTreeView::releaseEditors()
+{
+    for (QWidget *editor : viewport()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        editor->setProperty(kReleased, true);
+}
+
+void GridTreeView::commitData(QWidget *editor)
+{
+    if (!released(editor))
+        QTreeView::commitData(editor);
+}
+
+void GridTreeView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    if (!released(editor))
+        QTreeView::closeEditor(editor, hint);
+}
+
 void GridTreeView::commitOpenEditor()
 {
     if (state() != QAbstractItemView::EditingState)
@@ -21,10 +62,10 @@ void GridTreeView::commitOpenEditor()
     // Cell editors are the viewport's own child widgets; nothing else lives there.
     const auto editors = viewport()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
     for (QWidget *editor : editors) {
-        if (editor->isHidden())
+        if (editor->isHidden() || released(editor))
             continue;
         commitData(editor);
-        closeEditor(editor, QAbstractItemDelegate::NoHint);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);   // nothing when the commit rearranged the grid
     }
 }
 

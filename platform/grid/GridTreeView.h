@@ -13,13 +13,23 @@ public:
 
     void commitOpenEditor();   // an open cell editor hands its value to the model and closes
     void spanGroupRows(const QModelIndex &parent = QModelIndex());
+    void setModel(QAbstractItemModel *model) override;
 
 signals:
     void cellClicked(const QModelIndex &index, Qt::MouseButton button);
     // Also when the double click opens a cell editor (the plain view's doubleClicked is not sent then).
     void cellDoubleClicked(const QModelIndex &index);
 
+protected slots:
+    // An editor the view let go when its model was reset (a value that moves its row rearranges the whole grid,
+    // even while that editor is handing the value over) is neither committed nor closed a second time.
+    void commitData(QWidget *editor) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    void releaseEditors();
 };

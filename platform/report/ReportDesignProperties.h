@@ -19,9 +19,9 @@ struct DesignProperty
     QString label;        // "Left", "Font size"
     QString attribute;    // "Left", "Font.Height"
     Editor editor = Text;
-    QStringList choices;  // as shown
-    QStringList values;   // as written, in the order of `choices`
-    QString fallback;     // the file's meaning of a missing attribute
+    QStringList choices{};  // as shown
+    QStringList values{};   // as written, in the order of `choices`
+    QString fallback{};     // the file's meaning of a missing attribute
     int bit = 0;          // Bit: the flag of the row
     bool onRoot = false;  // an attribute of the report itself
 };

@@ -4,6 +4,7 @@
 #include "platform/ribbon/RibbonGroup.h"
 
 #include <QEvent>
+#include <QResizeEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -12,6 +13,8 @@
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 // Office-like blue, silver and black. Every text is drawn on the background it is paired with here, and each pair
 // keeps a contrast of at least 4.5 (tests/platform/ribbon checks it).
@@ -34,6 +37,7 @@ RibbonBar::Colors RibbonBar::colors(int theme)
 
 RibbonBar::RibbonBar(QWidget *parent)
     : QWidget(parent)
+    , m_captionRow(new QWidget(this))
     , m_tabRow(new QWidget(this))
     , m_fileButton(new QToolButton(m_tabRow))
     , m_tabs(new QTabBar(m_tabRow))
@@ -66,10 +70,18 @@ RibbonBar::RibbonBar(QWidget *parent)
     row->addWidget(m_tabs);
     row->addLayout(m_quickAccess);
     row->addWidget(m_caption, 1);
+    row->addStretch(0);   // takes the room the caption leaves when it sits on its own row
+    m_tabRow->installEventFilter(this);
+    // When the tabs and the caption do not fit side by side, the caption moves to a row of its own above the tabs.
+    m_captionRow->setObjectName(QStringLiteral("RibbonCaptionRow"));
+    auto *captionLine = new QHBoxLayout(m_captionRow);
+    captionLine->setContentsMargins(2, 2, 2, 0);
+    m_captionRow->hide();
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    column->addWidget(m_captionRow);
     column->addWidget(m_tabRow);
     column->addWidget(m_pages);
     m_pages->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -135,10 +147,42 @@ void RibbonBar::setCaption(const QString &caption)
 {
     m_captionText = caption;
     m_caption->setToolTip(caption);
+    placeCaption();
     showCaption();
 }
 
 QString RibbonBar::caption() const { return m_captionText; }
+
+// Beside the tabs when the row holds the File button, every tab, the quick-access buttons and the whole caption;
+// otherwise on its own row above them, so neither a tab nor the caption is cut.
+void RibbonBar::placeCaption()
+{
+    auto *row = static_cast<QHBoxLayout *>(m_tabRow->layout());
+    const QMargins margins = row->contentsMargins();
+    const int needed = margins.left() + margins.right() + 3 * std::max(0, row->spacing())
+                       + m_fileButton->sizeHint().width() + m_tabs->sizeHint().width()
+                       + m_quickAccess->sizeHint().width()
+                       + m_caption->fontMetrics().horizontalAdvance(m_captionText) + 8;
+    const bool own = !m_captionText.isEmpty() && needed > width();
+    if (own == (m_caption->parentWidget() == m_captionRow))
+        return;
+    if (own) {
+        row->removeWidget(m_caption);
+        m_captionRow->layout()->addWidget(m_caption);
+    } else {
+        m_captionRow->layout()->removeWidget(m_caption);
+        m_caption->setParent(m_tabRow);
+        row->insertWidget(row->count() - 1, m_caption, 1);
+    }
+    m_caption->show();
+    m_captionRow->setVisible(own);
+}
+
+void RibbonBar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeCaption();
+}
 
 void RibbonBar::showCaption()
 {
@@ -150,6 +194,8 @@ bool RibbonBar::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_caption && event->type() == QEvent::Resize)
         showCaption();
+    if (watched == m_tabRow && event->type() == QEvent::LayoutRequest)
+        placeCaption();   // a tab's text changed (another language)
     return QWidget::eventFilter(watched, event);
 }
 
@@ -189,7 +235,7 @@ void RibbonBar::setTheme(int theme)
     m_theme = theme;
     const Colors c = colors(theme);
     // Type selectors: the application names the bar, its groups and the File button after its own components.
-    setStyleSheet(QStringLiteral("RibbonBar, #RibbonTabRow { background-color: %1; }"
+    setStyleSheet(QStringLiteral("RibbonBar, #RibbonTabRow, #RibbonCaptionRow { background-color: %1; }"
                                  " #RibbonTabRow > QToolButton, #RibbonCaption { color: %2; }"
                                  " #RibbonTabRow > QToolButton[ribbonFile=\"true\"] { color: %6; background-color: %7; border: 1px solid %8;"
                                  " border-radius: 2px; padding: 2px 10px; }"

@@ -32,8 +32,8 @@ private:
     bool m_scrolling = false;
 };
 
-// A ribbon: a row with the File button, the page tabs, quick-access buttons and a caption, and under it the
-// current page's groups of tool buttons. `currentChanged` is emitted whenever the page index changes, whether a
+// A ribbon: a row with the File button, the page tabs, quick-access buttons and a caption (on a row of its own above
+// them when they do not fit side by side), and under it the current page's groups of tool buttons. `currentChanged` is emitted whenever the page index changes, whether a
 // tab was clicked or code selected the page, and never when the index stays the same. The File button opens the
 // application menu (a view the application supplies) and closes it again when clicked while open; `click()` on
 // `fileButton()` does the same from code.
@@ -86,12 +86,15 @@ signals:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void polishPages();
     void toggleApplicationMenu();
     void showCaption();
+    void placeCaption();
 
+    QWidget *m_captionRow;   // holds the caption when the tab row has no room for it
     QWidget *m_tabRow;
     QToolButton *m_fileButton;
     QTabBar *m_tabs;

@@ -19,6 +19,7 @@
 #include "tests/app/ui/FixtureDatabase.h"
 #include "tests/support/SeamTitles.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -313,14 +314,24 @@ void AdminCommandsTest::displayedFieldRows()
     const auto deleteItem = gage ? DeleteGageFieldButtonClick : DeleteCalibrationFieldButtonClick;
     const int stored = count(table);
 
+    // A new row, typed in but never stored, simply goes away: nothing is written, so no key is spent on it.
+    const auto written = [] { return DataModule1->ADOConnection1.scalar(QStringLiteral("SELECT total_changes()")).toInt(); };
+    const auto lastKey = [&table] {
+        return DataModule1->ADOConnection1
+            .scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"), {table})
+            .toInt();
+    };
+    const int changesBefore = written(), keyBefore = lastKey();
     addItem();
     QCOMPARE(settings.state(), Dataset::State::Insert);
-    posting_blocked = true;   // the new row is not posted: it simply goes away
+    settings.fieldByName(QStringLiteral("fieldname")).setAsString(QStringLiteral("gagesn"));
+    posting_blocked = false;   // nothing holds a post back
     deleteItem();
-    posting_blocked = false;
     QCOMPARE(settings.state(), Dataset::State::Browse);
     QCOMPARE(settings.recordCount(), stored);
     QCOMPARE(count(table), stored);
+    QCOMPARE(written(), changesBefore);
+    QCOMPARE(lastKey(), keyBefore);
 
     addItem();
     settings.fieldByName(QStringLiteral("fieldname")).setAsString(QStringLiteral("frequency"));
@@ -356,9 +367,26 @@ void AdminCommandsTest::displayedFieldGrids()
     QCOMPARE(offered(gageFields).first(), QStringLiteral("active"));
     QCOMPARE(offered(gageFields).last(), QStringLiteral("UsesSinceCalibration"));
     QVERIFY(!offered(gageFields).contains(QStringLiteral("Bore_Size")));
+    TFrame1 *frame = MainForm->Frame11;
+    QCOMPARE(frame->SNCombo->findText(QStringLiteral("Bore_Size")), -1);
     AddDatabaseFieldButtonClick(*MainForm, {GageTable, QStringLiteral("Bore_Size"), SqlDialect::ftDecimal});
     QCOMPARE(offered(gageFields).indexOf(QStringLiteral("Bore_Size")), 1);   // right after "active"
     QCOMPARE(offered(gageFields).size(), DataModule1->MasterTable.fieldCount());
+    // The S/N display's lists follow too: the empty entry, then the gage fields in the same order.
+    for (QComboBox *combo : {frame->SNCombo, frame->SN2Combo}) {
+        QCOMPARE(combo->count(), offered(gageFields).size() + 1);
+        QCOMPARE(combo->itemText(0), QString());
+        QCOMPARE(combo->itemText(2), QStringLiteral("Bore_Size"));
+    }
+    frame->SNCombo->setCurrentIndex(frame->SNCombo->findText(QStringLiteral("gagesn")));
+    frame->SN2Combo->setCurrentIndex(2);
+    QCOMPARE(MainForm->Settings.SNItem2Field, QStringLiteral("Bore_Size"));
+    DeleteDatabaseFieldButtonClick(*MainForm, {GageTable, QStringLiteral("Bore_Size"), SqlDialect::ftDecimal});
+    QCOMPARE(frame->SNCombo->findText(QStringLiteral("Bore_Size")), -1);
+    QCOMPARE(frame->SN2Combo->findText(QStringLiteral("Bore_Size")), -1);
+    QCOMPARE(frame->SNCombo->currentText(), QStringLiteral("gagesn"));   // a field still there stays chosen
+    QCOMPARE(frame->SN2Combo->currentText(), QString());
+    QCOMPARE(MainForm->Settings.SNItem2Field, QString());
 }
 
 // The buttons of the settings frame run the commands with what its controls hold.

@@ -704,7 +704,7 @@ void CalibrationPageTest::hostDefaultScriptDoesNotCompile()
     });
     QCOMPARE(error->body, QStringLiteral("Line 2"));
     QVERIFY(recompile_default_script);
-    for (const QString technician : {QStringLiteral("Kim"), QStringLiteral("Lee")}) {
+    for (const QString &technician : {QStringLiteral("Kim"), QStringLiteral("Lee")}) {
         questions_.clear();
         type(QStringLiteral("Technician"), technician);
         clickSave();

@@ -5,6 +5,7 @@
 
 #include "app/data/DataUnit1.h"
 #include "app/ui/EditGagePage.h"
+#include "app/ui/FrameUnit.h"
 #include "platform/grid/GridView.h"
 #include "platform/ribbon/RibbonBar.h"
 
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -322,6 +324,35 @@ private slots:
         if (row >= 0)
             QCOMPARE(grid()->text(row), shown);
         QVERIFY(!gage_edited);   // the number is written, not yet stored
+    }
+
+    // SNDigits=0 numbers serials of any width: the settings keep it, the digit box shows it in words, and the
+    // largest trailing number of AB7, AB12 and ABX gives AB13.
+    void anyWidthSerial()
+    {
+        startOn(QStringLiteral("B-1"), QStringLiteral("PrefixString=AB\r\nSNDigits=0\r\n"), QStringLiteral("tester"),
+                {"UPDATE gagemaster SET gagesn = 'AB7' WHERE gage_id = 1",
+                 "UPDATE gagemaster SET gagesn = 'AB12' WHERE gage_id = 2",
+                 "UPDATE gagemaster SET gagesn = 'ABX' WHERE gage_id = 4"});
+        QSpinBox *digits = MainForm->Frame11->SNDigitsSpin;
+        QCOMPARE(digits->value(), 0);
+        QCOMPARE(digits->text(), QStringLiteral("any"));
+        QCOMPARE(MainForm->Settings.SNDigits, 0);
+        w_->answer = 6;
+        button("GenerateSerialButton")->click();
+        QCOMPARE(w_->titles(), QStringList{QStringLiteral("Replace Existing Serial Number With:\r\nAB13?")});
+        QCOMPARE(grid()->text(grid()->rowOfField(QStringLiteral("gagesn"))), QStringLiteral("AB13"));
+        // The arrows step between "any" and 3 digits; 1 and 2 are no choice.
+        digits->stepBy(1);
+        QCOMPARE(digits->value(), 3);
+        QCOMPARE(MainForm->Settings.SNDigits, 3);
+        digits->stepBy(-1);
+        QCOMPARE(digits->value(), 0);
+        QCOMPARE(MainForm->Settings.SNDigits, 0);
+        digits->selectAll();
+        QTest::keyClicks(digits, QStringLiteral("2"));
+        QTest::keyClick(digits, Qt::Key_Return);
+        QCOMPARE(digits->value(), 3);
     }
 
     // Back and Forward step the grid of the page the user came from; at the ends it stays.

@@ -484,6 +484,33 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), ScanForm->Edit1);
     }
 
+    // The window has no Escape key: Escape, wherever the focus is, leaves it open with its text and mode.
+    void escapeKeepsWindow_data()
+    {
+        QTest::addColumn<QString>("control");
+        for (const char *name : {"Edit1", "ScanCheckout", "BitBtn1", "BitBtn3"})
+            QTest::newRow(name) << name;
+    }
+    void escapeKeepsWindow()
+    {
+        QFETCH(QString, control);
+        start();
+        ScanForm->ScanCheckout->setChecked(true);
+        ScanForm->Edit1->setText(QStringLiteral("AB"));
+        QWidget *focus = ScanForm->findChild<QWidget *>(control);
+        QVERIFY(focus);
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        QVERIFY(ScanForm->isVisible());
+        QCOMPARE(ScanForm->Edit1->text(), QStringLiteral("AB"));
+        QVERIFY(ScanForm->ScanCheckout->isChecked());
+        QCOMPARE(beeps_, 0);
+        // "E&xit" still closes it.
+        ScanForm->BitBtn2->click();
+        QVERIFY(!ScanForm->isVisible());
+    }
+
     // A scan script replaces the built-in action: it runs at every scan, read again each time, reads the code with
     // scan$, while the built-in action does not run and nothing beeps; other modes keep their action.
     void scanScriptReplacesBuiltin()

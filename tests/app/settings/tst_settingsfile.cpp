@@ -96,6 +96,9 @@ void TestSettingsFile::limitedIntegers_data()
     QTest::newRow("serial digits in range") << QByteArray("SNDigits=6") << 1 << 0 << 6 << 2;
     QTest::newRow("serial digits below") << QByteArray("SNDigits=1") << 1 << 0 << 3 << 2;
     QTest::newRow("serial digits above") << QByteArray("SNDigits=12") << 1 << 0 << 6 << 2;
+    QTest::newRow("serial digits any width") << QByteArray("SNDigits=0") << 1 << 0 << 0 << 2;
+    QTest::newRow("serial digits two") << QByteArray("SNDigits=2") << 1 << 0 << 3 << 2;
+    QTest::newRow("serial digits negative") << QByteArray("SNDigits=-1") << 1 << 0 << 3 << 2;
     QTest::newRow("suffix digits below") << QByteArray("SuffixDigits=0") << 1 << 0 << 4 << 2;
     QTest::newRow("suffix digits above") << QByteArray("SuffixDigits=7") << 1 << 0 << 4 << 6;
     QTest::newRow("suffix digits in range") << QByteArray("SuffixDigits=3") << 1 << 0 << 4 << 3;

@@ -50,6 +50,8 @@ private slots:
     void sixButtons();
     void passwordIsMaskedAndFileKeptByGroup();
     void settingsIntoControls();
+    void defaultLabelPrinter_data();
+    void defaultLabelPrinter();
     void liveCopy();
     void databaseKeysKeepStartValue_data();
     void databaseKeysKeepStartValue();
@@ -242,8 +244,9 @@ void SettingsFrameTest::settingsIntoControls()
     QCOMPARE(f->ThemeCombobox->currentIndex(), 2);
     QVERIFY(theme_matches(*MainForm, 2));
     QVERIFY(f->AutoLogonCheckbox->isChecked());
-    QCOMPARE(f->ComboBox2->currentIndex(), 0);      // a printer not installed: "Default Windows Printer"
-    QCOMPARE(f->ComboBox2->itemText(0), QStringLiteral("Default Windows Printer"));
+    QCOMPARE(f->ComboBox2->currentIndex(), 0);      // a printer not installed: the default printer
+    QCOMPARE(f->ComboBox2->itemText(0), QStringLiteral("Default printer"));
+    QCOMPARE(f->AutoLogonCheckbox->text(), QStringLiteral("Log on with the system user name"));
     QVERIFY(f->ColorLabelCheckbox->isChecked());
     QCOMPARE(f->year_color(2), QColor(255, 0, 0));
     QCOMPARE(f->year_color(0), QColor(0xC0, 0xC0, 0xC0));
@@ -254,6 +257,31 @@ void SettingsFrameTest::settingsIntoControls()
     QCOMPARE(f->Label10->text(), fx.folder());
     QCOMPARE(f->Label22->text(), QStringLiteral("SQLite"));
     QCOMPARE(f->LanguageCombobox->currentText(), QStringLiteral("Default - English"));
+}
+
+// The label printer list shows its default as "Default printer" and stores it as Tarnwick.ini always held it, so a
+// file written before reads it as the default and a save writes it back unchanged.
+void SettingsFrameTest::defaultLabelPrinter_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::newRow("default, as stored before") << QByteArray("Default Windows Printer");
+    QTest::newRow("none") << QByteArray("");
+    QTest::newRow("not installed") << QByteArray("Nowhere");
+}
+
+void SettingsFrameTest::defaultLabelPrinter()
+{
+    QFETCH(QByteArray, stored);
+    QVERIFY(fx.prepare("[Tarnwick]\r\nLabelPrinter=" + stored + "\r\n"));
+    QVERIFY(fx.start());
+    TFrame1 *f = fx.frame();
+    QCOMPARE(f->ComboBox2->currentIndex(), 0);
+    QCOMPARE(f->ComboBox2->currentText(), QStringLiteral("Default printer"));
+    QCOMPARE(MainForm->Settings.LabelPrinter, QStringLiteral("Default Windows Printer"));   // what printing reads
+    f->LabelsSaveButton->click();
+    QCOMPARE(IniFile(fx.iniPath()).readString(QStringLiteral("Tarnwick"), QStringLiteral("LabelPrinter")),
+             QStringLiteral("Default Windows Printer"));
+    QCOMPARE(MainForm->Settings.LabelPrinter, QStringLiteral("Default Windows Printer"));
 }
 
 // A change on the frame reaches the main window's settings at once, without a save.
@@ -531,8 +559,33 @@ void SettingsFrameTest::listCommands()
     f->SendEmailButton->click();
     QVERIFY2(MainForm->status_text(1).startsWith(QLatin1String("ERROR")), qPrintable(MainForm->status_text(1)));
 
-    f->Label11MouseUp(Qt::NoModifier);   // without Ctrl nothing happens
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, f->Label11MouseUp(Qt::ControlModifier));
+    // Ctrl+click on "User Data Path:" shows the program's crash-report fields, read-only, and writes no report;
+    // without Ctrl nothing happens.
+    QString info;
+    bool readOnly = false;
+    dialogs.clear();
+    seam::setDialogRunner([&](QDialog &dialog) {
+        dialogs << dialog.objectName();
+        auto *text = dialog.findChild<QPlainTextEdit *>();
+        if (text) {
+            info = text->toPlainText();
+            readOnly = text->isReadOnly();
+        }
+        return int(QDialog::Rejected);
+    });
+    fx.openView();
+    f->Label11MouseUp(Qt::NoModifier);
+    QVERIFY(dialogs.isEmpty());
+    QVERIFY(MainForm->AdvToolBarPager1->isApplicationMenuOpen());
+    f->Label11MouseUp(Qt::ControlModifier);
+    QCOMPARE(dialogs, QStringList{"ComputerInfo"});
+    QVERIFY(readOnly);
+    QVERIFY2(info.startsWith(QStringLiteral("compiletime: ")), qPrintable(info));
+    QVERIFY2(info.contains(QStringLiteral("\nuserfilespath: ") + fx.folder()), qPrintable(info));
+    QVERIFY(!QDir(fx.folder() + QStringLiteral("CrashReports")).exists()
+            || QDir(fx.folder() + QStringLiteral("CrashReports")).isEmpty());
+    QVERIFY(!MainForm->AdvToolBarPager1->isApplicationMenuOpen());
+    QVERIFY(MainForm->isVisible());
 
     f->SecurityButton->click();
     QCOMPARE(f->current_page_index(), 10);   // the Security page

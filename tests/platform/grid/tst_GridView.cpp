@@ -14,7 +14,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScrollBar>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QSpinBox>
+#include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
@@ -61,6 +64,8 @@ private slots:
     void editingOffOpensNoEditor();
     void editingToggleOnEmptyModelAddsNoRow();
     void editingOffCommitsOpenEditor();
+    void editorOfMovedRowClosesQuietly_data();
+    void editorOfMovedRowClosesQuietly();
     void selectedRowsInViewOrder();
     void focusPriorAndNextFollowViewOrder();
     void selectionFollowsRecordsByKey_data();
@@ -456,6 +461,58 @@ void GridViewTest::editingOffCommitsOpenEditor()
     m_grid->setEditingEnabled(false);
     QVERIFY(!openEditor(tree));
     QCOMPARE(m_model->index(2, 1).data().toString(), QString("Slip gauge"));
+}
+
+// A value that moves its row (a sorted column) rearranges the grid while the editor hands it over: the editor goes
+// with the old arrangement and is closed once, without Qt's warning about an editor the view no longer knows, however
+// it is closed (the page holding the grid hidden, editing switched off, Enter).
+void GridViewTest::editorOfMovedRowClosesQuietly_data()
+{
+    QTest::addColumn<QString>("closedBy");
+    QTest::newRow("page change") << "page";
+    QTest::newRow("editing off") << "editing";
+    QTest::newRow("enter") << "enter";
+}
+
+void GridViewTest::editorOfMovedRowClosesQuietly()
+{
+    QFETCH(QString, closedBy);
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("does not belong to this view")));
+    QStackedWidget pages;
+    pages.addWidget(m_grid.get());
+    pages.addWidget(new QLineEdit);
+    const auto giveBack = qScopeGuard([this, &pages] {
+        pages.removeWidget(m_grid.get());
+        m_grid->setParent(nullptr);
+    });
+    pages.resize(700, 400);
+    pages.show();
+    QVERIFY(QTest::qWaitForWindowActive(&pages));
+    m_grid->setEditingEnabled(true);
+    m_grid->sortByColumn(3, Qt::AscendingOrder);
+    QTreeView *tree = m_grid->treeView();
+    m_grid->setFocusedSourceRow(2);
+    const QModelIndex cell = tree->currentIndex().siblingAtColumn(3);
+    tree->edit(cell);
+    QWidget *editor = openEditor(tree);
+    QVERIFY(editor);
+    editor->setFocus();
+    if (auto *spin = qobject_cast<QSpinBox *>(editor))
+        spin->setValue(1);
+    else if (auto *line = qobject_cast<QLineEdit *>(editor))
+        line->setText(QStringLiteral("1"));
+    else
+        QFAIL(editor->metaObject()->className());
+    if (closedBy == QLatin1String("page"))
+        pages.setCurrentIndex(1);
+    else if (closedBy == QLatin1String("editing"))
+        m_grid->setEditingEnabled(false);
+    else
+        QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QVERIFY(!openEditor(tree));
+    QCOMPARE(m_model->index(2, 3).data().toInt(), 1);
+    QCOMPARE(toList(m_grid->visibleSourceRows()).first(), 4);
 }
 
 void GridViewTest::selectedRowsInViewOrder()

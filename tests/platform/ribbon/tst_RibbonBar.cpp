@@ -149,7 +149,8 @@ void RibbonBarTest::captionShortenedInTheMiddle_data()
     QTest::addColumn<int>("width");
     QTest::addColumn<bool>("whole");
     QTest::newRow("room for all") << 1400 << true;
-    QTest::newRow("narrow window") << 640 << false;
+    QTest::newRow("caption on its own row") << 640 << true;
+    QTest::newRow("narrower than the caption") << 200 << false;
 }
 
 void RibbonBarTest::captionShortenedInTheMiddle()

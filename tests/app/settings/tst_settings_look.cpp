@@ -1,0 +1,148 @@
+// The settings view and the ribbon at the window's default size (676 by 626), in English and German, in each
+// theme: every page shows all of its controls whole, without scrolling, and the ribbon shows every page tab whole
+// with the window title beside them. Each page is saved as a picture to look at.
+#include "tests/app/settings/FrameFixture.h"
+
+#include "app/ui/MainUnit.h"
+#include "app/ui/Themes.h"
+#include "platform/grid/GridView.h"
+
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTabBar>
+
+namespace {
+
+const char *const kThemeNames[] = {"blue", "silver", "black"};
+const QString kShippedGerman = QStringLiteral(TARNWICK_SOURCE_DIR "/data/German.lang");
+
+// What the user reads on a control: its text must fit in it.
+QString shown_text(const QWidget *w)
+{
+    if (const auto *label = qobject_cast<const QLabel *>(w))
+        return label->text();
+    if (const auto *button = qobject_cast<const QAbstractButton *>(w))
+        return button->text();
+    if (const auto *box = qobject_cast<const QGroupBox *>(w))
+        return box->title();
+    return {};
+}
+
+// Why the control is cut, or empty when it is whole: it lies in the visible part of the page, and a label, button,
+// check box or group is at least as wide as its text needs.
+QString cut(QWidget *w, QScrollArea *area)
+{
+    const QRect visible = area->viewport()->rect();
+    const QRect at(w->mapTo(area->viewport(), QPoint(0, 0)), w->size());
+    if (!visible.contains(at))
+        return QStringLiteral("outside the page: %1,%2 %3x%4 in %5x%6")
+            .arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height()).arg(visible.width()).arg(visible.height());
+    const auto *label = qobject_cast<const QLabel *>(w);
+    if (label && label->wordWrap())
+        return label->height() >= label->heightForWidth(label->width()) ? QString() : QStringLiteral("wrapped text cut");
+    const QString text = shown_text(w);
+    if (text.isEmpty())
+        return {};
+    int needed = w->sizeHint().width();
+    if (qobject_cast<const QGroupBox *>(w))
+        needed = w->fontMetrics().horizontalAdvance(text) + 16;
+    return w->width() >= needed ? QString() : QStringLiteral("text cut: %1 of %2 pixels").arg(w->width()).arg(needed);
+}
+
+}  // namespace
+
+class SettingsLookTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { fx.finish(); }
+    void defaultSize_data();
+    void defaultSize();
+
+private:
+    FrameFixture fx;
+};
+
+void SettingsLookTest::defaultSize_data()
+{
+    QTest::addColumn<bool>("german");
+    QTest::addColumn<int>("theme");
+    for (const bool german : {false, true})
+        for (int theme = thBlue; theme <= thBlack; ++theme)
+            QTest::addRow("%s, %s", german ? "German" : "English", kThemeNames[theme]) << german << theme;
+}
+
+void SettingsLookTest::defaultSize()
+{
+    QFETCH(bool, german);
+    QFETCH(int, theme);
+    const QByteArray ini = "[Tarnwick]\r\nStyle=" + QByteArray::number(theme) + "\r\nPrefixString=GX\r\n"
+                           "SMTPServer=mail.example.com\r\nSMTPPass=secret\r\nOverDueReport=overdue.fr3\r\n"
+                           "UseColorLabels=1\r\n"
+                           + (german ? QByteArray("LanguageFile=German.lang\r\n") : QByteArray())
+                           + "[Icons]\r\nICON_4=4, Repair, repair.png\r\n";
+    QVERIFY(fx.prepare(ini.constData()));
+    QVERIFY(QFile::copy(kShippedGerman, fx.folder() + QStringLiteral("German.lang")));
+    testfiles::writeFile(fx.folder() + QStringLiteral("calscript.bas"), "' default calibration script\nprint 1\n");
+    QVERIFY(fx.start());
+    MainForm->resize(676, 626);
+    QTRY_COMPARE(MainForm->size(), QSize(676, 626));
+    QCoreApplication::processEvents();
+    const QString shots = QStringLiteral(TARNWICK_BINARY_DIR "/screenshots/");
+    QDir().mkpath(shots);
+    const QString stem = shots + QStringLiteral("%1-%2-").arg(german ? "de" : "en", kThemeNames[theme]);
+
+    // The ribbon: every tab whole, no scroll buttons, and the window title readable beside them.
+    QTabBar *tabs = MainForm->AdvToolBarPager1->tabBar();
+    QVERIFY(MainForm->grab().save(stem + QStringLiteral("ribbon.png")));
+    if (german)
+        QCOMPARE(tabs->tabText(4), QStringLiteral("Rückgabe"));
+    for (int i = 0; i < tabs->count(); ++i) {
+        const QRect tab = tabs->tabRect(i);
+        QVERIFY2(tabs->rect().contains(tab), qPrintable(tabs->tabText(i)));
+        QVERIFY2(tab.width() >= tabs->fontMetrics().horizontalAdvance(tabs->tabText(i)), qPrintable(tabs->tabText(i)));
+    }
+    for (QToolButton *scroll : tabs->findChildren<QToolButton *>())
+        QVERIFY2(!scroll->isVisible(), "the tabs scroll");
+    auto *caption = MainForm->AdvToolBarPager1->findChild<QLabel *>(QStringLiteral("RibbonCaption"));
+    QVERIFY(caption);
+    QCOMPARE(caption->text(), MainForm->windowTitle());   // whole, not shortened
+    QVERIFY2(caption->width() >= caption->fontMetrics().horizontalAdvance(caption->text()),
+             qPrintable(QString::number(caption->width())));
+
+    fx.openView();
+    TFrame1 *f = fx.frame();
+    for (QToolButton *item : f->items) {
+        if (!item->isCheckable())
+            continue;   // command items open no page
+        item->click();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        auto *area = qobject_cast<QScrollArea *>(f->AdvPolyPagerPages->currentWidget());
+        QVERIFY2(area, qPrintable(item->objectName()));
+        const QString page = item->objectName();
+        QVERIFY(MainForm->grab().save(stem + page + QStringLiteral(".png")));
+        QVERIFY2(!area->horizontalScrollBar()->isVisible(), qPrintable(page + QStringLiteral(": scrolls sideways")));
+        QVERIFY2(!area->verticalScrollBar()->isVisible(), qPrintable(page + QStringLiteral(": scrolls up and down")));
+        int checked = 0;
+        for (QWidget *w : area->widget()->findChildren<QWidget *>()) {
+            if (w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_"))
+                || !w->isVisibleTo(area->widget()))
+                continue;
+            const QString why = cut(w, area);
+            QVERIFY2(why.isEmpty(), qPrintable(page + QLatin1Char(' ') + w->objectName() + QStringLiteral(": ") + why));
+            ++checked;
+        }
+        QVERIFY2(checked > 3, qPrintable(page));
+        // The list item itself shows its caption whole.
+        QVERIFY2(item->width() >= item->fontMetrics().horizontalAdvance(item->text()), qPrintable(page));
+    }
+}
+
+QTEST_MAIN(SettingsLookTest)
+#include "tst_settings_look.moc"
