@@ -96,7 +96,7 @@ void exercise(TDataModule1 &dm, QStringList &seen)
                 .arg(row.value(2).toInt());
 
     // A calibration of the overdue caliper with its three results: a new key after those copied, its new due date.
-    const QVariant caliper = gage(QStringLiteral("CAL-0001"));
+    const QVariant caliper = gage(QStringLiteral("G-0001"));
     Dataset header;
     header.setConnection(&c);
     header.setSql(QStringLiteral("select * from calibrationheader where 1=0"));
@@ -275,11 +275,11 @@ void ServerCopyTest::copiedRegisterWorksAsTheFile()
     }
     DataModule1 = nullptr;
     // The file's own results show what is compared: overdue gages, a check-out, a calibration that is no longer due.
-    QVERIFY2(onFile.first().contains(QStringLiteral("CAL-0001")), qPrintable(onFile.join('\n')));
+    QVERIFY2(onFile.first().contains(QStringLiteral("G-0001")), qPrintable(onFile.join('\n')));
     QVERIFY(onFile.contains(QStringLiteral("checked out 1 ")));
     QVERIFY(onFile.contains(QStringLiteral("calibration 0 key 17 due %1")
                                 .arg(QDate::currentDate().addMonths(12).toString(Qt::ISODate))));
-    QVERIFY(!onFile.last().contains(QStringLiteral("CAL-0001")));
+    QVERIFY(!onFile.last().contains(QStringLiteral("G-0001")));
     QVERIFY2(onServer.size() == onFile.size(), qPrintable(onServer.join(QLatin1Char('\n'))));
     QCOMPARE(onServer, onFile);
 
@@ -354,7 +354,7 @@ void ServerCopyTest::refusals()
         c.exec(QStringLiteral("CREATE TABLE users (id INT)"));
         c.exec(QStringLiteral("INSERT INTO users (id) VALUES (?)"), {7});
     } else if (problem == QLatin1String("row")) {
-        onSource(QStringLiteral("UPDATE gagemaster SET duedate = 'soon' WHERE gagesn = 'TW-0001'"));
+        onSource(QStringLiteral("UPDATE gagemaster SET duedate = 'soon' WHERE gagesn = 'G-0005'"));
     }
     const QStringList before = serverTables();
     const QByteArray sourceBytes = [&source] {
