@@ -10,6 +10,15 @@
 // Binding the views and creating their columns is the main window's part, after this returns true.
 bool init_database(const QString &accessDatabaseFile, const QString &dsnFile, QString *driverLabel = nullptr);
 
+// What the last failed init_database tried to open (the database file or the DSN file) and why it failed, in one
+// line, for the window to show while it runs without data. Empty while no attempt has failed.
+struct ConnectionFailure
+{
+    QString target;
+    QString reason;
+};
+const ConnectionFailure &last_connection_failure();
+
 // The module that holds init_database. It keeps no state: it exists only so that every unit of the program has its
 // one instance from the end of the start until the process ends, like the forms.
 class TDataInitModule : public QObject

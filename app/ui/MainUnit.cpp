@@ -90,7 +90,8 @@ TMainForm::StartOutcome TMainForm::FormCreate(const QStringList &arguments)
     // The headless run has nobody to correct the settings in between: when the data module could not connect, the
     // same attempt again would only report the same failure a second time.
     const bool alreadyFailed = headless && no_database;
-    if (!alreadyFailed && init_database(Settings.Database, Settings.DSNFile)) {
+    if (!alreadyFailed && init_database(Settings.Database, Settings.DSNFile)
+        && DataModule1->database_connected()) {
         try {
             bind_grids();
             prepare_after_connection();
@@ -112,12 +113,49 @@ TMainForm::StartOutcome TMainForm::FormCreate(const QStringList &arguments)
         outcome.exitCode = send_mail_headless();
         return outcome;
     }
+    // Without a database there is nothing to log in to: the window opens without data, so that the database
+    // settings can be pointed elsewhere.
+    if (!DataModule1->database_connected()) {
+        start_without_database();
+        return outcome;
+    }
     if (!login_at_start()) {
         outcome.quit = true;
         return outcome;
     }
     after_login();
     return outcome;
+}
+
+void TMainForm::start_without_database()
+{
+    display_user();
+    if (startup_hooks::load_language)
+        startup_hooks::load_language();
+    pages_enabled = true;
+    go_to_page(mpOverdue);
+    findChild<QWidget *>(QStringLiteral("AdvToolBar21"))->setVisible(false);
+    // The pages can be switched but hold nothing: their commands and editors stay off. The settings view is not a
+    // page; what it offers follows the permissions, applied as denied to nobody logged in.
+    for (int page = mpOverdue; page <= mpCheckIn; ++page) {
+        if (QWidget *commands = AdvToolBarPager1->page(page))
+            commands->setEnabled(false);
+        Notebook1->widget(page)->setEnabled(false);
+    }
+    // The bar names the file and the cause; its tip has the whole path (the messages have said the rest).
+    const ConnectionFailure &failure = last_connection_failure();
+    QString text = QStringLiteral("No database");
+    QString tip = text;
+    if (!failure.target.isEmpty()) {
+        text += QStringLiteral(": ") + QFileInfo(failure.target).fileName();
+        tip += QStringLiteral(": ") + failure.target;
+    }
+    if (!failure.reason.isEmpty()) {
+        text += QStringLiteral(" (") + failure.reason + QStringLiteral(")");
+        tip += QStringLiteral("\n") + failure.reason;
+    }
+    set_status_text(1, text + QStringLiteral(". See Settings - Database."));
+    StatusPanels[0]->setToolTip(tip);
 }
 
 void TMainForm::read_settings_at_start()
@@ -464,7 +502,7 @@ void TMainForm::CheckinRefreshButtonClick()
 
 void TMainForm::ScanButtonClick()
 {
-    if (ScanForm)
+    if (ScanForm && DataModule1->database_connected())
         ScanForm->show_scan();   // modeless: the window stays usable
 }
 

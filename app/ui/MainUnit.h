@@ -80,6 +80,7 @@ private:
     void prepare_after_connection();
     bool login_at_start();
     void after_login();
+    void start_without_database();
     int send_mail_headless();
 
     // Handlers.

@@ -81,6 +81,10 @@ StartResult start_application(const QStringList &arguments)
     const TMainForm::StartOutcome outcome = MainForm->FormCreate(arguments);
 
     SecurityForm = new TSecurityForm(uilSecurityManager1);   // never shown: no parent window
+    // Without a database nobody logs in: every permission is applied as denied, which leaves the database settings
+    // reachable (they stay so while `no_database` is set) and nothing else that needs data.
+    if (!outcome.quit && !DataModule1->database_connected())
+        SecurityForm->uilFormPolicy1.apply();
     MemoForm = new TMemoForm(MainForm);
     BlankMemoForm = new TBlankMemoForm(MainForm);
     SingleImage = new TSingleImage(MainForm);

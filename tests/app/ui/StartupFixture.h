@@ -61,6 +61,9 @@ protected:
     void makeDatabase();
     StartResult start(const QStringList &arguments = {QStringLiteral("tarnwick")});
     StartResult startLoggedIn();
+    // The program closed and started again on the same user data folder, as a new process would find it.
+    StartResult restart();
+    void resetProcessState();
     QStringList titles() const;
 
     std::unique_ptr<QTemporaryDir> dir_;
@@ -79,24 +82,7 @@ inline void StartupFixture::setUp()
     QVERIFY(QDir().mkpath(folder()));
     qputenv("TARNWICK_COMMON_DOCUMENTS", dir_->path().toLocal8Bit());
 
-    // Every process starts with these values; each test is one start.
-    gage_edited = false;
-    auto_save = false;
-    no_database = false;
-    database_type = dtAccess;
-    posting_blocked = false;
-    pages_enabled = false;
-    startup_done = false;
-    layout_ready = false;
-    current_page = new_page = previous_page = mpOverdue;
-    sql_dialect = sdAccess;
-    overdue_horizon = QDate();
-    serial_prefix.clear();
-    use_pictures = false;
-    mail_log_enabled = false;
-    SubstitutePath::SubstitutePathsOn = false;
-    SubstitutePath::PathFromPrefixes = {};
-    SubstitutePath::PathToPrefixes = {};
+    resetProcessState();
 
     questions_.clear();
     messageAnswer_ = 1;
@@ -118,6 +104,36 @@ inline void StartupFixture::setUp()
         password->clear();
         return !loginCancels_;
     });
+}
+
+// Every process starts with these values; each test is one start, or a program closed and started again.
+inline void StartupFixture::resetProcessState()
+{
+    gage_edited = false;
+    auto_save = false;
+    no_database = false;
+    database_type = dtAccess;
+    posting_blocked = false;
+    pages_enabled = false;
+    startup_done = false;
+    layout_ready = false;
+    current_page = new_page = previous_page = mpOverdue;
+    sql_dialect = sdAccess;
+    overdue_horizon = QDate();
+    serial_prefix.clear();
+    use_pictures = false;
+    mail_log_enabled = false;
+    SubstitutePath::SubstitutePathsOn = false;
+    SubstitutePath::PathFromPrefixes = {};
+    SubstitutePath::PathToPrefixes = {};
+}
+
+inline StartResult StartupFixture::restart()
+{
+    finish_application();
+    started_ = false;
+    resetProcessState();
+    return start();
 }
 
 inline void StartupFixture::tearDown()
