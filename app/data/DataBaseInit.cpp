@@ -45,7 +45,7 @@ const ConnectionFailure &last_connection_failure()
     return lastFailure;
 }
 
-bool init_database(const QString &accessDatabaseFile, const QString &dsnFile, QString *driverLabel)
+bool init_database(const QString &accessDatabaseFile, const QString &dsnFile, QString *driverLabel, bool deferPageData)
 {
     TDataModule1 &dm = *DataModule1;
     for (Dataset *ds : dm.findChildren<Dataset *>())
@@ -85,8 +85,9 @@ bool init_database(const QString &accessDatabaseFile, const QString &dsnFile, QS
         *driverLabel = label;
     // A database that lacks one of the program's tables cannot be used: say which and stay disconnected.
     try {
-        dm.open_all_datasets();
-        dm.MasterTable.first();
+        dm.open_all_datasets(deferPageData);
+        if (dm.MasterTable.isActive())
+            dm.MasterTable.first();
         dm.open_security_tables();
     } catch (const DbError &e) {
         for (Dataset *ds : dm.findChildren<Dataset *>())

@@ -59,10 +59,11 @@ protected:
     QString folder() const { return dir_->path() + QStringLiteral("/Orvane/Tarnwick/"); }
     void writeSettings(const QString &extra = {});
     void makeDatabase();
-    StartResult start(const QStringList &arguments = {QStringLiteral("tarnwick")});
-    StartResult startLoggedIn();
+    StartResult start(const QStringList &arguments = {QStringLiteral("tarnwick")},
+                      StartReading reading = StartReading::Everything);
+    StartResult startLoggedIn(StartReading reading = StartReading::Everything);
     // The program closed and started again on the same user data folder, as a new process would find it.
-    StartResult restart();
+    StartResult restart(StartReading reading = StartReading::Everything);
     void resetProcessState();
     QStringList titles() const;
 
@@ -128,12 +129,12 @@ inline void StartupFixture::resetProcessState()
     SubstitutePath::PathToPrefixes = {};
 }
 
-inline StartResult StartupFixture::restart()
+inline StartResult StartupFixture::restart(StartReading reading)
 {
     finish_application();
     started_ = false;
     resetProcessState();
-    return start();
+    return start({QStringLiteral("tarnwick")}, reading);
 }
 
 inline void StartupFixture::tearDown()
@@ -174,17 +175,17 @@ inline void StartupFixture::makeDatabase()
     QVERIFY(db.run("INSERT INTO calibrationheader (gage_id, calibrationdate) VALUES (1, '2024-01-01 00:00:00')", &error));
 }
 
-inline StartResult StartupFixture::start(const QStringList &arguments)
+inline StartResult StartupFixture::start(const QStringList &arguments, StartReading reading)
 {
     started_ = true;
-    return start_application(arguments);
+    return start_application(arguments, reading);
 }
 
-inline StartResult StartupFixture::startLoggedIn()
+inline StartResult StartupFixture::startLoggedIn(StartReading reading)
 {
     writeSettings();
     makeDatabase();
-    const StartResult result = start();
+    const StartResult result = start({QStringLiteral("tarnwick")}, reading);
     [&] {
         QVERIFY(!result.quit);
         QVERIFY(MainForm);
