@@ -7,6 +7,7 @@
 #include "platform/db/OdbcDsn.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <sqlite3.h>
 
@@ -14,8 +15,23 @@ using namespace TarnwickTypes;
 
 namespace {
 
-bool failed(const QString &title, const QString &body)
+ConnectionFailure lastFailure;
+
+// The first line of a driver's message is its cause; the rest (state codes, the connection string) is in the message.
+// The driver manager's and the driver's tags in front ("[unixODBC][driver]") and Qt's note after it are left off.
+QString first_line(const QString &text)
 {
+    static const QRegularExpression tags(QStringLiteral("^(\\[[^\\]]*\\]\\s*)+"));
+    QString line = text.section(QLatin1Char('\n'), 0, 0).trimmed();
+    if (line.isEmpty())
+        line = text.trimmed();
+    static const QRegularExpression qtNote(QStringLiteral("\\s*QODBC\\d*:.*$"));
+    return line.remove(tags).remove(qtNote);
+}
+
+bool failed(const QString &title, const QString &body, const QString &target, const QString &reason)
+{
+    lastFailure = ConnectionFailure{target, reason};
     message_box(title, body, mkInformation);
     pages_enabled = true;
     no_database = true;
@@ -24,7 +40,12 @@ bool failed(const QString &title, const QString &body)
 
 }  // namespace
 
-bool init_database(const QString &accessDatabaseFile, const QString &dsnFile, QString *driverLabel)
+const ConnectionFailure &last_connection_failure()
+{
+    return lastFailure;
+}
+
+bool init_database(const QString &accessDatabaseFile, const QString &dsnFile, QString *driverLabel, bool deferPageData)
 {
     TDataModule1 &dm = *DataModule1;
     for (Dataset *ds : dm.findChildren<Dataset *>())
@@ -32,41 +53,50 @@ bool init_database(const QString &accessDatabaseFile, const QString &dsnFile, QS
     dm.ADOConnection1.close();
     QString label;
     QString error;
+    lastFailure = ConnectionFailure{};
     if (database_type == dtAccess) {
         sql_dialect = sdAccess;
         if (!dm.ADOConnection1.openSqliteFile(accessDatabaseFile, &error)) {
             const bool missing = !QFileInfo::exists(Connection::findFileWithoutCase(accessDatabaseFile));
             return failed(QStringLiteral("Database Not Found"),
-                          missing ? accessDatabaseFile : accessDatabaseFile + QStringLiteral("\r\n") + error);
+                          missing ? accessDatabaseFile : accessDatabaseFile + QStringLiteral("\r\n") + error,
+                          accessDatabaseFile,
+                          missing ? QStringLiteral("the file does not exist") : first_line(error));
         }
         label = QStringLiteral("SQLite ") + QLatin1String(sqlite3_libversion());
     } else if (database_type == dtOdbc) {
         const QString path = resolve_dsn_path(dsnFile);
         if (!QFileInfo(path).isFile())
-            return failed(QStringLiteral("File DSN Not Found"), path);
+            return failed(QStringLiteral("File DSN Not Found"), path, path,
+                          QStringLiteral("the DSN file does not exist"));
         if (!dm.ADOConnection1.openDsnFile(path, &error))
             return failed(QStringLiteral("ODBC Database Not Found"),
                           QStringList{error, dm.ADOConnection1.connectionText(), OdbcDsn::maskedText(path)}
-                              .join(QStringLiteral("\r\n")));
+                              .join(QStringLiteral("\r\n")),
+                          path, first_line(error));
         label = dm.ADOConnection1.driverName();
         sql_dialect = Connection::dialectFromDriver(label, sql_dialect);
     } else {
         // Kind 2 makes no connection; it is reported as a failed one.
-        return failed(QStringLiteral("Cannot connect to database"), QString());
+        return failed(QStringLiteral("Cannot connect to database"), QString(), QString(),
+                      QStringLiteral("no database type is set"));
     }
     if (driverLabel)
         *driverLabel = label;
     // A database that lacks one of the program's tables cannot be used: say which and stay disconnected.
     try {
-        dm.open_all_datasets();
-        dm.MasterTable.first();
+        dm.open_all_datasets(deferPageData);
+        if (dm.MasterTable.isActive())
+            dm.MasterTable.first();
         dm.open_security_tables();
     } catch (const DbError &e) {
         for (Dataset *ds : dm.findChildren<Dataset *>())
             ds->close();
         dm.ADOConnection1.close();
-        return failed(QStringLiteral("Database Not Found"), dm.ADOConnection1.connectionText() + QStringLiteral("\r\n")
-                                                                + e.message());
+        return failed(QStringLiteral("Database Not Found"),
+                      dm.ADOConnection1.connectionText() + QStringLiteral("\r\n") + e.message(),
+                      database_type == dtAccess ? accessDatabaseFile : resolve_dsn_path(dsnFile),
+                      first_line(e.message()));
     }
     return true;
 }

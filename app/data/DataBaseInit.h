@@ -8,7 +8,18 @@
 // Returns false after a failure, which it has reported and marked (`no_database`, `pages_enabled`); the main window
 // then shows page 0. `driverLabel` receives what the settings frame shows as the connection's driver.
 // Binding the views and creating their columns is the main window's part, after this returns true.
-bool init_database(const QString &accessDatabaseFile, const QString &dsnFile, QString *driverLabel = nullptr);
+// With `deferPageData` the datasets of the pages other than Overdue are left for TDataModule1::ensure_loaded.
+bool init_database(const QString &accessDatabaseFile, const QString &dsnFile, QString *driverLabel = nullptr,
+                   bool deferPageData = false);
+
+// What the last failed init_database tried to open (the database file or the DSN file) and why it failed, in one
+// line, for the window to show while it runs without data. Empty while no attempt has failed.
+struct ConnectionFailure
+{
+    QString target;
+    QString reason;
+};
+const ConnectionFailure &last_connection_failure();
 
 // The module that holds init_database. It keeps no state: it exists only so that every unit of the program has its
 // one instance from the end of the start until the process ends, like the forms.

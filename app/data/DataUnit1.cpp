@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
+#include <utility>
+
 using namespace TarnwickTypes;
 
 TDataModule1::TDataModule1(QObject *parent) : QObject(parent)
@@ -229,15 +231,37 @@ void TDataModule1::open_security_tables()
         ds->open();
 }
 
-void TDataModule1::open_all_datasets()
+void TDataModule1::open_all_datasets(bool deferPageData)
 {
     // The gage table behind two grids is read once (on a server too).
     Connection::SharedReads together(ADOConnection1);
-    MasterTable.open();
+    const bool wasDeferred = std::exchange(page_data_deferred_, deferPageData);
+    if (!deferPageData)
+        MasterTable.open();
     build_overdue_query(*this, overdue_odbc, overdue_by_uses);
     for (Dataset *ds : {&GageLogTable, &GageSettingsTable, &TestPointsTable, &CalibrationSettingsTable,
-                        &TestPointResultsTable, &CalibrationHeaderQuery})
+                        &TestPointResultsTable, &CalibrationHeaderQuery}) {
+        if (deferPageData && (ds == &GageLogTable || ds == &TestPointsTable))
+            continue;
         ds->open();
+    }
+    if (wasDeferred && !deferPageData && on_page_data_loaded)   // opened by another way than ensure_loaded
+        on_page_data_loaded();
+}
+
+void TDataModule1::ensure_loaded()
+{
+    if (!page_data_deferred_ || !database_connected())
+        return;
+    page_data_deferred_ = false;
+    {
+        Connection::SharedReads together(ADOConnection1);   // the gage table behind two grids, read once
+        for (Dataset *ds : {&MasterTable, &GageLogTable, &TestPointsTable})
+            ds->open();
+    }
+    MasterTable.first();
+    if (on_page_data_loaded)
+        on_page_data_loaded();
 }
 
 bool TDataModule1::database_connected() const

@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 // The data module: the one connection to the gage database and every dataset and data source of the program.
 // Views own no data; they bind to the data sources here.
 class TDataModule1 : public QObject
@@ -22,7 +24,14 @@ public:
     void DataModuleCreate();
 
     void open_security_tables();
-    void open_all_datasets();
+    // Opens every dataset. With `deferPageData` the gage datasets behind the pages other than Overdue (MasterTable
+    // with its test points, GageLogTable) stay closed until ensure_loaded, so that the Overdue page shows first.
+    void open_all_datasets(bool deferPageData = false);
+    // The one point through which those datasets are read when they were deferred: opens them once, on the first
+    // record, then runs `on_page_data_loaded` (the views bind to them). Does nothing when nothing is deferred.
+    void ensure_loaded();
+    bool page_data_deferred() const { return page_data_deferred_; }
+    std::function<void()> on_page_data_loaded;
     bool database_connected() const;
     // After the connection to the server was lost and opened again: every open dataset reads its rows again and
     // stays on the record it was on (by its key). An edit that was pending is dropped: it was not saved, and the
@@ -60,6 +69,7 @@ private:
     void attachConnection();
     bool connectAccess(const QString &databaseFile);
     bool connectOdbc(const QString &dsnFile);
+    bool page_data_deferred_ = false;
     QString current_user_;
     QString login_title_;
 };

@@ -190,6 +190,7 @@ bool load_report(const QString &name, const QString &missingTitle)
     }
     ReportComponents &rc = report_components();
     TDataModule1 &m = rc.module;
+    m.ensure_loaded();   // the report datasets walk every page's gages
     Dataset *pageDataset = nullptr;
     switch (TarnwickTypes::current_page) {
     case mpOverdue: pageDataset = &m.OverDueTable; break;

@@ -17,7 +17,10 @@ constexpr double MsecsPerDay = 86400000.0;
 
 Dataset *gage_record()
 {
-    return DataModule1 ? DataModule1->MasterDataSource.dataset() : nullptr;
+    if (!DataModule1)
+        return nullptr;
+    DataModule1->ensure_loaded();   // a script may run before the gages the start left for later were read
+    return DataModule1->MasterDataSource.dataset();
 }
 
 // The field a read names; a missing record or field ends the run with the data layer's message.

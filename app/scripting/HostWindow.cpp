@@ -66,6 +66,7 @@ double locaterow()
 {
     if (!DataModule1)
         return False;
+    DataModule1->ensure_loaded();
     const qint64 which = trunc_arg(3, 3);
     const int grid = which == 1 || which == 2 ? int(which) : 0;
     DataSource &source = grid == 1   ? DataModule1->OverdueDataSource

@@ -133,6 +133,7 @@ bool CheckOutCommands::run_on_gages(const QVariantList &keys, TStatusCommand com
 
 bool CheckOutCommands::run_keys(const QVariantList &keys, TStatusCommand command, int status)
 {
+    DataModule1->ensure_loaded();   // the gages and the check-out list it changes, when the start left them for later
     running_ = true;
     struct Done { bool &flag; ~Done() { flag = false; set_busy_cursor(false); } } done{running_};
     const bool logged = command == TStatusCommand::CheckOut || command == TStatusCommand::CheckIn;

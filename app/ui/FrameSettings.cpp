@@ -377,8 +377,12 @@ bool TFrame1::Save_Database_Settings()
     }
 
     // 5.-7.
-    if (s.DatabaseType != database_type_at_start)
+    // Running without a database, the new database settings are taken up at the next start too.
+    if (s.DatabaseType != database_type_at_start || no_database) {
         message_box(QStringLiteral("Database Change"), QStringLiteral(" Need to Restart Program"), mkInformation);
+        if (no_database)
+            form_.set_status_text(1, QStringLiteral("Database settings saved. Restart the program to connect."));
+    }
     if (!theme_matches(form_, ThemeCombobox->currentIndex()))
         apply_theme(form_, ThemeCombobox->currentIndex());
     return save_default_script(ScriptMemo);

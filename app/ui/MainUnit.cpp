@@ -19,6 +19,7 @@
 #include "app/ui/EditGagePage.h"
 #include "app/ui/FrameUnit.h"
 #include "app/ui/GridBinding.h"
+#include "app/ui/GridColumnSetup.h"
 #include "app/ui/GridCommands.h"
 #include "app/ui/MainLayouts.h"
 #include "app/ui/Popups.h"
@@ -40,7 +41,9 @@
 #include <QLabel>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <cstdio>
 
@@ -71,7 +74,7 @@ TMainForm::~TMainForm() = default;
 // ---------------------------------------------------------------------------------------------------------------
 // Creation: the rest of the start, in its fixed order.
 
-TMainForm::StartOutcome TMainForm::FormCreate(const QStringList &arguments)
+TMainForm::StartOutcome TMainForm::FormCreate(const QStringList &arguments, bool overdueFirst)
 {
     namedlock::acquire(QStringLiteral("TarnwickMutex"));   // held for the life of the process; never refuses
     AdvToolBarPager1->setCaption(QStringLiteral("Tarnwick by Orvane Software ver.") + ProductCodes::VersionString);
@@ -90,14 +93,20 @@ TMainForm::StartOutcome TMainForm::FormCreate(const QStringList &arguments)
     // The headless run has nobody to correct the settings in between: when the data module could not connect, the
     // same attempt again would only report the same failure a second time.
     const bool alreadyFailed = headless && no_database;
-    if (!alreadyFailed && init_database(Settings.Database, Settings.DSNFile)) {
+    // The window's start reads only what the Overdue page shows; the other pages' gages follow right after the first
+    // paint, or sooner when something asks for them (TDataModule1::ensure_loaded).
+    DataModule1->on_page_data_loaded = [this] { run_guarded([this] { bind_page_data(); }); };
+    if (!alreadyFailed && init_database(Settings.Database, Settings.DSNFile, nullptr, overdueFirst && !headless)
+        && DataModule1->database_connected()) {
         try {
             bind_grids();
             prepare_after_connection();
-            Frame11->show_connection();
-            setup_displayed_field_grids(*this);
-            if (startup_hooks::setup_grids)
-                startup_hooks::setup_grids();
+            if (DataModule1->page_data_deferred()) {
+                setup_grid_columns(*this, cxOverdueGridDBTableView1);
+                setup_icon_columns(cxOverdueGridDBTableView1);
+            } else {
+                bind_page_data();
+            }
         } catch (const DbError &error) {
             message_box(QStringLiteral("Database Error"), error.message(), mkInformation);
         }
@@ -112,12 +121,49 @@ TMainForm::StartOutcome TMainForm::FormCreate(const QStringList &arguments)
         outcome.exitCode = send_mail_headless();
         return outcome;
     }
+    // Without a database there is nothing to log in to: the window opens without data, so that the database
+    // settings can be pointed elsewhere.
+    if (!DataModule1->database_connected()) {
+        start_without_database();
+        return outcome;
+    }
     if (!login_at_start()) {
         outcome.quit = true;
         return outcome;
     }
     after_login();
     return outcome;
+}
+
+void TMainForm::start_without_database()
+{
+    display_user();
+    if (startup_hooks::load_language)
+        startup_hooks::load_language();
+    pages_enabled = true;
+    go_to_page(mpOverdue);
+    findChild<QWidget *>(QStringLiteral("AdvToolBar21"))->setVisible(false);
+    // The pages can be switched but hold nothing: their commands and editors stay off. The settings view is not a
+    // page; what it offers follows the permissions, applied as denied to nobody logged in.
+    for (int page = mpOverdue; page <= mpCheckIn; ++page) {
+        if (QWidget *commands = AdvToolBarPager1->page(page))
+            commands->setEnabled(false);
+        Notebook1->widget(page)->setEnabled(false);
+    }
+    // The bar names the file and the cause; its tip has the whole path (the messages have said the rest).
+    const ConnectionFailure &failure = last_connection_failure();
+    QString text = QStringLiteral("No database");
+    QString tip = text;
+    if (!failure.target.isEmpty()) {
+        text += QStringLiteral(": ") + QFileInfo(failure.target).fileName();
+        tip += QStringLiteral(": ") + failure.target;
+    }
+    if (!failure.reason.isEmpty()) {
+        text += QStringLiteral(" (") + failure.reason + QStringLiteral(")");
+        tip += QStringLiteral("\n") + failure.reason;
+    }
+    set_status_text(1, text + QStringLiteral(". See Settings - Database."));
+    StatusPanels[0]->setToolTip(tip);
 }
 
 void TMainForm::read_settings_at_start()
@@ -159,11 +205,8 @@ bool TMainForm::odbc_chosen() const
 
 void TMainForm::bind_grids()
 {
-    bind_grid(cxFindGageGridDBTableView1, &DataModule1->MasterDataSource);
     bind_grid(cxOverdueGridDBTableView1, &DataModule1->OverdueDataSource);
     bind_grid(cxCalibrationHistoryGridDBTableView1, &DataModule1->CalibrationHeaderDataSource);
-    bind_grid(cxCheckinGridDBTableView1, &DataModule1->GageLogDataSource);
-    DataModule1->MasterTable.first();
 }
 
 void TMainForm::prepare_after_connection()
@@ -171,7 +214,22 @@ void TMainForm::prepare_after_connection()
     // The calibration history starts on its newest row.
     if (DataModule1->CalibrationHeaderQuery.isActive())
         DataModule1->CalibrationHeaderQuery.first();
-    set_status_text(1, QString::number(DataModule1->GageLogTable.recordCount()) + QStringLiteral(" Gages Checked Out"));
+}
+
+// The views over the gage datasets of the other pages, and what is set up from their fields: the settings frame's
+// field lists, the displayed-field grids, the captions and editors of every grid, the editor rows.
+void TMainForm::bind_page_data()
+{
+    bind_grid(cxFindGageGridDBTableView1, &DataModule1->MasterDataSource);
+    bind_grid(cxCheckinGridDBTableView1, &DataModule1->GageLogDataSource);
+    DataModule1->MasterTable.first();
+    if (!startup_done)   // at start the Overdue page's count follows at once
+        set_status_text(1, QString::number(DataModule1->GageLogTable.recordCount())
+                               + QStringLiteral(" Gages Checked Out"));
+    Frame11->show_connection();
+    setup_displayed_field_grids(*this);
+    if (startup_hooks::setup_grids)
+        startup_hooks::setup_grids();
 }
 
 bool TMainForm::login_at_start()
@@ -236,6 +294,8 @@ void TMainForm::go_to_page(int page)
     if (!pages_enabled || page < mpOverdue || page > mpCheckIn)
         return;
     AdvToolBarPager1->setCurrentIndex(page);   // raises the page change when the ribbon was elsewhere
+    if (page != mpOverdue && DataModule1)
+        DataModule1->ensure_loaded();   // before the page shows: it shows what it always showed
     Notebook1->setCurrentIndex(page);
     if (!DataModule1 || !DataModule1->database_connected())
         return;
@@ -276,6 +336,7 @@ void TMainForm::go_to_page(int page)
 
 void TMainForm::locate_master_from(DataSource *source)
 {
+    DataModule1->ensure_loaded();
     Dataset *dataset = source->dataset();
     if (!dataset || !dataset->isActive() || dataset->isEmpty())
         return;
@@ -319,6 +380,8 @@ void TMainForm::refresh_grid(int page, bool reopen)
 {
     if (!DataModule1 || !DataModule1->database_connected())
         return;
+    if (page != mpOverdue)
+        DataModule1->ensure_loaded();
     DataSource *source = source_of_page(page);
     if (!source || !source->dataset())
         return;
@@ -464,7 +527,8 @@ void TMainForm::CheckinRefreshButtonClick()
 
 void TMainForm::ScanButtonClick()
 {
-    if (ScanForm)
+    DataModule1->ensure_loaded();   // the scan looks gages up in the Find Gage and Check-In datasets
+    if (ScanForm && DataModule1->database_connected())
         ScanForm->show_scan();   // modeless: the window stays usable
 }
 
@@ -482,6 +546,9 @@ void TMainForm::AdvShapeButton1Click()
 void TMainForm::run_guarded(const std::function<void()> &handler)
 {
     try {
+        // A command may act on any page's gages: they are read first when the start left them for later.
+        if (DataModule1)
+            DataModule1->ensure_loaded();
         handler();
     } catch (const DbError &error) {
         message_box(QStringLiteral("Database Error"), error.message(), mkInformation);
@@ -510,8 +577,23 @@ void TMainForm::save_or_discard_gage_edits(const QString &title, const QString &
 // ---------------------------------------------------------------------------------------------------------------
 // Showing and closing.
 
+bool TMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    // The Overdue grid has been painted once: the other pages' gages are read next, before anything else.
+    if (event->type() == QEvent::Paint && watched == cxOverdueGridDBTableView1->treeView()->viewport()) {
+        watched->removeEventFilter(this);
+        QTimer::singleShot(0, this, [] {
+            if (DataModule1)
+                DataModule1->ensure_loaded();
+        });
+    }
+    return MainWindowServices::eventFilter(watched, event);
+}
+
 void TMainForm::showEvent(QShowEvent *event)
 {
+    if (!layout_ready && DataModule1 && DataModule1->page_data_deferred())
+        cxOverdueGridDBTableView1->treeView()->viewport()->installEventFilter(this);
     QMainWindow::showEvent(event);
     if (!layout_ready) {
         if (startup_hooks::load_window_layout)

@@ -29,7 +29,9 @@ public:
         int exitCode = 0;
     };
     // The rest of the start after the data module exists: settings, horizon, connection, then "/sendmail" or the login.
-    StartOutcome FormCreate(const QStringList &arguments);
+    // With `overdueFirst` (the window is shown next) only the Overdue page's data is read here; the other pages'
+    // gages are read after the window's first paint or when something asks for them first.
+    StartOutcome FormCreate(const QStringList &arguments, bool overdueFirst = false);
 
     // --- navigation and refresh (page numbers are TMainPage)
     void go_to_page(int page) override;
@@ -60,6 +62,7 @@ signals:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // Building the window (MainUnitPages.cpp).
@@ -78,8 +81,10 @@ private:
     void read_settings_at_start();
     void bind_grids();
     void prepare_after_connection();
+    void bind_page_data();
     bool login_at_start();
     void after_login();
+    void start_without_database();
     int send_mail_headless();
 
     // Handlers.

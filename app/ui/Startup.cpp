@@ -52,7 +52,7 @@ void prepare_platform(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
 }
 
-StartResult start_application(const QStringList &arguments)
+StartResult start_application(const QStringList &arguments, StartReading reading)
 {
     // Nobody is there to click in the headless run: every message goes to standard error.
     const bool headless = arguments.size() > 1 && is_sendmail(arguments.at(1));
@@ -78,9 +78,13 @@ StartResult start_application(const QStringList &arguments)
     StatusListSource::icon = [](int n) { return n >= 0 && n < 10 ? QIcon(status_list->image(n)) : QIcon(); };
     MainForm = new TMainForm;
     MainWindow = MainForm;
-    const TMainForm::StartOutcome outcome = MainForm->FormCreate(arguments);
+    const TMainForm::StartOutcome outcome = MainForm->FormCreate(arguments, reading == StartReading::OverdueFirst);
 
     SecurityForm = new TSecurityForm(uilSecurityManager1);   // never shown: no parent window
+    // Without a database nobody logs in: every permission is applied as denied, which leaves the database settings
+    // reachable (they stay so while `no_database` is set) and nothing else that needs data.
+    if (!outcome.quit && !DataModule1->database_connected())
+        SecurityForm->uilFormPolicy1.apply();
     MemoForm = new TMemoForm(MainForm);
     BlankMemoForm = new TBlankMemoForm(MainForm);
     SingleImage = new TSingleImage(MainForm);
@@ -132,7 +136,7 @@ void grab_window_when_asked()
 
 int run_application(const QStringList &arguments)
 {
-    const StartResult start = start_application(arguments);
+    const StartResult start = start_application(arguments, StartReading::OverdueFirst);
     int exitCode = start.exitCode;
     if (!start.quit) {
         MainForm->show();

@@ -18,7 +18,10 @@ struct StartResult
 // From the identity and user data folder to the last singleton: DataModule1, MainForm (whose creation reads the
 // settings, connects, and either sends the overdue e-mail or logs the user in), then the other forms. The remaining
 // forms are created in every case.
-StartResult start_application(const QStringList &arguments);
+// How much the start reads: everything, or (the window's start, which shows the main window next) only what the
+// Overdue page shows, the other pages' gages after the window's first paint or when first asked for.
+enum class StartReading { Everything, OverdueFirst };
+StartResult start_application(const QStringList &arguments, StartReading reading = StartReading::Everything);
 
 // Destroys the singletons in reverse order (after the message loop, or after a start that ended).
 void finish_application();

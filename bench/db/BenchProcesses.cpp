@@ -102,7 +102,7 @@ int childStart(int argc, char **argv)
         password->clear();
         return true;
     });
-    const StartResult start = start_application({QStringLiteral("tarnwick")});
+    const StartResult start = start_application({QStringLiteral("tarnwick")}, StartReading::OverdueFirst);
     if (start.quit)
         qFatal("the start ended");
     MainForm->show();

@@ -59,8 +59,12 @@ protected:
     QString folder() const { return dir_->path() + QStringLiteral("/Orvane/Tarnwick/"); }
     void writeSettings(const QString &extra = {});
     void makeDatabase();
-    StartResult start(const QStringList &arguments = {QStringLiteral("tarnwick")});
-    StartResult startLoggedIn();
+    StartResult start(const QStringList &arguments = {QStringLiteral("tarnwick")},
+                      StartReading reading = StartReading::Everything);
+    StartResult startLoggedIn(StartReading reading = StartReading::Everything);
+    // The program closed and started again on the same user data folder, as a new process would find it.
+    StartResult restart(StartReading reading = StartReading::Everything);
+    void resetProcessState();
     QStringList titles() const;
 
     std::unique_ptr<QTemporaryDir> dir_;
@@ -79,24 +83,7 @@ inline void StartupFixture::setUp()
     QVERIFY(QDir().mkpath(folder()));
     qputenv("TARNWICK_COMMON_DOCUMENTS", dir_->path().toLocal8Bit());
 
-    // Every process starts with these values; each test is one start.
-    gage_edited = false;
-    auto_save = false;
-    no_database = false;
-    database_type = dtAccess;
-    posting_blocked = false;
-    pages_enabled = false;
-    startup_done = false;
-    layout_ready = false;
-    current_page = new_page = previous_page = mpOverdue;
-    sql_dialect = sdAccess;
-    overdue_horizon = QDate();
-    serial_prefix.clear();
-    use_pictures = false;
-    mail_log_enabled = false;
-    SubstitutePath::SubstitutePathsOn = false;
-    SubstitutePath::PathFromPrefixes = {};
-    SubstitutePath::PathToPrefixes = {};
+    resetProcessState();
 
     questions_.clear();
     messageAnswer_ = 1;
@@ -118,6 +105,36 @@ inline void StartupFixture::setUp()
         password->clear();
         return !loginCancels_;
     });
+}
+
+// Every process starts with these values; each test is one start, or a program closed and started again.
+inline void StartupFixture::resetProcessState()
+{
+    gage_edited = false;
+    auto_save = false;
+    no_database = false;
+    database_type = dtAccess;
+    posting_blocked = false;
+    pages_enabled = false;
+    startup_done = false;
+    layout_ready = false;
+    current_page = new_page = previous_page = mpOverdue;
+    sql_dialect = sdAccess;
+    overdue_horizon = QDate();
+    serial_prefix.clear();
+    use_pictures = false;
+    mail_log_enabled = false;
+    SubstitutePath::SubstitutePathsOn = false;
+    SubstitutePath::PathFromPrefixes = {};
+    SubstitutePath::PathToPrefixes = {};
+}
+
+inline StartResult StartupFixture::restart(StartReading reading)
+{
+    finish_application();
+    started_ = false;
+    resetProcessState();
+    return start({QStringLiteral("tarnwick")}, reading);
 }
 
 inline void StartupFixture::tearDown()
@@ -158,17 +175,17 @@ inline void StartupFixture::makeDatabase()
     QVERIFY(db.run("INSERT INTO calibrationheader (gage_id, calibrationdate) VALUES (1, '2024-01-01 00:00:00')", &error));
 }
 
-inline StartResult StartupFixture::start(const QStringList &arguments)
+inline StartResult StartupFixture::start(const QStringList &arguments, StartReading reading)
 {
     started_ = true;
-    return start_application(arguments);
+    return start_application(arguments, reading);
 }
 
-inline StartResult StartupFixture::startLoggedIn()
+inline StartResult StartupFixture::startLoggedIn(StartReading reading)
 {
     writeSettings();
     makeDatabase();
-    const StartResult result = start();
+    const StartResult result = start({QStringLiteral("tarnwick")}, reading);
     [&] {
         QVERIFY(!result.quit);
         QVERIFY(MainForm);

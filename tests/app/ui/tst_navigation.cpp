@@ -35,6 +35,11 @@ private slots:
     void editGageCommandChecksThePermission();
     void editGridShowsTheGridsStateFromTheStart_data();
     void editGridShowsTheGridsStateFromTheStart();
+    void overdueFirstShowsEachPageAsBefore_data();
+    void overdueFirstShowsEachPageAsBefore();
+    void overdueFirstReadsTheRestAfterFirstPaint();
+    void overdueFirstCommandsGetTheGages_data();
+    void overdueFirstCommandsGetTheGages();
 };
 
 void NavigationTest::navigation_data()
@@ -457,6 +462,117 @@ void NavigationTest::editGridShowsTheGridsStateFromTheStart()
         QVERIFY(!button->isChecked());
         QVERIFY(!item->isChecked());
     }
+}
+
+namespace {
+
+// What a page shows: its grid's serial numbers in row order, the focused row, the status bar, and the gage the
+// page's commands act on.
+QStringList page_shows(int page)
+{
+    QStringList shown;
+    GridView *views[] = {MainForm->cxOverdueGridDBTableView1, MainForm->cxFindGageGridDBTableView1, nullptr,
+                         MainForm->cxCalibrationHistoryGridDBTableView1, MainForm->cxCheckinGridDBTableView1};
+    if (GridView *view = views[page]) {
+        const QAbstractItemModel *model = view->model();
+        const int serial = view->columnOfField(QStringLiteral("gagesn"));
+        const int key = view->columnOfField(view == MainForm->cxCalibrationHistoryGridDBTableView1
+                                                ? QStringLiteral("calibration_id") : QStringLiteral("gage_id"));
+        for (int row = 0; model && row < model->rowCount(); ++row)
+            shown << model->index(row, serial >= 0 ? serial : key).data().toString();
+        shown << QStringLiteral("columns %1").arg(view->columnCount())
+              << QStringLiteral("focused %1").arg(view->focusedSourceRow());
+    }
+    shown << MainForm->status_text(1);
+    if (page == mpOverdue)
+        return shown;
+    Dataset &master = DataModule1->MasterTable;
+    shown << (master.isActive() && !master.isEmpty() ? master.fieldByName(QStringLiteral("gagesn")).asString()
+                                                     : QStringLiteral("no gage"));
+    if (page == mpEditGage)
+        shown << MainForm->EditGageNav->text();
+    return shown;
+}
+
+}  // namespace
+
+// The window's start reads only the Overdue page's gages; every page shows, when first shown, what it showed when
+// everything was read at start.
+void NavigationTest::overdueFirstShowsEachPageAsBefore_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::newRow("Overdue") << int(mpOverdue);
+    QTest::newRow("Find Gage") << int(mpFindGage);
+    QTest::newRow("Edit Gage") << int(mpEditGage);
+    QTest::newRow("Calibration") << int(mpCalibration);
+    QTest::newRow("Check-In") << int(mpCheckIn);
+}
+
+void NavigationTest::overdueFirstShowsEachPageAsBefore()
+{
+    QFETCH(int, page);
+    startLoggedIn();
+    MainForm->AdvToolBarPager1->setCurrentIndex(page);
+    const QStringList before = page_shows(page);
+    QVERIFY2(!before.contains(QStringLiteral("no gage")) && !before.contains(QString()),
+             qPrintable(before.join(QLatin1Char('|'))));
+
+    QVERIFY(!restart(StartReading::OverdueFirst).quit);
+    QVERIFY(DataModule1->OverDueTable.isActive());
+    QVERIFY(!DataModule1->MasterTable.isActive());   // not read yet
+    QVERIFY(!DataModule1->GageLogTable.isActive());
+    MainForm->AdvToolBarPager1->setCurrentIndex(page);
+    QCOMPARE(page_shows(page), before);
+    QCOMPARE(DataModule1->MasterTable.isActive(), page != mpOverdue);
+}
+
+void NavigationTest::overdueFirstReadsTheRestAfterFirstPaint()
+{
+    startLoggedIn(StartReading::OverdueFirst);
+    QVERIFY(!DataModule1->MasterTable.isActive());
+    const QStringList overdue = page_shows(mpOverdue);
+    MainForm->show();
+    QVERIFY(QTest::qWaitForWindowExposed(MainForm));
+    QTRY_VERIFY(DataModule1->MasterTable.isActive());
+    QVERIFY(DataModule1->GageLogTable.isActive());
+    QVERIFY(DataModule1->TestPointsTable.isActive());
+    QCOMPARE(MainForm->cxFindGageGridDBTableView1->model()->rowCount(), 5);
+    QCOMPARE(MainForm->cxCheckinGridDBTableView1->model()->rowCount(), 2);
+    QCOMPARE(MainForm->Notebook1->currentIndex(), int(mpOverdue));
+    QCOMPARE(page_shows(mpOverdue), overdue);   // the page in sight is left as it was
+}
+
+// Commands reachable from the Overdue page before the rest is read get the gages they act on.
+void NavigationTest::overdueFirstCommandsGetTheGages_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("Edit Gage of the Overdue row") << "edit";
+    QTest::newRow("Ctrl+F scan") << "scan";
+    QTest::newRow("popup Check Out") << "checkout";
+}
+
+void NavigationTest::overdueFirstCommandsGetTheGages()
+{
+    QFETCH(QString, command);
+    startLoggedIn(StartReading::OverdueFirst);
+    QVERIFY(!DataModule1->MasterTable.isActive());
+    // A-2 (checked out already) for the page change, A-1 to be checked out.
+    MainForm->cxOverdueGridDBTableView1->setFocusedSourceRow(command == QLatin1String("checkout") ? 0 : 1);
+    if (command == QLatin1String("edit")) {
+        MainForm->findChild<QToolButton *>(QStringLiteral("EditOverdueButton"))->click();
+        QCOMPARE(current_page, int(mpEditGage));
+        QCOMPARE(DataModule1->MasterTable.fieldByName(QStringLiteral("gagesn")).asString(), QStringLiteral("A-2"));
+    } else if (command == QLatin1String("scan")) {
+        MainForm->FormKeyDown(Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(ScanForm->isVisible());
+    } else {
+        QAction *action = MainForm->findChild<QAction *>(QStringLiteral("OverdueCheckOutPopup"));
+        QVERIFY(action);
+        action->trigger();
+    }
+    QVERIFY(DataModule1->MasterTable.isActive());
+    QCOMPARE(MainForm->cxFindGageGridDBTableView1->model()->rowCount(), 5);
+    QCOMPARE(MainForm->cxCheckinGridDBTableView1->model()->rowCount(), command == QLatin1String("checkout") ? 3 : 2);
 }
 
 QTEST_MAIN(NavigationTest)

@@ -5,6 +5,13 @@
 #include "tests/support/TestFiles.h"
 #include "tests/support/UnreadableFile.h"
 
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 class StartupTest : public QObject, protected StartupFixture
 {
     Q_OBJECT
@@ -28,24 +35,28 @@ private slots:
     void otherDatabaseKeyKept_data();
     void otherDatabaseKeyKept();
     void settingsReachSharedVariables();
-    void failedReinitialisationStillLogsIn();
+    void failedReinitialisationOpensWithoutData();
     void styleOutsideThemesKeepsDesignLook_data();
     void styleOutsideThemesKeepsDesignLook();
     void closingPostsPendingEdits();
     void closingWithFailedPostMayStay();
     void usesOptionWithoutFields();
     void readOnlyDatabaseLogsIn();
+    void noDatabaseOpensForItsSettings_data();
+    void noDatabaseOpensForItsSettings();
+    void savedDatabaseSettingsConnectAtNextStart_data();
+    void savedDatabaseSettingsConnectAtNextStart();
 };
 
 void StartupTest::noSettingsNoDatabase()
 {
-    loginCancels_ = true;
     const StartResult result = start();
-    // One from the data module's creation, one from the re-initialisation; then the login is still offered.
+    // One from the data module's creation, one from the re-initialisation; with nothing to log in to, the window
+    // opens without data.
     QCOMPARE(titles(), QStringList({"Database Not Found", "Database Not Found"}));
     QVERIFY(questions_.at(0).body.contains(folder() + QStringLiteral("gages.mdb"), Qt::CaseInsensitive));
-    QCOMPARE(loginCalls_, 1);
-    QVERIFY(result.quit);
+    QCOMPARE(loginCalls_, 0);
+    QVERIFY(!result.quit);
     QVERIFY(no_database);
     QVERIFY(pages_enabled);
     // Created in every case.
@@ -102,7 +113,8 @@ void StartupTest::unreadableFileIsNamed()
         result = start(headless ? QStringList{QStringLiteral("tarnwick"), QStringLiteral("/sendmail")}
                                 : QStringList{QStringLiteral("tarnwick")});
     }
-    QVERIFY(result.quit);
+    // Without its database the window opens for the settings instead of asking for a login.
+    QCOMPARE(result.quit, headless || file == QLatin1String("Tarnwick.ini"));
     QCOMPARE(this->titles(), titles);
     QVERIFY2(questions_.at(0).body.contains(path) && questions_.at(0).body.contains(QStringLiteral("cannot be read")),
              qPrintable(questions_.at(0).body));
@@ -345,7 +357,7 @@ void StartupTest::styleOutsideThemesKeepsDesignLook()
     QCOMPARE(MainForm->statusBar()->autoFillBackground(), gridTheme >= 0);
 }
 
-void StartupTest::failedReinitialisationStillLogsIn()
+void StartupTest::failedReinitialisationOpensWithoutData()
 {
     // The data module connects, but the re-initialisation cannot open the datasets: a table is missing.
     writeSettings();
@@ -354,16 +366,19 @@ void StartupTest::failedReinitialisationStillLogsIn()
     QVERIFY(connection.openSqliteFile(folder() + QStringLiteral("gages.mdb")));
     connection.exec(QStringLiteral("DROP TABLE calibrationheader"));
     connection.close();
-    loginCancels_ = true;
     const StartResult result = start();
     QCOMPARE(titles(), QStringList({"Database Not Found"}));
     QVERIFY(questions_.at(0).body.contains(QStringLiteral("calibrationheader")));
-    QCOMPARE(loginCalls_, 1);
-    QVERIFY(result.quit);
+    QCOMPARE(loginCalls_, 0);
+    QVERIFY(!result.quit);
+    QVERIFY(!DataModule1->database_connected());
+    QVERIFY2(MainForm->status_text(1).contains(QStringLiteral("calibrationheader")),
+             qPrintable(MainForm->status_text(1)));
     QCOMPARE(MainForm->Notebook1->currentIndex(), int(mpOverdue));
     MainForm->go_to_page(mpFindGage);   // page switching works, pages show empty
     QCOMPARE(MainForm->Notebook1->currentIndex(), int(mpFindGage));
-    QCOMPARE(MainForm->status_text(1), QString());
+    const QAbstractItemModel *rows = MainForm->cxFindGageGridDBTableView1->model();
+    QVERIFY(!rows || rows->rowCount() == 0);
 }
 
 void StartupTest::closingPostsPendingEdits()
@@ -452,6 +467,157 @@ void StartupTest::readOnlyDatabaseLogsIn()
     QVERIFY(DataModule1->ADOConnection1.connectionText().endsWith(QStringLiteral("gages.mdb"), Qt::CaseInsensitive));
     QVERIFY(master.isEditing());   // nothing lost: the edit stays until the user lets it go
     master.cancel();
+}
+
+namespace {
+
+// A port on 127.0.0.1 that nothing listens on: taken from the system, then let go.
+int closed_port()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
+        && ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    if (fd >= 0)
+        ::close(fd);
+    return port;
+}
+
+}  // namespace
+
+// A desktop whose database cannot be opened: nothing to log in to, so the window opens without data, says why
+// (the messages and the status bar name the database and the cause) and leaves only the database settings
+// reachable. The DSN's password is shown nowhere.
+void StartupTest::noDatabaseOpensForItsSettings_data()
+{
+    QTest::addColumn<bool>("server");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("database file missing") << false << QStringList{"Database Not Found", "Database Not Found"}
+                                           << "gages.mdb" << "the file does not exist";
+    // The data module's report of an ODBC failure is a plain message; the re-initialisation's has its title.
+    QTest::newRow("server down") << true << QStringList{"", "ODBC Database Not Found"} << "down.dsn" << "";
+}
+
+void StartupTest::noDatabaseOpensForItsSettings()
+{
+    QFETCH(bool, server);
+    QFETCH(QStringList, titles);
+    QFETCH(QString, target);
+    QFETCH(QString, cause);
+    if (server) {
+        const int port = closed_port();
+        QVERIFY(port > 0);
+        testfiles::writeFile(folder() + QStringLiteral("down.dsn"),
+                         QStringLiteral("[ODBC]\r\nDRIVER=MariaDB Unicode\r\nSERVER=127.0.0.1\r\nPORT=%1\r\n"
+                                        "DATABASE=gages\r\nUID=gage\r\nPWD=hunter2\r\n")
+                             .arg(port)
+                             .toUtf8());
+        testfiles::writeFile(folder() + QStringLiteral("Tarnwick.ini"),
+                             "[Tarnwick]\r\nDatabaseType=1\r\nDSNFile=down.dsn\r\nOverDueTime=1\r\n");
+    } else {
+        writeSettings();
+    }
+    const StartResult result = start();
+    QVERIFY(!result.quit);
+    QCOMPARE(loginCalls_, 0);
+    QVERIFY(no_database);
+    QVERIFY(!DataModule1->database_connected());
+    QCOMPARE(this->titles(), titles);
+    for (const seam::Question &question : std::as_const(questions_)) {
+        QVERIFY2(question.body.contains(folder() + target, Qt::CaseInsensitive), qPrintable(question.body));
+        QVERIFY(!question.body.contains(QStringLiteral("hunter2")));
+    }
+    if (server)   // the driver's cause: the server cannot be reached
+        QVERIFY2(questions_.at(1).body.contains(QStringLiteral("127.0.0.1")), qPrintable(questions_.at(1).body));
+
+    // The window says it runs without a database, which one and why, and where to change it.
+    const QString status = MainForm->status_text(1);
+    QVERIFY2(status.startsWith(QStringLiteral("No database: ") + target, Qt::CaseInsensitive), qPrintable(status));
+    const QString tip = MainForm->statusBar()->findChild<QLabel *>(QStringLiteral("StatusPanel1"))->toolTip();
+    QVERIFY2(tip.contains(folder() + target, Qt::CaseInsensitive), qPrintable(tip));
+    QVERIFY(!tip.contains(QStringLiteral("hunter2")));
+    QVERIFY2(status.contains(server ? QStringLiteral("127.0.0.1") : cause), qPrintable(status));
+    QVERIFY2(!status.contains(QLatin1Char('[')), qPrintable(status));   // the drivers' tags left off
+    QVERIFY2(status.contains(QStringLiteral("Settings - Database")), qPrintable(status));
+    QVERIFY(!status.contains(QStringLiteral("hunter2")));
+
+    // The database settings are reachable, and nothing else that needs data.
+    TFrame1 *frame = MainForm->Frame11;
+    QVERIFY(!frame->SettingsDatabase->isHidden());
+    QVERIFY(frame->SettingsDatabaseSaveButton->isEnabled());
+    for (QToolButton *item : {frame->SettingsCalibration, frame->SettingsReports, frame->SettingsTables,
+                              frame->SettingsStatus, frame->SettingsOther})
+        QVERIFY2(item->isHidden(), qPrintable(item->objectName()));
+    QCOMPARE(MainForm->Notebook1->currentIndex(), int(mpOverdue));
+    for (const char *name : {"RefreshOverdueButton", "CheckOutButton", "CheckinButton", "EditGageButton"}) {
+        QToolButton *button = MainForm->findChild<QToolButton *>(QLatin1String(name));
+        QVERIFY2(button && !button->isEnabled(), name);
+    }
+    MainForm->go_to_page(mpFindGage);   // the pages switch, and hold nothing
+    QCOMPARE(MainForm->Notebook1->currentIndex(), int(mpFindGage));
+    QVERIFY(!MainForm->Notebook1->currentWidget()->isEnabled());
+    const QAbstractItemModel *rows = MainForm->cxFindGageGridDBTableView1->model();
+    QVERIFY(!rows || rows->rowCount() == 0);
+    QVERIFY(MainForm->status_text(1).startsWith(QStringLiteral("No database")));
+}
+
+// Pointed at a good database, the saved settings are taken up at the next start (the failed connection is not
+// tried again in the running program), and the user is told so.
+void StartupTest::savedDatabaseSettingsConnectAtNextStart_data()
+{
+    QTest::addColumn<bool>("server");
+    QTest::newRow("from a missing file") << false;
+    QTest::newRow("from a server that is down") << true;
+}
+
+void StartupTest::savedDatabaseSettingsConnectAtNextStart()
+{
+    QFETCH(bool, server);
+    if (server) {
+        testfiles::writeFile(folder() + QStringLiteral("down.dsn"),
+                         QStringLiteral("[ODBC]\r\nDRIVER=MariaDB Unicode\r\nSERVER=127.0.0.1\r\nPORT=%1\r\n"
+                                        "DATABASE=gages\r\nUID=gage\r\nPWD=hunter2\r\n")
+                             .arg(closed_port())
+                             .toUtf8());
+        testfiles::writeFile(folder() + QStringLiteral("Tarnwick.ini"),
+                             "[Tarnwick]\r\nDatabaseType=1\r\nDSNFile=down.dsn\r\nOverDueTime=1\r\n");
+    } else {
+        testfiles::writeFile(folder() + QStringLiteral("Tarnwick.ini"),
+                             "[Tarnwick]\r\nDatabase=shop.mdb\r\nDatabaseType=0\r\nOverDueTime=1\r\n");
+    }
+    QVERIFY(!start().quit);
+    QVERIFY(!DataModule1->database_connected());
+    QCOMPARE(database_type, server ? int(dtOdbc) : int(dtAccess));
+    makeDatabase();   // the good database: gages.mdb in the user data folder
+
+    TFrame1 *frame = MainForm->Frame11;
+    frame->AccessRadio->setChecked(true);
+    frame->AccessDatabaseFile->setText(folder() + QStringLiteral("gages.mdb"));
+    questions_.clear();
+    frame->SettingsDatabaseSaveButton->click();
+    QCOMPARE(titles(), QStringList{"Database Change"});
+    QCOMPARE(questions_.at(0).body, QStringLiteral(" Need to Restart Program"));
+    QVERIFY2(MainForm->status_text(1).contains(QStringLiteral("Restart")), qPrintable(MainForm->status_text(1)));
+    QVERIFY(!DataModule1->database_connected());   // nothing is reconnected in this run
+    QCOMPARE(loginCalls_, 0);
+
+    questions_.clear();
+    const StartResult result = restart();
+    QVERIFY(!result.quit);
+    QCOMPARE(questions_.size(), 0);
+    QCOMPARE(loginCalls_, 1);
+    QVERIFY(!no_database);
+    QVERIFY(DataModule1->database_connected());
+    QCOMPARE(MainForm->status_text(1), QStringLiteral("2 Overdue Gages"));
+    QCOMPARE(MainForm->cxOverdueGridDBTableView1->model()->rowCount(), 2);
+    QVERIFY(!MainForm->Frame11->SettingsOther->isHidden());   // the logged-in user's settings again
 }
 
 QTEST_MAIN(StartupTest)
