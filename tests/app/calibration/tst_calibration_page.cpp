@@ -10,6 +10,7 @@
 #include "app/ui/Startup.h"
 #include "app/ui/StartupHooks.h"
 #include "app/ui/TestPointGridUnit.h"
+#include "platform/db/Connection.h"
 #include "platform/db/Field.h"
 #include "platform/grid/GridView.h"
 #include "platform/grid/InspectorBar.h"
@@ -24,8 +25,11 @@
 #include <QDir>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QSqlRecord>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -49,7 +53,7 @@ INSERT INTO calibrationcolumns ("order", fieldname, heading, listitems) VALUES
   (1, 'calibrationdate', 'Calibration Date', NULL),
   (2, 'Technician', 'Technician', NULL),
   (3, 'Passed', 'Passed', NULL),
-  (4, 'Remarks', 'Remarks', NULL),
+  (4, 'Remarks', 'Notes', NULL),
   (5, 'Standard', 'Standard', 'Block A' || char(13) || char(10) || 'Block B'),
   (6, 'Missing', 'Not There', NULL),
   (7, 'CertHyperlink', 'Certificate', NULL);
@@ -87,6 +91,12 @@ private slots:
     void recalibrateFromOverdue();
     void hostRunsTheGageScript();
     void hostDefaultScriptDoesNotCompile();
+    void hiddenFocusButton();
+    void rightClickNamesNoField();
+    void testPointKeyColumnOutOfSight();
+    void unknownDatatypeNamesTheColumn();
+    void readyMadeCaptions_data();
+    void readyMadeCaptions();
     void screenshot();
 
 private:
@@ -321,6 +331,13 @@ void CalibrationPageTest::saveRoad()
     QCOMPARE(page()->GageDueDateLabel->text(), Field::displayText(Field::DateTime, QDateTime(due, QTime(0, 0))));
     QCOMPARE(page()->CalibrationInspectorBar->text(1), QString());
     QVERIFY(!calibration_edited);
+    // The status bar says so; the results went with the editor's values, so nothing typed is left on screen and a
+    // second Save finds nothing entered.
+    QCOMPARE(MainForm->status_text(1), QStringLiteral("Calibration Saved: CAL-1"));
+    for (int row = 0; row < page()->CalibrationTestPointGrid->rowCount(); ++row)
+        QCOMPARE(page()->CalibrationTestPointGrid->item(row, 1)->text(), QString());
+    clickSave();
+    QCOMPARE(titles(), QStringList{"No data entered"});
 }
 
 void CalibrationPageTest::saveVariants_data()
@@ -600,7 +617,7 @@ void CalibrationPageTest::memoAndFileItems()
     bar->setText(remarks, QStringLiteral("worn anvil"));
     QTest::mouseClick(bar->editor(remarks)->findChild<QToolButton *>(), Qt::LeftButton);
     QCOMPARE(questions_.size(), 1);
-    QCOMPARE(questions_.at(0).title, QStringLiteral("Memo Remarks"));
+    QCOMPARE(questions_.at(0).title, QStringLiteral("Memo Notes"));   // the heading, where the field has one
     QCOMPARE(bar->text(remarks), QStringLiteral("worn anvil\nchecked"));
 
     QList<bool> asked;
@@ -687,7 +704,7 @@ void CalibrationPageTest::hostDefaultScriptDoesNotCompile()
     });
     QCOMPARE(error->body, QStringLiteral("Line 2"));
     QVERIFY(recompile_default_script);
-    for (const QString technician : {QStringLiteral("Kim"), QStringLiteral("Lee")}) {
+    for (const QString &technician : {QStringLiteral("Kim"), QStringLiteral("Lee")}) {
         questions_.clear();
         type(QStringLiteral("Technician"), technician);
         clickSave();
@@ -698,6 +715,100 @@ void CalibrationPageTest::hostDefaultScriptDoesNotCompile()
         QVERIFY(CalibrationScript::PrintBuffer->isEmpty());
     }
     CalibrationScript::free_script_engine();
+}
+
+// The buttons that take the focus from an open editor are never seen, yet still take it.
+void CalibrationPageTest::hiddenFocusButton()
+{
+    startOn(1);
+    InspectorBar *bar = page()->CalibrationInspectorBar;
+    QLineEdit *edit = qobject_cast<QLineEdit *>(bar->editor(bar->rowOfField(QStringLiteral("Technician"))));
+    QVERIFY(edit);
+    QApplication::setActiveWindow(MainForm);
+    edit->setFocus();
+    QCOMPARE(QApplication::focusWidget(), edit);
+    QPushButton *focus = page()->FocusCalibrationButton;
+    QVERIFY(focus->geometry().isEmpty());
+    page()->clear_calibration_inspector();
+    QCOMPARE(QApplication::focusWidget(), focus);
+    MainForm->AdvToolBarPager1->setCurrentIndex(mpEditGage);
+    auto *editGageFocus = MainForm->findChild<QPushButton *>(QStringLiteral("FocusButton"));
+    QVERIFY(editGageFocus);
+    QVERIFY(editGageFocus->geometry().isEmpty());
+    editGageFocus->setFocus();
+    QCOMPARE(QApplication::focusWidget(), editGageFocus);
+}
+
+void CalibrationPageTest::rightClickNamesNoField()
+{
+    startOn(1);
+    current_field_name = QStringLiteral("Technician");
+    InspectorBar *bar = page()->CalibrationInspectorBar;
+    QTest::mouseClick(bar->captionLabel(bar->rowOfField(QStringLiteral("CertHyperlink"))), Qt::RightButton);
+    QCOMPARE(current_field_name, QString());
+    QVERIFY(!QApplication::activePopupWidget());
+}
+
+// The key column of the results is one pixel wide and cannot be widened; name and result share the width.
+void CalibrationPageTest::testPointKeyColumnOutOfSight()
+{
+    startOn(1);
+    QTableWidget *grid = page()->CalibrationTestPointGrid;
+    QCOMPARE(grid->columnWidth(2), 1);
+    QCOMPARE(grid->horizontalHeader()->sectionResizeMode(2), QHeaderView::Fixed);
+    QVERIFY(grid->columnWidth(0) > 101);
+    QCOMPARE(grid->columnWidth(0), grid->columnWidth(1));
+    QVERIFY(grid->columnWidth(0) + grid->columnWidth(1) + 1 <= grid->viewport()->width());
+    QCOMPARE(grid->item(0, 2)->text().toInt() > 0, true);   // the key is still there for the save
+}
+
+// A field of a type the program does not know is named by its grid column and field.
+void CalibrationPageTest::unknownDatatypeNamesTheColumn()
+{
+    fixture::Database db;
+    QString error;
+    QVERIFY(db.open(folder() + QStringLiteral("gages.mdb"), &error));
+    QVERIFY2(db.run("ALTER TABLE calibrationheader ADD Shape GEOMETRY;", &error), qPrintable(error));
+    started_ = true;
+    QVERIFY(!start_application({QStringLiteral("tarnwick")}).quit);
+    const auto unknown = std::find_if(questions_.cbegin(), questions_.cend(), [](const seam::Question &q) {
+        return q.title == QLatin1String("Unknown datatype");
+    });
+    QVERIFY(unknown != questions_.cend());
+    QCOMPARE(unknown->body, QStringLiteral("cxCalibrationHistoryGridDBTableView1Shape:Shape"));
+}
+
+// The ready-made database captions every field its grids show for people: each column of the gage and calibration
+// tables has a settings row whose heading is not the field name as the table spells it, nor holds an underscore.
+void CalibrationPageTest::readyMadeCaptions_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("settings");
+    QTest::newRow("gages") << "gagemaster" << "gagecolumns";
+    QTest::newRow("calibrations") << "calibrationheader" << "calibrationcolumns";
+}
+
+void CalibrationPageTest::readyMadeCaptions()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, settings);
+    const QString path = dir_->path() + QStringLiteral("/ready-made.mdb");
+    {
+        fixture::Database db;
+        QString error;
+        QVERIFY2(db.create(path, &error), qPrintable(error));
+    }
+    Connection c;
+    QString error;
+    QVERIFY2(c.openSqliteFile(path, &error), qPrintable(error));
+    const QSqlRecord columns = c.columns(table);
+    QVERIFY(columns.count() > 3);
+    for (int i = 0; i < columns.count(); ++i) {
+        const QString heading = c.scalar(QStringLiteral("SELECT heading FROM %1 WHERE fieldname = ?").arg(settings),
+                                         {columns.fieldName(i)}).toString();
+        QVERIFY2(!heading.isEmpty(), qPrintable(columns.fieldName(i)));
+        QVERIFY2(heading != columns.fieldName(i) && !heading.contains(QLatin1Char('_')), qPrintable(heading));
+    }
 }
 
 void CalibrationPageTest::screenshot()
@@ -716,6 +827,7 @@ void CalibrationPageTest::screenshot()
     QCOMPARE(page()->GageLocationLabel->text(), QStringLiteral("Bench 3"));
     QCOMPARE(page()->GageFrequencyLabel->text(), QStringLiteral("12"));
     QCOMPARE(page()->MonthLabel->text(), QStringLiteral("--"));   // overdue: no year colour
+    QVERIFY(page()->MonthLabel->font().bold());
     QVERIFY(page()->LabelShape->isVisible());
     QVERIFY(page()->CalibrationInspectorBar->isVisible());
     QCOMPARE(page()->CalibrationInspectorBar->captionLabel(1)->text(), QStringLiteral("Technician"));

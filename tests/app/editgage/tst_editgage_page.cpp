@@ -34,6 +34,8 @@ const QStringList kGages{
     "INSERT INTO gagemaster (gagesn, suffix, GageType) VALUES ('C-1', '0X', 'Gauge')",
     "INSERT INTO testpoints (gage_id, test_point) VALUES (1, 'ten')",
     "INSERT INTO testpoints (gage_id, test_point) VALUES (1, 'twenty')",
+    // The first eleven rows of the ready-made settings, then the test's own.
+    "DELETE FROM gagecolumns WHERE \"order\" > 11",
     "UPDATE gagecolumns SET ListItems = 'Shop' || char(13) || char(10) || 'Lab' WHERE fieldname = 'GageLocation'",
     "INSERT INTO gagecolumns (\"order\", fieldname, heading, ListItems) VALUES (12, 'calscriptmemo', 'Script memo', 'x')",
     "INSERT INTO gagecolumns (\"order\", fieldname, heading) VALUES (13, 'nosuchfield', 'Gone')"};
