@@ -1,5 +1,6 @@
 #include "platform/db/Dataset.h"
 
+#include "platform/db/CatalogBooleans.h"
 #include "platform/db/CompactRow.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSource.h"
@@ -157,6 +158,8 @@ void Dataset::loadRows()
                 c.size = column.length;
             d->columns.append(c);
         }
+        if (!cursor->isDirect())
+            markCatalogBooleans(sql);
         readRows(*cursor);
     }
     for (int i = 0; i < d->columns.size(); ++i)
@@ -179,6 +182,27 @@ void Dataset::loadRows()
         const qint64 k = key >= 0 ? row.values.value(key).toLongLong(&whole) : 0;
         row.id = whole && k >= 0 && k < firstOwnId ? k : d->nextOwnId++;
     }
+}
+
+// Booleans the driver hands out as numbers, told apart by the declared types of the tables read.
+void Dataset::markCatalogBooleans(const QString &sql)
+{
+    QStringList tables;
+    if (!d->writeTable().isEmpty())
+        tables << d->writeTable();
+    if (d->kind == Kind::Query)
+        for (const QString &table : CatalogBooleans::tables_of(sql))
+            if (!tables.contains(table, Qt::CaseInsensitive))
+                tables << table;
+    QSet<QString> read;
+    for (const Column &c : std::as_const(d->columns))
+        read.insert(c.name.toUpper());
+    QSet<QString> booleans;
+    for (const QString &table : std::as_const(tables))
+        booleans.unite(CatalogBooleans::boolean_columns(*d->connection, table, read));
+    for (Column &c : d->columns)
+        if (c.type == Field::Integer && booleans.contains(c.name.toUpper()))
+            c.type = Field::Boolean;
 }
 
 // Reads every row of the cursor into compact rows.

@@ -432,6 +432,41 @@ private slots:
         }
     }
 
+    // A BOOLEAN column is a boolean on every back end, also where the driver hands it out as a number: grids show
+    // True/False and editors a check box alike. Tables and queries (with the table named in FROM) both.
+    void booleanColumnsByDeclaredType_data()
+    {
+        QTest::addColumn<QString>("sql");   // empty: the table gagemaster
+        QTest::newRow("table") << QString();
+        QTest::newRow("query") << QStringLiteral("SELECT * FROM gagemaster g WHERE frequency >= 0 ORDER BY gage_id");
+    }
+
+    void booleanColumnsByDeclaredType()
+    {
+        QFETCH(QString, sql);
+        Dataset ds;
+        if (sql.isEmpty()) {
+            openMaster(ds);
+        } else {
+            ds.setConnection(&c_);
+            ds.setSql(sql);
+            ds.open();
+        }
+        const int active = ds.fieldIndex(QStringLiteral("active"));
+        QCOMPARE(ds.fieldType(active), Field::Boolean);
+        QCOMPARE(ds.fieldType(ds.fieldIndex(QStringLiteral("checkedout"))), Field::Integer);   // a number stays one
+        QCOMPARE(ds.fieldByName(QStringLiteral("active")).asString(), QStringLiteral("True"));
+        ds.next();
+        QCOMPARE(ds.fieldByName(QStringLiteral("active")).asString(), QStringLiteral("False"));
+        // A boolean field added later is one as well when the table is read again.
+        c_.exec(QStringLiteral("ALTER TABLE gagemaster ADD Sealed %1")
+                    .arg(backend_ == QLatin1String("mariadb") ? QStringLiteral("TINYINT(1)") : QStringLiteral("BOOLEAN")));
+        ds.close();
+        ds.open();
+        QCOMPARE(ds.fieldType(ds.fieldIndex(QStringLiteral("Sealed"))), Field::Boolean);
+        c_.exec(QStringLiteral("ALTER TABLE gagemaster DROP COLUMN Sealed"));
+    }
+
     void quotesAndBackslashesStayIntact()
     {
         const QString text = QStringLiteral("O'Brien \\ C:\\temp\\new \"q\" ''; --");
