@@ -26,8 +26,15 @@ Field::Type typeFromDeclaration(const QString &declared, int *size)
     *size = open > 0 ? t.mid(open + 1).section(QLatin1Char(')'), 0, 0).section(QLatin1Char(','), 0, 0).toInt() : 0;
     if (t.contains(QLatin1String("BOOL")) || t.contains(QLatin1String("YESNO")) || t == QLatin1String("BIT"))
         return Field::Boolean;
-    if (t.contains(QLatin1String("DATE")) || t.contains(QLatin1String("TIME")))
+    // DATETIME, SMALLDATETIME, TIMESTAMP: date and time; DATE alone a plain date, TIME alone a time of day.
+    const bool date = t.contains(QLatin1String("DATE"));
+    const bool time = t.contains(QLatin1String("TIME"));
+    if ((date && time) || t.contains(QLatin1String("TIMESTAMP")))
         return Field::DateTime;
+    if (date)
+        return Field::Date;
+    if (time)
+        return Field::Time;
     if (t.contains(QLatin1String("INT")) || t.contains(QLatin1String("COUNTER")))
         return Field::Integer;
     if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("TEXT")) || t.contains(QLatin1String("CLOB"))
@@ -51,8 +58,12 @@ Field::Type typeFromMeta(int typeId)
         return Field::Float;
     case QMetaType::Bool:
         return Field::Boolean;
-    case QMetaType::QDate: case QMetaType::QDateTime: case QMetaType::QTime:
+    case QMetaType::QDateTime:
         return Field::DateTime;
+    case QMetaType::QDate:
+        return Field::Date;
+    case QMetaType::QTime:
+        return Field::Time;
     case QMetaType::QByteArray:
         return Field::Blob;
     case QMetaType::QString:
@@ -490,6 +501,18 @@ static QVariant storedValue(const Column &c, const QVariant &value, bool sqlite)
         if (!dt.isValid())
             return refuse();
         return sqlite ? QVariant(Field::dateTimeText(dt)) : QVariant(dt);
+    }
+    case Field::Date: {
+        const QDateTime dt = Field::toDateTime(value);
+        if (!dt.isValid())
+            return refuse();
+        return sqlite ? QVariant(Field::dateTimeText(dt.date().startOfDay())) : QVariant(dt.date());
+    }
+    case Field::Time: {
+        const QTime time = Field::toTime(value);
+        if (!time.isValid())
+            return refuse();
+        return sqlite ? QVariant(time.toString(QStringLiteral("HH:mm:ss"))) : QVariant(time);
     }
     case Field::Integer: {
         const qint64 v = value.typeId() == QMetaType::QString ? value.toString().trimmed().toLongLong(&ok)

@@ -95,6 +95,7 @@ private slots:
     void rightClickNamesNoField();
     void testPointKeyColumnOutOfSight();
     void unknownDatatypeNamesTheColumn();
+    void timeAndPlainDateFields();
     void readyMadeCaptions_data();
     void readyMadeCaptions();
     void screenshot();
@@ -776,6 +777,36 @@ void CalibrationPageTest::unknownDatatypeNamesTheColumn()
     });
     QVERIFY(unknown != questions_.cend());
     QCOMPARE(unknown->body, QStringLiteral("cxCalibrationHistoryGridDBTableView1Shape:Shape"));
+}
+
+// A time field and a plain date field are typed as text (the date editor is for date-time fields) and stored as the
+// time and the date they hold.
+void CalibrationPageTest::timeAndPlainDateFields()
+{
+    {
+        fixture::Database db;
+        QString error;
+        QVERIFY(db.open(folder() + QStringLiteral("gages.mdb"), &error));
+        QVERIFY2(db.run("ALTER TABLE calibrationheader ADD StartTime TIME;"
+                        "ALTER TABLE calibrationheader ADD CheckedOn DATE;"
+                        "INSERT INTO calibrationcolumns (\"order\", fieldname, heading) VALUES (8, 'StartTime', 'Start'),"
+                        " (9, 'CheckedOn', 'Checked On');", &error), qPrintable(error));
+    }
+    startOn(1);
+    InspectorBar *bar = page()->CalibrationInspectorBar;
+    QCOMPARE(bar->rows().at(bar->rowOfField(QStringLiteral("calibrationdate"))).kind, EditorRow::Date);
+    QCOMPARE(bar->rows().at(bar->rowOfField(QStringLiteral("StartTime"))).kind, EditorRow::Text);
+    QCOMPARE(bar->rows().at(bar->rowOfField(QStringLiteral("CheckedOn"))).kind, EditorRow::Text);
+    type(QStringLiteral("StartTime"), QStringLiteral("10:30"));
+    type(QStringLiteral("CheckedOn"), QStringLiteral("2024-11-13"));
+    clickSave();
+    QCOMPARE(titles(), QStringList());
+    const QVariant id = sql(QStringLiteral("SELECT MAX(calibration_id) FROM calibrationheader"));
+    QCOMPARE(sql(QStringLiteral("SELECT StartTime FROM calibrationheader WHERE calibration_id = ?"), {id}).toString(),
+             QStringLiteral("10:30:00"));
+    QCOMPARE(Field::toDateTime(sql(QStringLiteral("SELECT CheckedOn FROM calibrationheader WHERE calibration_id = ?"),
+                                   {id})).date(),
+             QDate(2024, 11, 13));
 }
 
 // The ready-made database captions every field its grids show for people: each column of the gage and calibration

@@ -467,6 +467,44 @@ private slots:
         c_.exec(QStringLiteral("ALTER TABLE gagemaster DROP COLUMN Sealed"));
     }
 
+    // A plain date, a time of day and a date with time are three kinds of field; a currency is a number with cents.
+    // A time typed as "10:30" is stored and read back as that time.
+    void dateTimeAndCurrencyKinds()
+    {
+        const bool mariadb = backend_ == QLatin1String("mariadb");
+        c_.exec(QStringLiteral("DROP TABLE IF EXISTS kinds"));
+        c_.exec(mariadb ? QStringLiteral("CREATE TABLE kinds (id INTEGER PRIMARY KEY AUTO_INCREMENT, d DATE, t TIME, "
+                                         "dt DATETIME, money DECIMAL(19,4))")
+                        : QStringLiteral("CREATE TABLE kinds (id INTEGER PRIMARY KEY AUTOINCREMENT, d DATE, t TIME, "
+                                         "dt DATETIME, money CURRENCY)"));
+        {
+            Dataset ds;
+            ds.setConnection(&c_);
+            ds.setTableName(QStringLiteral("kinds"));
+            ds.open();
+            QCOMPARE(ds.fieldType(ds.fieldIndex(QStringLiteral("d"))), Field::Date);
+            QCOMPARE(ds.fieldType(ds.fieldIndex(QStringLiteral("t"))), Field::Time);
+            QCOMPARE(ds.fieldType(ds.fieldIndex(QStringLiteral("dt"))), Field::DateTime);
+            if (backend_ == QLatin1String("sqlite"))   // the declared type; ODBC drivers give decimals their own way
+                QCOMPARE(ds.fieldType(ds.fieldIndex(QStringLiteral("money"))), Field::Float);
+            ds.append();
+            ds.fieldByName(QStringLiteral("d")).setAsString(QStringLiteral("2024-11-13"));
+            ds.fieldByName(QStringLiteral("t")).setAsString(QStringLiteral("10:30"));
+            ds.fieldByName(QStringLiteral("money")).setAsFloat(12.34);
+            ds.post();
+        }
+        Dataset again;
+        again.setConnection(&c_);
+        again.setTableName(QStringLiteral("kinds"));
+        again.open();
+        QCOMPARE(Field::toTime(again.fieldByName(QStringLiteral("t")).value()), QTime(10, 30));
+        QCOMPARE(again.fieldByName(QStringLiteral("t")).asString(), QLocale().toString(QTime(10, 30), QLocale::ShortFormat));
+        QCOMPARE(again.fieldByName(QStringLiteral("d")).asDateTime().date(), QDate(2024, 11, 13));
+        QCOMPARE(again.fieldByName(QStringLiteral("d")).asString(), QLocale().toString(QDate(2024, 11, 13), QLocale::ShortFormat));
+        QCOMPARE(again.fieldByName(QStringLiteral("money")).asFloat(), 12.34);
+        c_.exec(QStringLiteral("DROP TABLE kinds"));
+    }
+
     void quotesAndBackslashesStayIntact()
     {
         const QString text = QStringLiteral("O'Brien \\ C:\\temp\\new \"q\" ''; --");
