@@ -132,6 +132,7 @@ void create_label_column(MainWindowServices &form)
     if (!form.Settings.UseColorLabels || view->columnOfField(labelColumnName) >= 0)
         return;
     const int column = view->addUnboundColumn(labelColumnName, QStringLiteral("Label"));
+    view->setColumnAlignment(column, Qt::AlignCenter);
     const auto due_of = [view](int row) { return LabelColours::due_date_of(row_value(view, row, QStringLiteral("duedate"))); };
     view->setDisplayTextHook(column, [view, due_of](int row, const QVariant &) {
         if (view->columnOfField(QStringLiteral("duedate")) < 0)
