@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSqlRecord>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -99,6 +100,8 @@ private slots:
     void readyMadeCaptions_data();
     void readyMadeCaptions();
     void screenshot();
+    void screenshotsInThemesAndLanguages_data();
+    void screenshotsInThemesAndLanguages();
 
 private:
     void useScriptHost();
@@ -873,6 +876,48 @@ void CalibrationPageTest::screenshot()
                             "CalibrationHistoryGroupbox"})
         QVERIFY2(MainForm->findChild<QGroupBox *>(QLatin1String(box))->isVisible(), box);
     QCOMPARE(MainForm->CalNav->text(), QStringLiteral("Gages"));
+}
+
+// The Calibration and Edit Gage pages at the default size and at 1280 by 1024, in the themes and in German: the
+// pictures are saved to be looked at; the editor shows every item when the window is large.
+void CalibrationPageTest::screenshotsInThemesAndLanguages_data()
+{
+    QTest::addColumn<int>("theme");
+    QTest::addColumn<bool>("german");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("blue-en-676") << 0 << false << QSize(676, 626);
+    QTest::newRow("black-de-676") << 2 << true << QSize(676, 626);
+    QTest::newRow("silver-en-1280") << 1 << false << QSize(1280, 1024);
+    QTest::newRow("blue-de-1280") << 0 << true << QSize(1280, 1024);
+}
+
+void CalibrationPageTest::screenshotsInThemesAndLanguages()
+{
+    QFETCH(int, theme);
+    QFETCH(bool, german);
+    QFETCH(QSize, size);
+    QFile ini(folder() + QStringLiteral("Tarnwick.ini"));
+    QVERIFY(ini.open(QIODevice::Append));
+    ini.write(QStringLiteral("Style=%1\r\n").arg(theme).toLatin1());
+    if (german)
+        ini.write("LanguageFile=German.lang\r\n");
+    ini.close();
+    if (german)
+        QVERIFY(QFile::copy(QStringLiteral(TARNWICK_SOURCE_DIR "/data/German.lang"), folder() + QStringLiteral("German.lang")));
+    startOn(1);
+    MainForm->resize(size);
+    QCoreApplication::processEvents();
+    page()->history_cell_clicked(0, 0, Qt::LeftButton, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    const QString name = QString::fromLatin1(QTest::currentDataTag());
+    QVERIFY(MainForm->grab().save(QStringLiteral(TARNWICK_BINARY_DIR "/calibration-%1.png").arg(name)));
+    if (size.height() >= 1000) {
+        InspectorBar *bar = page()->CalibrationInspectorBar;
+        QVERIFY(!bar->verticalScrollBar()->isVisible());   // every item shows
+    }
+    MainForm->AdvToolBarPager1->setCurrentIndex(mpEditGage);
+    QCoreApplication::processEvents();
+    QVERIFY(MainForm->grab().save(QStringLiteral(TARNWICK_BINARY_DIR "/editgage-%1.png").arg(name)));
 }
 
 QTEST_MAIN(CalibrationPageTest)
