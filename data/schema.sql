@@ -133,8 +133,19 @@ INSERT INTO gagecolumns ("order", fieldname, heading) VALUES
   (8, 'checkedout', 'Status'),
   (9, 'GageUser', 'User'),
   (10, 'picturelink', 'Picture'),
-  (11, 'gagememo', 'Memo');
+  (11, 'gagememo', 'Gage Memo'),
+  (12, 'suffix', 'S/N Suffix'),
+  (13, 'checkedoutdate', 'Checked Out On'),
+  (14, 'checkedoutkit', 'Kit'),
+  (15, 'UsesSinceCalibration', 'Uses Since Calibration'),
+  (16, 'MaxUses', 'Maximum Uses'),
+  (17, 'calscriptmemo', 'Calibration Script'),
+  (18, 'calscript', 'Script'),
+  (19, 'gage_id', 'Gage No.');
 
+-- The key and the gage of a calibration are captioned for the history grid; the editor leaves them to the save.
 INSERT INTO calibrationcolumns ("order", fieldname, heading) VALUES
   (1, 'calibrationdate', 'Calibration Date'),
-  (2, 'NumUses', 'Uses');
+  (2, 'NumUses', 'Uses'),
+  (3, 'calibration_id', 'Calibration No.'),
+  (4, 'gage_id', 'Gage No.');

@@ -175,10 +175,17 @@ bool convert_item(Connection &connection, const Item &item, const FieldInfo &fie
     case Field::Boolean:
         *value = Field::toBoolean(text) ? -1 : 0;
         break;
-    case Field::DateTime: {
+    case Field::DateTime:
+    case Field::Date: {
         const QDate date = DateText::read(text);
         ok = date.isValid();
-        *value = date_value(connection, date);
+        *value = field.type == Field::Date && !connection.isSqlite() ? QVariant(date) : date_value(connection, date);
+        break;
+    }
+    case Field::Time: {
+        const QTime time = Field::toTime(text);
+        ok = time.isValid();
+        *value = connection.isSqlite() ? QVariant(time.toString(QStringLiteral("HH:mm:ss"))) : QVariant(time);
         break;
     }
     default:

@@ -2,9 +2,16 @@
 
 #include "platform/db/Field.h"
 
+#include <cmath>
+
 namespace LabelColours {
 
 namespace {
+
+double linear(double channel)
+{
+    return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+}
 
 bool never_due(const QVariant &frequency)
 {
@@ -46,6 +53,16 @@ Style label_style(const QDate &dueDate, const QVariant &frequency, const QDate &
     const int length = cycleLength > 0 ? cycleLength : 4;
     k %= length;
     return static_cast<Style>(LabelColorYear1 + k);
+}
+
+QColor text_colour_on(const QColor &background)
+{
+    if (!background.isValid())
+        return QColor(Qt::black);
+    const QColor rgb = background.toRgb();
+    const double luminance = 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
+    // Contrast with black is (L + 0.05) / 0.05, with white 1.05 / (L + 0.05); they are equal at L = 0.179.
+    return (luminance + 0.05) * (luminance + 0.05) >= 1.05 * 0.05 ? QColor(Qt::black) : QColor(Qt::white);
 }
 
 QColor style_colour(Style style, const std::array<QColor, 5> &yearColors)

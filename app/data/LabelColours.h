@@ -33,6 +33,10 @@ Style label_style(const QDate &dueDate, const QVariant &frequency, const QDate &
 // The colour a style paints: the year colours, red for LabelColor0, silver for LabelColorNone; invalid for NoStyle.
 QColor style_colour(Style style, const std::array<QColor, 5> &yearColors);
 
+// The text colour readable on a label colour: black on light colours, white on dark ones (whichever of the two
+// contrasts more with the colour's relative luminance). Black for an invalid colour.
+QColor text_colour_on(const QColor &background);
+
 // Text of the Find Gage "Label" cell: "N/A" when not due after today, "0" for frequency empty or 0, else the year.
 QString grid_label_text(const QDate &dueDate, const QVariant &frequency, const QDate &today);
 // Text of the Calibration page's colour label: "--" when not due after today, "0" for frequency 0, else the year.

@@ -24,6 +24,7 @@
 
 #include <QAction>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -45,6 +46,8 @@ void TCalibrationPage::connect_handlers()
     connect(CalibrationInspectorBar, &InspectorBar::editButtonClicked, this, [this](int item) { blank_memo(item); });
     connect(CalibrationInspectorBar, &InspectorBar::itemDoubleClicked, this,
             [this](int item) { CalibrationInspectorBarItemDblClick(item); });
+    connect(CalibrationInspectorBar, &InspectorBar::itemRightClicked, this,
+            [this](int item) { CalibrationInspectorBarItemRightClick(item); });
     connect(history_, &GridView::cellClicked, this, [this](int row, int column, Qt::MouseButton button) {
         run_guarded([&] { history_cell_clicked(row, column, button, QGuiApplication::keyboardModifiers()); });
     });
@@ -139,8 +142,13 @@ void TCalibrationPage::SaveNewCalibrationButtonClick()
     // What a refused save kept in the editor is still not saved: Back and Forward must ask again, not drop it.
     if (result != SaveResult::Refused)
         calibration_edited = false;
-    if (result == SaveResult::Saved && previous_page == mpOverdue)
+    if (result != SaveResult::Saved)
+        return;
+    if (previous_page == mpOverdue)
         form_.refresh_grid(mpOverdue, false);   // the Overdue list drops the gage no longer due
+    // The editor was emptied; the results typed stay on screen as saved until the next load. The status bar says
+    // that they were saved, so a second Save's "No data entered" is not taken for a lost calibration.
+    form_.set_status_text(1, QStringLiteral("Calibration Saved: ") + Label2->text());
 }
 
 // The gage stays the current row of the page the user came from.

@@ -8,6 +8,8 @@
 #include "app/data/PictureLinks.h"
 #include "app/data/TarnwickTypes.h"
 #include "app/ui/BlankMemoUnit.h"
+#include "app/ui/DialogParts.h"
+#include "app/ui/FieldDialogs.h"
 #include "app/ui/GridCommands.h"
 #include "app/ui/MainWindowServices.h"
 #include "app/ui/SecurityFormUnit.h"
@@ -17,6 +19,8 @@
 #include "platform/grid/InspectorBar.h"
 #include "platform/system/DialogSeam.h"
 
+#include <QEvent>
+#include <QResizeEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -61,6 +65,13 @@ QString master_text(const QString &field)
     return f.isValid() && !DataModule1->MasterTable.isEmpty() ? f.asString() : QString();
 }
 
+bool is_filled_by_save(const Dataset &header, const QString &fieldName)
+{
+    return fieldName.compare(QLatin1String("gage_id"), Qt::CaseInsensitive) == 0
+        || fieldName.compare(QLatin1String("calibration_id"), Qt::CaseInsensitive) == 0
+        || (!header.keyField().isEmpty() && fieldName.compare(header.keyField(), Qt::CaseInsensitive) == 0);
+}
+
 }  // namespace
 
 TCalibrationPage::TCalibrationPage(MainWindowServices &form)
@@ -78,16 +89,14 @@ void TCalibrationPage::build()
 {
     CalibrationInspectorBar = new InspectorBar;
     CalibrationInspectorBar->setObjectName(QStringLiteral("CalibrationInspectorBar"));
-    FocusCalibrationButton = new QPushButton(QStringLiteral("Set Focus"));
-    FocusCalibrationButton->setObjectName(QStringLiteral("FocusCalibrationButton"));
     auto *left = new QWidget;
     auto *leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
     leftLayout->addWidget(build_gage_data(left));
     auto *info = group_box(QStringLiteral("CalibrationInfoGroupbox"), QStringLiteral("Calibration Info"),
                            CalibrationInspectorBar);
-    static_cast<QVBoxLayout *>(info->layout())->addWidget(FocusCalibrationButton, 0, Qt::AlignRight);
     leftLayout->addWidget(info, 1);
+    FocusCalibrationButton = make_focus_taker(info, QStringLiteral("FocusCalibrationButton"), QStringLiteral("Set Focus"));
     replace_placeholder(&form_, QStringLiteral("CalibrationInspectorBar"), left);
 
     CalibrationTestPointGrid = new QTableWidget(0, 3);
@@ -96,7 +105,11 @@ void TCalibrationPage::build()
                                                         QString()});
     CalibrationTestPointGrid->setColumnWidth(0, 101);
     CalibrationTestPointGrid->setColumnWidth(1, 198);
-    CalibrationTestPointGrid->setColumnWidth(2, 12);
+    // The third column holds each row's test point key for the save: one pixel wide, out of sight and out of reach.
+    CalibrationTestPointGrid->horizontalHeader()->setMinimumSectionSize(1);
+    CalibrationTestPointGrid->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Fixed);
+    CalibrationTestPointGrid->setColumnWidth(2, 1);
+    CalibrationTestPointGrid->installEventFilter(this);
     CalibrationTestPointGrid->verticalHeader()->setDefaultSectionSize(21);
     CalibrationTestPointGrid->verticalHeader()->setVisible(false);
     CalibrationTestPointGrid->setWordWrap(false);
@@ -168,6 +181,9 @@ QWidget *TCalibrationPage::build_gage_data(QWidget *parent)
     MonthLabel = new QLabel(QStringLiteral("--"), LabelShape);
     MonthLabel->setObjectName(QStringLiteral("MonthLabel"));
     MonthLabel->setAlignment(Qt::AlignCenter);
+    QFont bold = MonthLabel->font();
+    bold.setBold(true);
+    MonthLabel->setFont(bold);
     MonthLabel->setGeometry(0, 0, 64, 40);
     grid->addWidget(LabelShape, 0, 3, 3, 1);
     LabelShape->setVisible(false);   // shown at start when the colour labels are in use
@@ -187,7 +203,13 @@ void TCalibrationPage::set_calibration_inspector_bar()
             message_box(QStringLiteral("Field \"%1\" not found").arg(fieldName),
                         QStringLiteral(" in CalibrationHeader Table"), mkInformation);
         });
-    CalibrationInspectorBar->setRows(rows);
+    // The calibration's key and its gage are the save's to fill: their settings rows caption the history columns
+    // but give no editor item (a value typed there would move the calibration to another gage).
+    EditorRows items;
+    for (const EditorRow &row : rows)
+        if (!is_filled_by_save(header, row.fieldName))
+            items << row;
+    CalibrationInspectorBar->setRows(items);
     CalibrationInspectorBar->setReadOnly(!calibrate_allowed);
     for (const EditorRow &row : rows) {
         const int column = history_->columnOfField(row.fieldName);
@@ -242,11 +264,15 @@ void TCalibrationPage::show_gage_label()
         // Due before the first year of the cycle: no colour of the cycle applies; show the label as "no colour".
         MonthLabel->setText(QString::number(due.year()));
         LabelShape->setStyleSheet(QStringLiteral("QFrame#LabelShape { background: palette(window); }"));
+        MonthLabel->setStyleSheet(QString());
         return;
     }
     MonthLabel->setText(LabelColours::page_label_text(due, frequency, today));
-    LabelShape->setStyleSheet(QStringLiteral("QFrame#LabelShape { background: %1; }")
-                                  .arg(LabelColours::style_colour(style, year_colors).name()));
+    const QColor colour = LabelColours::style_colour(style, year_colors);
+    LabelShape->setStyleSheet(QStringLiteral("QFrame#LabelShape { background: %1; }").arg(colour.name()));
+    // The year stays readable on every colour the settings may choose.
+    MonthLabel->setStyleSheet(QStringLiteral("QLabel#MonthLabel { color: %1; }")
+                                  .arg(LabelColours::text_colour_on(colour).name()));
     MonthLabel->setGeometry(0, 0, LabelShape->width(), LabelShape->height());
 }
 
@@ -328,7 +354,7 @@ void TCalibrationPage::blank_memo(int item)
     if (!BlankMemoForm)
         return;
     QString text = CalibrationInspectorBar->text(item);
-    if (BlankMemoForm->edit(QStringLiteral("Memo ") + CalibrationInspectorBar->rows().at(item).fieldName, text))
+    if (BlankMemoForm->edit(memo_title(CalibrationInspectorBar->rows().at(item).fieldName, CalibrationInspectorBar->rows().at(item).caption), text))
         CalibrationInspectorBar->setText(item, text);
 }
 
@@ -343,4 +369,26 @@ void TCalibrationPage::CalibrationInspectorBarItemDblClick(int item)
     const QString file = choose_file ? choose_file(picture) : QString();
     if (!file.isEmpty())
         CalibrationInspectorBar->setText(item, file);
+}
+
+// The editor's items are bound to no field of a dataset: a right click names none, so no field menu opens.
+void TCalibrationPage::CalibrationInspectorBarItemRightClick(int)
+{
+    current_field_name.clear();
+}
+
+// When the test point grid first has its width, the name and result columns share it; the key column stays one
+// pixel wide (the width is the grid's inside, so no scroll bar appears for the key column).
+bool TCalibrationPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == CalibrationTestPointGrid && !testPointColumnsSized_ && event->type() == QEvent::Resize) {
+        const int inside = static_cast<QResizeEvent *>(event)->size().width() - 2 * CalibrationTestPointGrid->frameWidth();
+        const int half = (inside - 1) / 2;
+        if (half > 0) {
+            testPointColumnsSized_ = true;
+            CalibrationTestPointGrid->setColumnWidth(0, half);
+            CalibrationTestPointGrid->setColumnWidth(1, half);
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }

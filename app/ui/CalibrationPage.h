@@ -48,6 +48,7 @@ public:
     void CalibrationHistoryEditGridPopupClick();
     void blank_memo(int item);
     void CalibrationInspectorBarItemDblClick(int item);
+    void CalibrationInspectorBarItemRightClick(int item);
 
     // The test point rows as the grid shows them (results as typed).
     QList<TestPoints::Row> test_point_rows() const;
@@ -67,6 +68,9 @@ public:
     QMenu *CalibrationHistoryPopup = nullptr;
     QAction *DeleteRowCalibrationHistoryPopup = nullptr, *CalibrationHistoryEditGridPopup = nullptr;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void build();
     QWidget *build_gage_data(QWidget *parent);
@@ -77,6 +81,7 @@ private:
 
     MainWindowServices &form_;
     GridView *history_;
+    bool testPointColumnsSized_ = false;
 };
 
 // The page of the main window, created by install_calibration_page.

@@ -33,3 +33,16 @@ inline void run_command_guarded(const std::function<void()> &command)
         message_box(QStringLiteral("Database Error"), error.message(), mkInformation);
     }
 }
+
+// A button that is never seen and only takes the keyboard focus when code gives it, so that an open in-place editor
+// hands its value over first. It stays a shown widget (a hidden one cannot hold the focus), with no size, outside
+// any layout and outside the Tab chain.
+inline QPushButton *make_focus_taker(QWidget *parent, const QString &name, const QString &caption)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setFlat(true);
+    button->setGeometry(0, 0, 0, 0);
+    return button;
+}

@@ -12,6 +12,7 @@
 #include "app/data/SerialNumbers.h"
 #include "app/data/TarnwickTypes.h"
 #include "app/ui/BlankMemoUnit.h"
+#include "app/ui/FieldDialogs.h"
 #include "app/ui/MainWindowServices.h"
 #include "app/ui/Popups.h"
 #include "platform/grid/GridView.h"
@@ -72,7 +73,7 @@ void TEditGagePage::memo_row(int row)
     if (!BlankMemoForm || cxDBVerticalGrid1->isReadOnly())
         return;
     QString text = cxDBVerticalGrid1->text(row);
-    if (!BlankMemoForm->edit(QStringLiteral("Memo ") + focused_field_name(), text))
+    if (!BlankMemoForm->edit(memo_title(focused_field_name(), cxDBVerticalGrid1->rows().at(row).caption), text))
         return;
     cxDBVerticalGrid1->setText(row, text);
     cxDBVerticalGrid1EditValueChanged(row);

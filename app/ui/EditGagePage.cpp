@@ -114,9 +114,7 @@ void TEditGagePage::build()
     Label6->setObjectName(QStringLiteral("Label6"));
     info->addWidget(Label6);
     info->addWidget(cxDBVerticalGrid1, 1);
-    FocusButton = new QPushButton(QStringLiteral("Focus Button"));
-    FocusButton->setObjectName(QStringLiteral("FocusButton"));
-    info->addWidget(FocusButton, 0, Qt::AlignRight);
+    FocusButton = make_focus_taker(EditGageInfoGroupbox, QStringLiteral("FocusButton"), QStringLiteral("Focus Button"));
     replace_widget(placeholder, EditGageInfoGroupbox);
     placeholder->deleteLater();
     form_.cxDBVerticalGrid1 = cxDBVerticalGrid1;

@@ -4,6 +4,7 @@
 #include "app/common/SubstitutePath.h"
 #include "app/data/DataUnit1.h"
 #include "app/data/DataUnit1Security.h"
+#include "app/data/DisplayedFields.h"
 #include "app/data/FieldKinds.h"
 #include "app/data/PictureLinks.h"
 #include "app/ui/MemoUnit.h"
@@ -47,12 +48,33 @@ void show_first_picture(DataSource *source)
     }
 }
 
+QString memo_title(const QString &fieldName, const QString &heading)
+{
+    const QString shown = heading.trimmed();
+    if (shown.isEmpty())
+        return QStringLiteral("Memo ") + fieldName;
+    // A heading that says memo already ("Gage Memo") is the caption as it is, never "Memo Gage Memo".
+    return shown.contains(QLatin1String("memo"), Qt::CaseInsensitive) ? shown : QStringLiteral("Memo ") + shown;
+}
+
+QString field_heading(const Dataset *dataset, const QString &fieldName)
+{
+    if (!DataModule1 || !dataset)
+        return QString();
+    Dataset &settings = dataset == &DataModule1->CalibrationHeaderQuery ? DataModule1->CalibrationSettingsTable
+                                                                        : DataModule1->GageSettingsTable;
+    for (const DisplayedFields::Setting &setting : DisplayedFields::read_settings(settings))
+        if (setting.fieldName.compare(fieldName, Qt::CaseInsensitive) == 0)
+            return setting.heading;
+    return QString();
+}
+
 void show_memo_field(DataSource *source, const QString &fieldName, bool editable)
 {
     if (!MemoForm || !source || !source->dataset())
         return;
     MemoForm->bind(source, fieldName);
-    MemoForm->setWindowTitle(QStringLiteral("Memo ") + fieldName);
+    MemoForm->setWindowTitle(memo_title(fieldName, field_heading(source->dataset(), fieldName)));
     MemoForm->setReadOnly(!editable);
     seam::execDialog(*MemoForm);
 }

@@ -11,6 +11,8 @@
 #include "platform/grid/GridView.h"
 
 #include <QAbstractItemModel>
+#include <QFontMetrics>
+#include <QRegularExpression>
 
 using namespace TarnwickTypes;
 
@@ -25,6 +27,24 @@ DisplayedFields::FieldInfo field_of_column(const GridView *view, Dataset *datase
     if (index < 0)
         return {name, Field::Unknown, 0};
     return {dataset->fieldName(index), dataset->fieldType(index), dataset->fieldSize(index)};
+}
+
+// A column is named after its view and its field, as a component: characters a name cannot hold become "_".
+QString column_component_name(const GridView *view, int column)
+{
+    static const QRegularExpression unfit(QStringLiteral("[^A-Za-z0-9_]"));
+    return view->objectName() + QString(view->fieldName(column)).replace(unfit, QStringLiteral("_"));
+}
+
+// A column at least as wide as its caption in the header's bold font, with room for the sort and filter marks, so
+// no caption is cut at the width a column is created with. A stored layout sets its own widths afterwards.
+void fit_caption(GridView *view, int column)
+{
+    QFont font = view->font();
+    font.setBold(true);
+    const int wanted = QFontMetrics(font).horizontalAdvance(view->columnCaption(column)) + 28;
+    if (view->columnWidth(column) < wanted)
+        view->setColumnWidth(column, wanted);
 }
 
 Dataset *dataset_of(MainWindowServices &form, GridView *view)
@@ -60,12 +80,13 @@ void setup_grid_columns(MainWindowServices &form, GridView *view)
             continue;
         const DisplayedFields::FieldInfo field = field_of_column(view, dataset, column);
         if (field.type == Field::Unknown)
-            message_box(QStringLiteral("Unknown datatype"), view->objectName() + QLatin1Char(':') + field.name,
-                        mkInformation);
+            message_box(QStringLiteral("Unknown datatype"), column_component_name(view, column) + QLatin1Char(':')
+                        + field.name, mkInformation);
         const DisplayedFields::ColumnSetup setup = DisplayedFields::column_setup(field, settings);
         if (!setup.found)
             continue;
         view->setColumnCaption(column, setup.caption);
+        fit_caption(view, column);
         view->setMemoEditor(column, setup.memoEditor);
         view->setListItems(column, setup.listItems);
     }
@@ -111,6 +132,7 @@ void create_label_column(MainWindowServices &form)
     if (!form.Settings.UseColorLabels || view->columnOfField(labelColumnName) >= 0)
         return;
     const int column = view->addUnboundColumn(labelColumnName, QStringLiteral("Label"));
+    view->setColumnAlignment(column, Qt::AlignCenter);
     const auto due_of = [view](int row) { return LabelColours::due_date_of(row_value(view, row, QStringLiteral("duedate"))); };
     view->setDisplayTextHook(column, [view, due_of](int row, const QVariant &) {
         if (view->columnOfField(QStringLiteral("duedate")) < 0)

@@ -228,8 +228,11 @@ void install_layouts(MainWindowServices &form)
     layouts_of(form);
     if (PageSplitter *b = bar(form, "EditGageSplitter"))
         b->setBound(edit_gage_splitter_bound);
-    if (PageSplitter *b = bar(form, "CalibrationHistorySplitter"))
+    if (PageSplitter *b = bar(form, "CalibrationHistorySplitter")) {
         b->setBound(calibration_up_down_bound);
+        // The editor and the results grow with the window as much as the history does.
+        b->setGrowShare(0.5);
+    }
     if (PageSplitter *b = bar(form, "CalibrationEditSplitter")) {
         b->setBound(calibration_left_right_bound);
         // The inspector narrows with the bar; its caption gives way so the values stay readable.

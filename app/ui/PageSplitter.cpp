@@ -28,9 +28,17 @@ void PageSplitter::setBound(Bound bound)
     apply();
 }
 
+void PageSplitter::setGrowShare(double share)
+{
+    growShare_ = qBound(0.0, share, 1.0);
+}
+
 void PageSplitter::place(int position)
 {
     position_ = position;
+    exact_ = position;
+    if (!isVisible() || testAttribute(Qt::WA_PendingResizeEvent))
+        placedExtent_ = -1;   // the extent it is meant for comes with the layout
     apply();
 }
 
@@ -50,8 +58,17 @@ void PageSplitter::apply()
     if (count() < 2 || !isVisible() || testAttribute(Qt::WA_PendingResizeEvent))
         return;
     const int total = extent();
-    if (bound_)
-        position_ = bound_(position_, total);
+    if (growShare_ > 0.0 && placedExtent_ > 0 && total != placedExtent_) {
+        exact_ += growShare_ * (total - placedExtent_);
+        position_ = qRound(exact_);
+    }
+    placedExtent_ = total;
+    if (bound_) {
+        const int bounded = bound_(position_, total);
+        if (bounded != position_)
+            exact_ = bounded;
+        position_ = bounded;
+    }
     const int first = qBound(0, position_, qMax(0, total - kThickness));
     applying_ = true;
     setSizes({first, qMax(0, total - first - kThickness)});

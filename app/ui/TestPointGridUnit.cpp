@@ -16,6 +16,7 @@
 #include <QCursor>
 #include <QLayout>
 #include <QMenu>
+#include <QTreeView>
 
 namespace {
 
@@ -51,11 +52,21 @@ TTestPointGrid::TTestPointGrid(MainWindowServices &form) : QObject(&form)
                      [this] { guarded([this] { TestPointDeleteRowPopupClick(); }); });
     QObject::connect(TestPointAddRowPopup, &QAction::triggered, TestPointGrid,
                      [this] { guarded([this] { TestPointAddRowPopupClick(); }); });
-    QObject::connect(TestPointGrid, &GridView::cellClicked, TestPointGrid, [this](int, int, Qt::MouseButton button) {
-        TestPointGridCellClick();
-        if (button == Qt::RightButton)
-            TestPointGridPopup->popup(QCursor::pos());
+    QObject::connect(TestPointGrid, &GridView::cellClicked, TestPointGrid,
+                     [this](int, int, Qt::MouseButton) { TestPointGridCellClick(); });
+    QTreeView *view = TestPointGrid->treeView();
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(view, &QWidget::customContextMenuRequested, TestPointGrid, [this, view](const QPoint &pos) {
+        TestPointGridPopupAt(TestPointGrid->mapFromGlobal(view->viewport()->mapToGlobal(pos)));
     });
+}
+
+void TTestPointGrid::TestPointGridPopupAt(const QPoint &pos)
+{
+    const Dataset &points = DataModule1->TestPointsTable;
+    TestPointDeleteRowPopup->setEnabled(has_permission(pmDeleteGage) && points.isActive() && !points.isEmpty());
+    TestPointAddRowPopup->setEnabled(has_permission(pmAddNewGage));
+    TestPointGridPopup->popup(TestPointGrid->mapToGlobal(pos));
 }
 
 void TTestPointGrid::bind()

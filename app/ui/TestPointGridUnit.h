@@ -6,6 +6,7 @@ class GridView;
 class MainWindowServices;
 class QAction;
 class QMenu;
+class QPoint;
 
 // The Edit Gage page's list of the gage's test points: one column "Test Point", a popup to add and delete rows.
 // Deleting a test point deletes its results in every calibration with it, in one transaction.
@@ -23,6 +24,9 @@ public:
     void TestPointAddRowPopupClick();
     void TestPointDeleteRowPopupClick();
     void TestPointGridCellClick();
+    // The popup, from a right click anywhere in the grid (a new gage's grid has no row to click): "Delete Row" only
+    // when there is a row to delete, both items as the permissions allow. `pos` is in the grid's own coordinates.
+    void TestPointGridPopupAt(const QPoint &pos);
 
     GridView *TestPointGrid = nullptr;
     QMenu *TestPointGridPopup = nullptr;

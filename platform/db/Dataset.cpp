@@ -1,5 +1,6 @@
 #include "platform/db/Dataset.h"
 
+#include "platform/db/CatalogBooleans.h"
 #include "platform/db/CompactRow.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSource.h"
@@ -25,8 +26,15 @@ Field::Type typeFromDeclaration(const QString &declared, int *size)
     *size = open > 0 ? t.mid(open + 1).section(QLatin1Char(')'), 0, 0).section(QLatin1Char(','), 0, 0).toInt() : 0;
     if (t.contains(QLatin1String("BOOL")) || t.contains(QLatin1String("YESNO")) || t == QLatin1String("BIT"))
         return Field::Boolean;
-    if (t.contains(QLatin1String("DATE")) || t.contains(QLatin1String("TIME")))
+    // DATETIME, SMALLDATETIME, TIMESTAMP: date and time; DATE alone a plain date, TIME alone a time of day.
+    const bool date = t.contains(QLatin1String("DATE"));
+    const bool time = t.contains(QLatin1String("TIME"));
+    if ((date && time) || t.contains(QLatin1String("TIMESTAMP")))
         return Field::DateTime;
+    if (date)
+        return Field::Date;
+    if (time)
+        return Field::Time;
     if (t.contains(QLatin1String("INT")) || t.contains(QLatin1String("COUNTER")))
         return Field::Integer;
     if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("TEXT")) || t.contains(QLatin1String("CLOB"))
@@ -50,8 +58,12 @@ Field::Type typeFromMeta(int typeId)
         return Field::Float;
     case QMetaType::Bool:
         return Field::Boolean;
-    case QMetaType::QDate: case QMetaType::QDateTime: case QMetaType::QTime:
+    case QMetaType::QDateTime:
         return Field::DateTime;
+    case QMetaType::QDate:
+        return Field::Date;
+    case QMetaType::QTime:
+        return Field::Time;
     case QMetaType::QByteArray:
         return Field::Blob;
     case QMetaType::QString:
@@ -157,6 +169,8 @@ void Dataset::loadRows()
                 c.size = column.length;
             d->columns.append(c);
         }
+        if (!cursor->isDirect())
+            markCatalogBooleans(sql);
         readRows(*cursor);
     }
     for (int i = 0; i < d->columns.size(); ++i)
@@ -179,6 +193,27 @@ void Dataset::loadRows()
         const qint64 k = key >= 0 ? row.values.value(key).toLongLong(&whole) : 0;
         row.id = whole && k >= 0 && k < firstOwnId ? k : d->nextOwnId++;
     }
+}
+
+// Booleans the driver hands out as numbers, told apart by the declared types of the tables read.
+void Dataset::markCatalogBooleans(const QString &sql)
+{
+    QStringList tables;
+    if (!d->writeTable().isEmpty())
+        tables << d->writeTable();
+    if (d->kind == Kind::Query)
+        for (const QString &table : CatalogBooleans::tables_of(sql))
+            if (!tables.contains(table, Qt::CaseInsensitive))
+                tables << table;
+    QSet<QString> read;
+    for (const Column &c : std::as_const(d->columns))
+        read.insert(c.name.toUpper());
+    QSet<QString> booleans;
+    for (const QString &table : std::as_const(tables))
+        booleans.unite(CatalogBooleans::boolean_columns(*d->connection, table, read));
+    for (Column &c : d->columns)
+        if (c.type == Field::Integer && booleans.contains(c.name.toUpper()))
+            c.type = Field::Boolean;
 }
 
 // Reads every row of the cursor into compact rows.
@@ -471,6 +506,18 @@ static QVariant storedValue(const Column &c, const QVariant &value, bool sqlite)
         if (!dt.isValid())
             return refuse();
         return sqlite ? QVariant(Field::dateTimeText(dt)) : QVariant(dt);
+    }
+    case Field::Date: {
+        const QDateTime dt = Field::toDateTime(value);
+        if (!dt.isValid())
+            return refuse();
+        return sqlite ? QVariant(Field::dateTimeText(dt.date().startOfDay())) : QVariant(dt.date());
+    }
+    case Field::Time: {
+        const QTime time = Field::toTime(value);
+        if (!time.isValid())
+            return refuse();
+        return sqlite ? QVariant(time.toString(QStringLiteral("HH:mm:ss"))) : QVariant(time);
     }
     case Field::Integer: {
         const qint64 v = value.typeId() == QMetaType::QString ? value.toString().trimmed().toLongLong(&ok)

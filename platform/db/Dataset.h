@@ -185,6 +185,7 @@ private:
     void applyView(qint64 keepId);
     void loadRows();
     void readRows(RowCursor &cursor);
+    void markCatalogBooleans(const QString &sql);
     void postUpdate();
     void postInsert();
     bool readRowBack(const QVariant &key, QVector<QVariant> &values);

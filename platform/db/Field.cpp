@@ -64,6 +64,35 @@ QDateTime Field::toDateTime(const QVariant &value)
     return parsed;
 }
 
+QTime Field::toTime(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QTime:
+        return value.toTime();
+    case QMetaType::QDateTime:
+        return value.toDateTime().time();
+    case QMetaType::QString:
+        break;
+    default:
+        return QTime();
+    }
+    const QString text = value.toString().trimmed();
+    for (const char *format : {"HH:mm:ss", "H:mm:ss", "HH:mm", "H:mm", "HH:mm:ss.zzz"}) {
+        const QTime parsed = QTime::fromString(text, QLatin1String(format));
+        if (parsed.isValid())
+            return parsed;
+    }
+    const QLocale locale;
+    for (const QLocale::FormatType format : {QLocale::ShortFormat, QLocale::LongFormat}) {
+        const QTime parsed = locale.toTime(text, format);
+        if (parsed.isValid())
+            return parsed;
+    }
+    // A stored date-time text ("1899-12-30 10:30:00", as some databases keep times) gives its time.
+    const QDateTime dateTime = toDateTime(value);
+    return dateTime.isValid() && text.size() > 10 ? dateTime.time() : QTime();
+}
+
 QString Field::dateTimeText(const QDateTime &value)
 {
     return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -76,6 +105,14 @@ QString Field::displayText(Type type, const QVariant &value)
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     switch (type) {
+    case Date: {
+        const QDateTime dt = toDateTime(value);
+        return dt.isValid() ? locale.toString(dt.date(), QLocale::ShortFormat) : value.toString();
+    }
+    case Time: {
+        const QTime time = toTime(value);
+        return time.isValid() ? locale.toString(time, QLocale::ShortFormat) : value.toString();
+    }
     case DateTime: {
         const QDateTime dt = toDateTime(value);
         if (!dt.isValid())

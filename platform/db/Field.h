@@ -11,7 +11,9 @@ class Dataset;
 class Field
 {
 public:
-    enum Type { Unknown, Integer, Float, Text, Boolean, DateTime, Blob };
+    // DateTime: a date with a time of day (DATETIME, TIMESTAMP); Date and Time: a plain date (DATE) or a time of day
+    // (TIME) alone.
+    enum Type { Unknown, Integer, Float, Text, Boolean, DateTime, Blob, Date, Time };
 
     Field() = default;
     Field(Dataset *dataset, int index) : dataset_(dataset), index_(index) {}
@@ -45,8 +47,11 @@ public:
     // Conversions shared with the table model and the tests.
     static bool toBoolean(const QVariant &value);
     static QDateTime toDateTime(const QVariant &value);
+    // A time of day from a time value, a date-time, "HH:MM[:SS]" or the locale's time format; invalid otherwise.
+    static QTime toTime(const QVariant &value);
     static QString dateTimeText(const QDateTime &value);   // "YYYY-MM-DD HH:MM:SS"
-    // The text a value of the type shows: dates in the locale's short format (time only when not midnight),
+    // The text a value of the type shows: dates in the locale's short format (time only when not midnight; a Date
+    // without it, a Time the time alone),
     // booleans "True"/"False", numbers in the locale's way.
     static QString displayText(Type type, const QVariant &value);
 

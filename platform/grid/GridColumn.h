@@ -27,5 +27,6 @@ struct GridColumn
     QList<GridImageItem> imageItems;   // not empty: an image column (icon alone, centred; image combo editor)
     QStringList listItems;             // not empty: a drop-down list editor
     bool memoEditor = false;           // a popup memo editor
+    int alignment = 0;                 // Qt::Alignment of the cells' text; 0: as the source gives it
     QString filterText;                // as typed in the filter row
 };

@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QStyle>
 
 #include <climits>
@@ -33,10 +34,17 @@ QWidget *GridItemDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
     if (!column.imageItems.isEmpty()) {
         auto *combo = new QComboBox(parent);
         combo->setProperty(kImageEditor, true);
-        combo->addItem(QString(), QVariant());   // the empty first item clears the value
-        for (const GridImageItem &item : column.imageItems)
+        // One empty item first, which clears the value: the column's own when it brings one.
+        if (column.imageItems.first().value.isValid() && !column.imageItems.first().value.isNull())
+            combo->addItem(QString(), QVariant());
+        int widest = 0;
+        for (const GridImageItem &item : column.imageItems) {
             combo->addItem(item.icon, item.description, item.value);
-        combo->view()->setMinimumWidth(kImageDropDownWidth);
+            widest = qMax(widest, combo->fontMetrics().horizontalAdvance(item.description));
+        }
+        // Wide enough for the longest description beside its icon, never narrower than the drop-down's default.
+        combo->view()->setMinimumWidth(qMax(kImageDropDownWidth, widest + combo->iconSize().width() + 40));
+        combo->installEventFilter(const_cast<GridItemDelegate *>(this));
         return combo;
     }
     if (!column.listItems.isEmpty()) {
@@ -66,7 +74,7 @@ void GridItemDelegate::setEditorData(QWidget *editor, const QModelIndex &index) 
         if (combo->property(kImageEditor).toBool()) {
             int found = 0;
             for (int i = 1; i < combo->count(); ++i)
-                if (!value.isNull() && combo->itemData(i).toLongLong() == value.toLongLong())
+                if (!value.isNull() && !combo->itemData(i).isNull() && combo->itemData(i).toLongLong() == value.toLongLong())
                     found = i;
             combo->setCurrentIndex(found);
         } else {
@@ -79,6 +87,29 @@ void GridItemDelegate::setEditorData(QWidget *editor, const QModelIndex &index) 
         return;
     }
     QStyledItemDelegate::setEditorData(editor, index);
+}
+
+void GridItemDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (index.isValid() && !m_model->gridColumn(index.column()).imageItems.isEmpty())
+        option->decorationAlignment = Qt::AlignCenter;   // the icon alone, in the middle of the cell
+}
+
+// Shift+Del in an image drop-down chooses its empty item: the cell is cleared.
+bool GridItemDelegate::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *combo = qobject_cast<QComboBox *>(watched);
+    if (combo && combo->property(kImageEditor).toBool() && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::ShiftModifier) {
+            combo->setCurrentIndex(0);
+            emit commitData(combo);
+            emit closeEditor(combo);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(watched, event);
 }
 
 void GridItemDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const

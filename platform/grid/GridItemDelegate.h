@@ -28,6 +28,10 @@ protected:
     // the next, each as long as the cell is wide and more; the rest would only be elided away.
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
 
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     const GridProxyModel *m_model;
 };

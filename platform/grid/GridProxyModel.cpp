@@ -450,6 +450,8 @@ QVariant GridProxyModel::cellData(int sourceRow, int column, int role) const
     case Qt::TextAlignmentRole:
         if (!g.imageItems.isEmpty())
             return int(Qt::AlignCenter);
+        if (g.alignment != 0)
+            return g.alignment;
         return source.data(role);
     case Qt::BackgroundRole:
     case Qt::ForegroundRole:

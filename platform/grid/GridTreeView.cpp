@@ -2,6 +2,7 @@
 
 #include "platform/grid/GridProxyModel.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 GridTreeView::GridTreeView(QWidget *parent)
@@ -53,6 +54,21 @@ void GridTreeView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHi
 {
     if (!released(editor))
         QTreeView::closeEditor(editor, hint);
+}
+
+// Shift+Del clears a status (image) cell that may be edited, as its drop-down's empty item does.
+void GridTreeView::keyPressEvent(QKeyEvent *event)
+{
+    auto *grid = qobject_cast<GridProxyModel *>(model());
+    const QModelIndex index = currentIndex();
+    if (grid && index.isValid() && event->key() == Qt::Key_Delete && event->modifiers() == Qt::ShiftModifier
+        && state() != QAbstractItemView::EditingState && !grid->gridColumn(index.column()).imageItems.isEmpty()
+        && (grid->flags(index) & Qt::ItemIsEditable) && (editTriggers() != QAbstractItemView::NoEditTriggers)) {
+        grid->setData(index, QVariant());
+        event->accept();
+        return;
+    }
+    QTreeView::keyPressEvent(event);
 }
 
 void GridTreeView::commitOpenEditor()

@@ -220,6 +220,11 @@ int GridView::addUnboundColumn(const QString &name, const QString &caption)
 void GridView::setColumnReadOnly(int column, bool readOnly) { changeColumn(column, [readOnly](GridColumn &c) { c.readOnly = readOnly; }); }
 void GridView::setDisplayTextHook(int column, GridDisplayTextHook hook) { changeColumn(column, [&hook](GridColumn &c) { c.displayText = std::move(hook); }); }
 void GridView::setContentStyleHook(int column, GridContentStyleHook hook) { changeColumn(column, [&hook](GridColumn &c) { c.contentStyle = std::move(hook); }); }
+void GridView::setColumnAlignment(int column, Qt::Alignment alignment)
+{
+    changeColumn(column, [alignment](GridColumn &c) { c.alignment = int(alignment); });
+}
+
 void GridView::setImageItems(int column, const QList<GridImageItem> &items) { changeColumn(column, [&items](GridColumn &c) { c.imageItems = items; }); }
 void GridView::setListItems(int column, const QStringList &items) { changeColumn(column, [&items](GridColumn &c) { c.listItems = items; }); }
 void GridView::setMemoEditor(int column, bool on) { changeColumn(column, [on](GridColumn &c) { c.memoEditor = on; }); }

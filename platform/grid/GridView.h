@@ -77,6 +77,7 @@ public:
     void setImageItems(int column, const QList<GridImageItem> &items);   // empty list: a plain column again
     void setListItems(int column, const QStringList &items);
     void setMemoEditor(int column, bool on);
+    void setColumnAlignment(int column, Qt::Alignment alignment);   // of the cells' text
     const GridColumn &gridColumn(int column) const;
     QString cellText(int sourceRow, int column) const;   // as shown, hooks applied
 

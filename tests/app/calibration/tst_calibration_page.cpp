@@ -11,6 +11,7 @@
 #include "app/ui/Startup.h"
 #include "app/ui/StartupHooks.h"
 #include "app/ui/TestPointGridUnit.h"
+#include "platform/db/Connection.h"
 #include "platform/db/Field.h"
 #include "platform/grid/GridView.h"
 #include "platform/grid/InspectorBar.h"
@@ -25,9 +26,13 @@
 #include <QDir>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSqlRecord>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -51,7 +56,7 @@ INSERT INTO calibrationcolumns ("order", fieldname, heading, listitems) VALUES
   (1, 'calibrationdate', 'Calibration Date', NULL),
   (2, 'Technician', 'Technician', NULL),
   (3, 'Passed', 'Passed', NULL),
-  (4, 'Remarks', 'Remarks', NULL),
+  (4, 'Remarks', 'Notes', NULL),
   (5, 'Standard', 'Standard', 'Block A' || char(13) || char(10) || 'Block B'),
   (6, 'Missing', 'Not There', NULL),
   (7, 'CertHyperlink', 'Certificate', NULL);
@@ -90,7 +95,16 @@ private slots:
     void recalibrateFromOverdue();
     void hostRunsTheGageScript();
     void hostDefaultScriptDoesNotCompile();
+    void hiddenFocusButton();
+    void rightClickNamesNoField();
+    void testPointKeyColumnOutOfSight();
+    void unknownDatatypeNamesTheColumn();
+    void timeAndPlainDateFields();
+    void readyMadeCaptions_data();
+    void readyMadeCaptions();
     void screenshot();
+    void screenshotsInThemesAndLanguages_data();
+    void screenshotsInThemesAndLanguages();
 
 private:
     void useScriptHost();
@@ -324,6 +338,14 @@ void CalibrationPageTest::saveRoad()
     QCOMPARE(page()->GageDueDateLabel->text(), Field::displayText(Field::DateTime, QDateTime(due, QTime(0, 0))));
     QCOMPARE(page()->CalibrationInspectorBar->text(1), QString());
     QVERIFY(!calibration_edited);
+    // The status bar says so; the typed results stay on screen as saved, and a second Save finds nothing entered.
+    QCOMPARE(MainForm->status_text(1), QStringLiteral("Calibration Saved: CAL-1"));
+    QStringList shown;
+    for (int row = 0; row < page()->CalibrationTestPointGrid->rowCount(); ++row)
+        shown << page()->CalibrationTestPointGrid->item(row, 1)->text();
+    QVERIFY2(shown.contains(QStringLiteral("25.000")), qPrintable(shown.join(',')));
+    clickSave();
+    QCOMPARE(titles(), QStringList{"No data entered"});
 }
 
 void CalibrationPageTest::saveVariants_data()
@@ -617,7 +639,7 @@ void CalibrationPageTest::memoAndFileItems()
     bar->setText(remarks, QStringLiteral("worn anvil"));
     QTest::mouseClick(bar->editor(remarks)->findChild<QToolButton *>(), Qt::LeftButton);
     QCOMPARE(questions_.size(), 1);
-    QCOMPARE(questions_.at(0).title, QStringLiteral("Memo Remarks"));
+    QCOMPARE(questions_.at(0).title, QStringLiteral("Memo Notes"));   // the heading, where the field has one
     QCOMPARE(bar->text(remarks), QStringLiteral("worn anvil\nchecked"));
 
     QList<bool> asked;
@@ -717,6 +739,130 @@ void CalibrationPageTest::hostDefaultScriptDoesNotCompile()
     CalibrationScript::free_script_engine();
 }
 
+// The buttons that take the focus from an open editor are never seen, yet still take it.
+void CalibrationPageTest::hiddenFocusButton()
+{
+    startOn(1);
+    InspectorBar *bar = page()->CalibrationInspectorBar;
+    QLineEdit *edit = qobject_cast<QLineEdit *>(bar->editor(bar->rowOfField(QStringLiteral("Technician"))));
+    QVERIFY(edit);
+    QApplication::setActiveWindow(MainForm);
+    edit->setFocus();
+    QCOMPARE(QApplication::focusWidget(), edit);
+    QPushButton *focus = page()->FocusCalibrationButton;
+    QVERIFY(focus->geometry().isEmpty());
+    page()->clear_calibration_inspector();
+    QCOMPARE(QApplication::focusWidget(), focus);
+    MainForm->AdvToolBarPager1->setCurrentIndex(mpEditGage);
+    auto *editGageFocus = MainForm->findChild<QPushButton *>(QStringLiteral("FocusButton"));
+    QVERIFY(editGageFocus);
+    QVERIFY(editGageFocus->geometry().isEmpty());
+    editGageFocus->setFocus();
+    QCOMPARE(QApplication::focusWidget(), editGageFocus);
+}
+
+void CalibrationPageTest::rightClickNamesNoField()
+{
+    startOn(1);
+    current_field_name = QStringLiteral("Technician");
+    InspectorBar *bar = page()->CalibrationInspectorBar;
+    QTest::mouseClick(bar->captionLabel(bar->rowOfField(QStringLiteral("CertHyperlink"))), Qt::RightButton);
+    QCOMPARE(current_field_name, QString());
+    QVERIFY(!QApplication::activePopupWidget());
+}
+
+// The key column of the results is one pixel wide and cannot be widened; name and result share the width.
+void CalibrationPageTest::testPointKeyColumnOutOfSight()
+{
+    startOn(1);
+    QTableWidget *grid = page()->CalibrationTestPointGrid;
+    QCOMPARE(grid->columnWidth(2), 1);
+    QCOMPARE(grid->horizontalHeader()->sectionResizeMode(2), QHeaderView::Fixed);
+    QVERIFY(grid->columnWidth(0) > 101);
+    QCOMPARE(grid->columnWidth(0), grid->columnWidth(1));
+    QVERIFY(grid->columnWidth(0) + grid->columnWidth(1) + 1 <= grid->viewport()->width());
+    QCOMPARE(grid->item(0, 2)->text().toInt() > 0, true);   // the key is still there for the save
+}
+
+// A field of a type the program does not know is named by its grid column and field.
+void CalibrationPageTest::unknownDatatypeNamesTheColumn()
+{
+    fixture::Database db;
+    QString error;
+    QVERIFY(db.open(folder() + QStringLiteral("gages.mdb"), &error));
+    QVERIFY2(db.run("ALTER TABLE calibrationheader ADD Shape GEOMETRY;", &error), qPrintable(error));
+    started_ = true;
+    QVERIFY(!start_application({QStringLiteral("tarnwick")}).quit);
+    const auto unknown = std::find_if(questions_.cbegin(), questions_.cend(), [](const seam::Question &q) {
+        return q.title == QLatin1String("Unknown datatype");
+    });
+    QVERIFY(unknown != questions_.cend());
+    QCOMPARE(unknown->body, QStringLiteral("cxCalibrationHistoryGridDBTableView1Shape:Shape"));
+}
+
+// A time field and a plain date field are typed as text (the date editor is for date-time fields) and stored as the
+// time and the date they hold.
+void CalibrationPageTest::timeAndPlainDateFields()
+{
+    {
+        fixture::Database db;
+        QString error;
+        QVERIFY(db.open(folder() + QStringLiteral("gages.mdb"), &error));
+        QVERIFY2(db.run("ALTER TABLE calibrationheader ADD StartTime TIME;"
+                        "ALTER TABLE calibrationheader ADD CheckedOn DATE;"
+                        "INSERT INTO calibrationcolumns (\"order\", fieldname, heading) VALUES (8, 'StartTime', 'Start'),"
+                        " (9, 'CheckedOn', 'Checked On');", &error), qPrintable(error));
+    }
+    startOn(1);
+    InspectorBar *bar = page()->CalibrationInspectorBar;
+    QCOMPARE(bar->rows().at(bar->rowOfField(QStringLiteral("calibrationdate"))).kind, EditorRow::Date);
+    QCOMPARE(bar->rows().at(bar->rowOfField(QStringLiteral("StartTime"))).kind, EditorRow::Text);
+    QCOMPARE(bar->rows().at(bar->rowOfField(QStringLiteral("CheckedOn"))).kind, EditorRow::Text);
+    type(QStringLiteral("StartTime"), QStringLiteral("10:30"));
+    type(QStringLiteral("CheckedOn"), QStringLiteral("2024-11-13"));
+    clickSave();
+    QCOMPARE(titles(), QStringList());
+    const QVariant id = sql(QStringLiteral("SELECT MAX(calibration_id) FROM calibrationheader"));
+    QCOMPARE(sql(QStringLiteral("SELECT StartTime FROM calibrationheader WHERE calibration_id = ?"), {id}).toString(),
+             QStringLiteral("10:30:00"));
+    QCOMPARE(Field::toDateTime(sql(QStringLiteral("SELECT CheckedOn FROM calibrationheader WHERE calibration_id = ?"),
+                                   {id})).date(),
+             QDate(2024, 11, 13));
+}
+
+// The ready-made database captions every field its grids show for people: each column of the gage and calibration
+// tables has a settings row whose heading is not the field name as the table spells it, nor holds an underscore.
+void CalibrationPageTest::readyMadeCaptions_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("settings");
+    QTest::newRow("gages") << "gagemaster" << "gagecolumns";
+    QTest::newRow("calibrations") << "calibrationheader" << "calibrationcolumns";
+}
+
+void CalibrationPageTest::readyMadeCaptions()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, settings);
+    const QString path = dir_->path() + QStringLiteral("/ready-made.mdb");
+    {
+        fixture::Database db;
+        QString error;
+        QVERIFY2(db.create(path, &error), qPrintable(error));
+    }
+    Connection c;
+    QString error;
+    QVERIFY2(c.openSqliteFile(path, &error), qPrintable(error));
+    const QSqlRecord columns = c.columns(table);
+    QVERIFY(columns.count() > 3);
+    for (int i = 0; i < columns.count(); ++i) {
+        const QString heading = c.scalar(QStringLiteral("SELECT heading FROM %1 WHERE fieldname = ?").arg(settings),
+                                         {columns.fieldName(i)}).toString();
+        QVERIFY2(!heading.isEmpty(), qPrintable(columns.fieldName(i)));
+        QVERIFY2(heading != columns.fieldName(i) && !heading.contains(QLatin1Char('_')), qPrintable(heading));
+    }
+}
+
 void CalibrationPageTest::screenshot()
 {
     startOn(1);
@@ -733,6 +879,7 @@ void CalibrationPageTest::screenshot()
     QCOMPARE(page()->GageLocationLabel->text(), QStringLiteral("Bench 3"));
     QCOMPARE(page()->GageFrequencyLabel->text(), QStringLiteral("12"));
     QCOMPARE(page()->MonthLabel->text(), QStringLiteral("--"));   // overdue: no year colour
+    QVERIFY(page()->MonthLabel->font().bold());
     QVERIFY(page()->LabelShape->isVisible());
     QVERIFY(page()->CalibrationInspectorBar->isVisible());
     QCOMPARE(page()->CalibrationInspectorBar->captionLabel(1)->text(), QStringLiteral("Technician"));
@@ -747,6 +894,48 @@ void CalibrationPageTest::screenshot()
                             "CalibrationHistoryGroupbox"})
         QVERIFY2(MainForm->findChild<QGroupBox *>(QLatin1String(box))->isVisible(), box);
     QCOMPARE(MainForm->CalNav->text(), QStringLiteral("Gages"));
+}
+
+// The Calibration and Edit Gage pages at the default size and at 1280 by 1024, in the themes and in German: the
+// pictures are saved to be looked at; the editor shows every item when the window is large.
+void CalibrationPageTest::screenshotsInThemesAndLanguages_data()
+{
+    QTest::addColumn<int>("theme");
+    QTest::addColumn<bool>("german");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("blue-en-676") << 0 << false << QSize(676, 626);
+    QTest::newRow("black-de-676") << 2 << true << QSize(676, 626);
+    QTest::newRow("silver-en-1280") << 1 << false << QSize(1280, 1024);
+    QTest::newRow("blue-de-1280") << 0 << true << QSize(1280, 1024);
+}
+
+void CalibrationPageTest::screenshotsInThemesAndLanguages()
+{
+    QFETCH(int, theme);
+    QFETCH(bool, german);
+    QFETCH(QSize, size);
+    QFile ini(folder() + QStringLiteral("Tarnwick.ini"));
+    QVERIFY(ini.open(QIODevice::Append));
+    ini.write(QStringLiteral("Style=%1\r\n").arg(theme).toLatin1());
+    if (german)
+        ini.write("LanguageFile=German.lang\r\n");
+    ini.close();
+    if (german)
+        QVERIFY(QFile::copy(QStringLiteral(TARNWICK_SOURCE_DIR "/data/German.lang"), folder() + QStringLiteral("German.lang")));
+    startOn(1);
+    MainForm->resize(size);
+    QCoreApplication::processEvents();
+    page()->history_cell_clicked(0, 0, Qt::LeftButton, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    const QString name = QString::fromLatin1(QTest::currentDataTag());
+    QVERIFY(MainForm->grab().save(QStringLiteral(TARNWICK_BINARY_DIR "/calibration-%1.png").arg(name)));
+    if (size.height() >= 1000) {
+        InspectorBar *bar = page()->CalibrationInspectorBar;
+        QVERIFY(!bar->verticalScrollBar()->isVisible());   // every item shows
+    }
+    MainForm->AdvToolBarPager1->setCurrentIndex(mpEditGage);
+    QCoreApplication::processEvents();
+    QVERIFY(MainForm->grab().save(QStringLiteral(TARNWICK_BINARY_DIR "/editgage-%1.png").arg(name)));
 }
 
 QTEST_MAIN(CalibrationPageTest)

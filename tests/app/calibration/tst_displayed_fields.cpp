@@ -16,7 +16,7 @@ const QList<FieldInfo> fields{
     {"NumUses", Field::Integer, 0}, {"Passed", Field::Boolean, 0}, {"Reading", Field::Float, 0},
     {"Technician", Field::Text, 50}, {"Notes", Field::Text, 0}, {"NotesMemo", Field::Text, 0},
     {"ShortMemo", Field::Text, 40}, {"Hyperlink1", Field::Text, 0}, {"Photo", Field::Blob, 0},
-    {"Cost", Field::Unknown, 0}};
+    {"Cost", Field::Unknown, 0}, {"CheckedOn", Field::Date, 0}, {"StartTime", Field::Time, 0}};
 
 }  // namespace
 
@@ -68,6 +68,8 @@ void DisplayedFieldsTest::editorRow_data()
     QTest::newRow("boolean") << "Passed" << QStringList() << EditorRow::Boolean << 0;
     QTest::newRow("float") << "Reading" << QStringList() << EditorRow::Float << 0;
     QTest::newRow("date") << "calibrationdate" << QStringList() << EditorRow::Date << 0;
+    QTest::newRow("plain date is text") << "CheckedOn" << QStringList() << EditorRow::Text << 0;
+    QTest::newRow("time is text") << "StartTime" << QStringList() << EditorRow::Text << 0;
     QTest::newRow("text keeps its length") << "Technician" << QStringList() << EditorRow::Text << 50;
     QTest::newRow("long text is a memo") << "Notes" << QStringList() << EditorRow::Memo << 0;
     QTest::newRow("other types are text") << "Photo" << QStringList() << EditorRow::Text << 0;

@@ -1,6 +1,7 @@
 // The label colour rule with a fixed "today": styles, texts of the grid cell and of the Calibration page, the cycle
 // length, the start year from its settings text, and the serial label.
 #include "app/data/LabelColours.h"
+#include "tests/support/Contrast.h"
 
 #include <QtTest>
 
@@ -23,6 +24,8 @@ private slots:
     void serialLabel_data();
     void serialLabel();
     void storedDueDates();
+    void textColour_data();
+    void textColour();
 };
 
 void LabelColoursTest::style_data()
@@ -136,4 +139,37 @@ void LabelColoursTest::storedDueDates()
 }
 
 QTEST_GUILESS_MAIN(LabelColoursTest)
+// The label's text is black or white, whichever is readable on the colour.
+void LabelColoursTest::textColour_data()
+{
+    QTest::addColumn<QColor>("background");
+    QTest::addColumn<QColor>("text");
+    QTest::newRow("white") << QColor(Qt::white) << QColor(Qt::black);
+    QTest::newRow("black") << QColor(Qt::black) << QColor(Qt::white);
+    QTest::newRow("yellow") << QColor(Qt::yellow) << QColor(Qt::black);
+    QTest::newRow("silver") << QColor(0xC0, 0xC0, 0xC0) << QColor(Qt::black);
+    QTest::newRow("red") << QColor(Qt::red) << QColor(Qt::black);
+    QTest::newRow("blue") << QColor(Qt::blue) << QColor(Qt::white);
+    QTest::newRow("dark green") << QColor(0, 100, 0) << QColor(Qt::white);
+    QTest::newRow("navy") << QColor(0, 0, 128) << QColor(Qt::white);
+    QTest::newRow("no colour") << QColor() << QColor(Qt::black);
+}
+
+void LabelColoursTest::textColour()
+{
+    QFETCH(QColor, background);
+    QFETCH(QColor, text);
+    QCOMPARE(LabelColours::text_colour_on(background), text);
+    // Across the whole range of greys and hues the choice stays readable.
+    for (int h = 0; h < 360; h += 15)
+        for (int v = 0; v <= 255; v += 15) {
+            const QColor colour = QColor::fromHsv(h, 255, v);
+            QVERIFY2(contrast::ratio(colour, LabelColours::text_colour_on(colour)) >= contrast::kReadable,
+                     qPrintable(colour.name()));
+            const QColor grey(v, v, v);
+            QVERIFY2(contrast::ratio(grey, LabelColours::text_colour_on(grey)) >= contrast::kReadable,
+                     qPrintable(grey.name()));
+        }
+}
+
 #include "tst_label_colours.moc"

@@ -6,21 +6,26 @@
 #include "app/data/DataUnit1.h"
 #include "app/ui/EditGagePage.h"
 #include "app/ui/FrameUnit.h"
+#include "app/ui/TestPointGridUnit.h"
 #include "platform/grid/GridView.h"
 #include "platform/ribbon/RibbonBar.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeView>
 
 using namespace TarnwickTypes;
 using editgagefixture::Window;
@@ -37,6 +42,8 @@ const QStringList kGages{
     "INSERT INTO gagemaster (gagesn, suffix, GageType) VALUES ('C-1', '0X', 'Gauge')",
     "INSERT INTO testpoints (gage_id, test_point) VALUES (1, 'ten')",
     "INSERT INTO testpoints (gage_id, test_point) VALUES (1, 'twenty')",
+    // The first eleven rows of the ready-made settings, then the test's own.
+    "DELETE FROM gagecolumns WHERE \"order\" > 11",
     "UPDATE gagecolumns SET ListItems = 'Shop' || char(13) || char(10) || 'Lab' WHERE fieldname = 'GageLocation'",
     "INSERT INTO gagecolumns (\"order\", fieldname, heading, ListItems) VALUES (12, 'calscriptmemo', 'Script memo', 'x')",
     "INSERT INTO gagecolumns (\"order\", fieldname, heading) VALUES (13, 'nosuchfield', 'Gone')"};
@@ -271,6 +278,35 @@ private slots:
         type_into(QStringLiteral("gagesn"), QStringLiteral("N-1"));
         button("SaveChangesButton")->click();
         QCOMPARE(stored(QStringLiteral("SELECT active FROM gagemaster WHERE gagesn = 'N-1'")).toInt(), -1);
+    }
+
+    // A right click anywhere in the test point grid opens its popup, also on a gage with no test points yet:
+    // "Add Row" always (with the permission), "Delete Row" only when there is a row.
+    void testPointPopupAnywhere_data()
+    {
+        QTest::addColumn<QString>("gage");
+        QTest::addColumn<bool>("deleteEnabled");
+        QTest::newRow("gage with test points") << "S-7" << true;
+        QTest::newRow("gage without test points") << "B-1" << false;
+    }
+
+    void testPointPopupAnywhere()
+    {
+        QFETCH(QString, gage);
+        QFETCH(bool, deleteEnabled);
+        startOn(gage);
+        auto *commands = MainForm->findChild<TTestPointGrid *>(QStringLiteral("TestPointGridCommands"));
+        QVERIFY(commands);
+        QWidget *viewport = commands->TestPointGrid->treeView()->viewport();
+        // Below the last row: no cell there.
+        const QPoint empty(viewport->width() / 2, viewport->height() - 5);
+        QVERIFY(!commands->TestPointGrid->treeView()->indexAt(empty).isValid());
+        QContextMenuEvent event(QContextMenuEvent::Mouse, empty, viewport->mapToGlobal(empty));
+        QApplication::sendEvent(viewport, &event);
+        QVERIFY(commands->TestPointGridPopup->isVisible());
+        QVERIFY(commands->TestPointAddRowPopup->isEnabled());
+        QCOMPARE(commands->TestPointDeleteRowPopup->isEnabled(), deleteEnabled);
+        commands->TestPointGridPopup->close();
     }
 
     void generateSerial_data()

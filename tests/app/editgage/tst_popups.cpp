@@ -321,7 +321,7 @@ private slots:
             return memo.result();
         };
         show_memo_field(&DataModule1->MasterDataSource, QStringLiteral("gagememo"), editable);
-        QCOMPARE(caption, QStringLiteral("Memo gagememo"));
+        QCOMPARE(caption, QStringLiteral("Gage Memo"));   // the field's heading in the ready-made settings
         QCOMPARE(shownText, QStringLiteral("first memo"));
         QCOMPARE(DataModule1->ADOConnection1.scalar(QStringLiteral("SELECT gagememo FROM gagemaster WHERE gagesn = 'A-1'"))
                      .toString(),

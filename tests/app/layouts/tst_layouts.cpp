@@ -358,6 +358,32 @@ private slots:
         QVERIFY(saved.CalDataCaptionWidth <= 70);
     }
 
+    // The calibration editor grows with the window (half of what the page gains goes to it, half to the history),
+    // and the bar comes back to its stored place when the window does.
+    void calibrationEditorGrowsWithTheWindow()
+    {
+        QFile f(layout_file_path(1, QString()));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[Splitter]\r\nWindowWidth=676\r\nWindowHeight=626\r\nCalHistorySplitter=291\r\n");
+        f.close();
+        TMainForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.Notebook1->setCurrentIndex(mpCalibration);
+        auto *level = form.findChild<PageSplitter *>(QStringLiteral("CalibrationHistorySplitter"));
+        QVERIFY(level);
+        QTRY_COMPARE(level->position(), 291);
+        const int extent = level->extent();
+        form.resize(1280, 1024);
+        QTRY_VERIFY(level->extent() > extent + 300);
+        const int gained = level->extent() - extent;
+        QVERIFY2(qAbs(level->position() - (291 + gained / 2)) <= 1, qPrintable(QString::number(level->position())));
+        QVERIFY(level->sizes().at(1) > 120);
+        form.resize(676, 626);
+        QTRY_COMPARE(level->extent(), extent);
+        QCOMPARE(level->position(), 291);
+    }
+
     // The "Custom Reports" toolbar works only when there is room for it.
     void customReportsToolbarNeedsRoom_data()
     {

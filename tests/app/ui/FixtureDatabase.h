@@ -27,6 +27,14 @@ public:
         }
         return run(schema.readAll(), error);
     }
+    // Opens a database `create` made before, to add what one test needs.
+    bool open(const QString &path, QString *error)
+    {
+        if (sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+            return true;
+        *error = QString::fromUtf8(sqlite3_errmsg(db_));
+        return false;
+    }
     ~Database() { sqlite3_close(db_); }
 
     bool run(const QByteArray &sql, QString *error)

@@ -433,6 +433,79 @@ private slots:
         }
     }
 
+    // A BOOLEAN column is a boolean on every back end, also where the driver hands it out as a number: grids show
+    // True/False and editors a check box alike. Tables and queries (with the table named in FROM) both.
+    void booleanColumnsByDeclaredType_data()
+    {
+        QTest::addColumn<QString>("sql");   // empty: the table gagemaster
+        QTest::newRow("table") << QString();
+        QTest::newRow("query") << QStringLiteral("SELECT * FROM gagemaster g WHERE frequency >= 0 ORDER BY gage_id");
+    }
+
+    void booleanColumnsByDeclaredType()
+    {
+        QFETCH(QString, sql);
+        Dataset ds;
+        if (sql.isEmpty()) {
+            openMaster(ds);
+        } else {
+            ds.setConnection(&c_);
+            ds.setSql(sql);
+            ds.open();
+        }
+        const int active = ds.fieldIndex(QStringLiteral("active"));
+        QCOMPARE(ds.fieldType(active), Field::Boolean);
+        QCOMPARE(ds.fieldType(ds.fieldIndex(QStringLiteral("checkedout"))), Field::Integer);   // a number stays one
+        QCOMPARE(ds.fieldByName(QStringLiteral("active")).asString(), QStringLiteral("True"));
+        ds.next();
+        QCOMPARE(ds.fieldByName(QStringLiteral("active")).asString(), QStringLiteral("False"));
+        // A boolean field added later is one as well when the table is read again.
+        c_.exec(QStringLiteral("ALTER TABLE gagemaster ADD Sealed %1")
+                    .arg(backend_ == QLatin1String("mariadb") ? QStringLiteral("TINYINT(1)") : QStringLiteral("BOOLEAN")));
+        ds.close();
+        ds.open();
+        QCOMPARE(ds.fieldType(ds.fieldIndex(QStringLiteral("Sealed"))), Field::Boolean);
+        c_.exec(QStringLiteral("ALTER TABLE gagemaster DROP COLUMN Sealed"));
+    }
+
+    // A plain date, a time of day and a date with time are three kinds of field; a currency is a number with cents.
+    // A time typed as "10:30" is stored and read back as that time.
+    void dateTimeAndCurrencyKinds()
+    {
+        const bool mariadb = backend_ == QLatin1String("mariadb");
+        c_.exec(QStringLiteral("DROP TABLE IF EXISTS kinds"));
+        c_.exec(mariadb ? QStringLiteral("CREATE TABLE kinds (id INTEGER PRIMARY KEY AUTO_INCREMENT, d DATE, t TIME, "
+                                         "dt DATETIME, money DECIMAL(19,4))")
+                        : QStringLiteral("CREATE TABLE kinds (id INTEGER PRIMARY KEY AUTOINCREMENT, d DATE, t TIME, "
+                                         "dt DATETIME, money CURRENCY)"));
+        {
+            Dataset ds;
+            ds.setConnection(&c_);
+            ds.setTableName(QStringLiteral("kinds"));
+            ds.open();
+            QCOMPARE(ds.fieldType(ds.fieldIndex(QStringLiteral("d"))), Field::Date);
+            QCOMPARE(ds.fieldType(ds.fieldIndex(QStringLiteral("t"))), Field::Time);
+            QCOMPARE(ds.fieldType(ds.fieldIndex(QStringLiteral("dt"))), Field::DateTime);
+            if (backend_ == QLatin1String("sqlite"))   // the declared type; ODBC drivers give decimals their own way
+                QCOMPARE(ds.fieldType(ds.fieldIndex(QStringLiteral("money"))), Field::Float);
+            ds.append();
+            ds.fieldByName(QStringLiteral("d")).setAsString(QStringLiteral("2024-11-13"));
+            ds.fieldByName(QStringLiteral("t")).setAsString(QStringLiteral("10:30"));
+            ds.fieldByName(QStringLiteral("money")).setAsFloat(12.34);
+            ds.post();
+        }
+        Dataset again;
+        again.setConnection(&c_);
+        again.setTableName(QStringLiteral("kinds"));
+        again.open();
+        QCOMPARE(Field::toTime(again.fieldByName(QStringLiteral("t")).value()), QTime(10, 30));
+        QCOMPARE(again.fieldByName(QStringLiteral("t")).asString(), QLocale().toString(QTime(10, 30), QLocale::ShortFormat));
+        QCOMPARE(again.fieldByName(QStringLiteral("d")).asDateTime().date(), QDate(2024, 11, 13));
+        QCOMPARE(again.fieldByName(QStringLiteral("d")).asString(), QLocale().toString(QDate(2024, 11, 13), QLocale::ShortFormat));
+        QCOMPARE(again.fieldByName(QStringLiteral("money")).asFloat(), 12.34);
+        c_.exec(QStringLiteral("DROP TABLE kinds"));
+    }
+
     void quotesAndBackslashesStayIntact()
     {
         const QString text = QStringLiteral("O'Brien \\ C:\\temp\\new \"q\" ''; --");

@@ -59,6 +59,7 @@ private slots:
     void clearGroupingLeavesGroupByBox();
     void groupByBoxButtonsReverseAndUngroup();
     void columnEditorsFollowSettings();
+    void statusColumnEmptyItemAndClearing();
     void columnChooserShowsAndHides();
     void captionsAreSettable();
     void editingOffOpensNoEditor();
@@ -384,6 +385,38 @@ void GridViewTest::columnEditorsFollowSettings()
     memo->memo()->setPlainText("XY-100\nsecond line");
     QTest::mouseClick(memo->popup()->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
     QCOMPARE(m_model->index(2, 0).data().toString(), QString("XY-100\nsecond line"));
+}
+
+// A status column that brings its own empty item has exactly one; status 0 is not taken for it; the drop-down is
+// as wide as its longest description; Shift+Del clears the cell, in the drop-down and on the cell itself; the icons
+// and an aligned column's text sit in the middle of the cell.
+void GridViewTest::statusColumnEmptyItemAndClearing()
+{
+    showGrid();
+    m_grid->setEditingEnabled(true);
+    QPixmap dot(16, 16);
+    dot.fill(Qt::red);
+    m_grid->setImageItems(4, {{QVariant(), QString(), QIcon()}, {0, "In", QIcon(dot)},
+                              {2, "Calibration and repair in the workshop", QIcon(dot)}});
+    m_grid->setColumnAlignment(1, Qt::AlignCenter);
+    QTreeView *tree = m_grid->treeView();
+    QCOMPARE(tree->model()->index(0, 1).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
+    m_model->setData(m_model->index(0, 4), 0);
+    const QModelIndex cell = tree->model()->index(0, 4);
+    tree->setCurrentIndex(cell);
+    tree->edit(cell);
+    auto *image = qobject_cast<QComboBox *>(openEditor(tree));
+    QVERIFY(image);
+    QCOMPARE(image->count(), 3);
+    QCOMPARE(image->currentText(), QString("In"));
+    QVERIFY(image->view()->minimumWidth() > image->fontMetrics().horizontalAdvance("Calibration and repair in the workshop"));
+    QTest::keyClick(image, Qt::Key_Delete, Qt::ShiftModifier);
+    QVERIFY(m_model->index(0, 4).data().isNull());
+    // Not editing: Shift+Del on the focused cell.
+    m_model->setData(m_model->index(1, 4), 2);
+    tree->setCurrentIndex(tree->model()->index(1, 4));
+    QTest::keyClick(tree, Qt::Key_Delete, Qt::ShiftModifier);
+    QVERIFY(m_model->index(1, 4).data().isNull());
 }
 
 void GridViewTest::columnChooserShowsAndHides()
