@@ -89,13 +89,6 @@ void GridItemDelegate::setEditorData(QWidget *editor, const QModelIndex &index) 
     QStyledItemDelegate::setEditorData(editor, index);
 }
 
-void GridItemDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
-{
-    QStyledItemDelegate::initStyleOption(option, index);
-    if (index.isValid() && !m_model->gridColumn(index.column()).imageItems.isEmpty())
-        option->decorationAlignment = Qt::AlignCenter;   // the icon alone, in the middle of the cell
-}
-
 // Shift+Del in an image drop-down chooses its empty item: the cell is cleared.
 bool GridItemDelegate::eventFilter(QObject *watched, QEvent *event)
 {
@@ -149,6 +142,8 @@ QString GridItemDelegate::shownPart(const QString &text, int lines, int lineLeng
 void GridItemDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
+    if (index.isValid() && !m_model->gridColumn(index.column()).imageItems.isEmpty())
+        option->decorationAlignment = Qt::AlignCenter;   // the icon alone, in the middle of the cell
     if (option->text.size() <= kShortText || !option->rect.isValid())
         return;
     // Lines past the cell's height are never drawn; the one after the last that fits decides the ellipsis. A

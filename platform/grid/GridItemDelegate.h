@@ -24,11 +24,9 @@ public:
     static QString shownPart(const QString &text, int lines, int lineLength);
 
 protected:
-    // A long text (a memo of a megabyte) is laid out only as far as the cell can show it: the lines that fit and
-    // the next, each as long as the cell is wide and more; the rest would only be elided away.
-    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
-
-protected:
+    // Status icons sit in the middle of their cell. A long text (a memo of a megabyte) is laid out only as far as
+    // the cell can show it: the lines that fit and the next, each as long as the cell is wide and more; the rest
+    // would only be elided away.
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
