@@ -76,7 +76,7 @@ void exercise(TDataModule1 &dm, QStringList &seen)
     seen << QStringLiteral("overdue ") + overdue();
 
     // A check-out: status, date, user and use count of the gage.
-    const QVariant micrometer = gage(QStringLiteral("mic-0002"));   // found without regard to case
+    const QVariant micrometer = gage(QStringLiteral("g-0004"));   // found without regard to case
     StatusCommandRun checkOut;
     checkOut.command = TStatusCommand::CheckOut;
     checkOut.gageIds = {micrometer};
@@ -388,11 +388,13 @@ void ServerCopyTest::newServerDatabase()
                       {QStringLiteral("Chief")}).toInt(), 10);   // texts compare without regard to case
     QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM gagemaster")).toInt(), 0);
     // Keys go on from the copied ones; the quoted column name `order` and a memo text work as on the file.
+    const int next = c.scalar(QStringLiteral("SELECT MAX(id) FROM gagecolumns")).toInt() + 1;
+    QVERIFY(next > 1);
     QSqlQuery insert = c.select(QStringLiteral("INSERT INTO gagecolumns (%1, fieldname, ListItems) VALUES (?, ?, ?)")
                                     .arg(c.quoteIdentifier(QStringLiteral("order"))),
-                                {12, QStringLiteral("MaxUses"), QString(70000, QLatin1Char('x'))});
-    QCOMPARE(c.lastInsertId(insert).toInt(), 12);
-    QCOMPARE(c.scalar(QStringLiteral("SELECT LENGTH(ListItems) FROM gagecolumns WHERE id = ?"), {12}).toInt(), 70000);
+                                {next, QStringLiteral("MaxUses"), QString(70000, QLatin1Char('x'))});
+    QCOMPARE(c.lastInsertId(insert).toInt(), next);
+    QCOMPARE(c.scalar(QStringLiteral("SELECT LENGTH(ListItems) FROM gagecolumns WHERE id = ?"), {next}).toInt(), 70000);
     // A boolean keeps the program's -1.
     QCOMPARE(c.scalar(QStringLiteral("SELECT enabled FROM users")).toInt(), -1);
 }
