@@ -142,7 +142,8 @@ QString GridItemDelegate::shownPart(const QString &text, int lines, int lineLeng
 void GridItemDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
-    if (index.isValid() && !m_model->gridColumn(index.column()).imageItems.isEmpty())
+    if (m_model && index.isValid() && index.model() == m_model
+        && !m_model->gridColumn(index.column()).imageItems.isEmpty())
         option->decorationAlignment = Qt::AlignCenter;   // the icon alone, in the middle of the cell
     if (option->text.size() <= kShortText || !option->rect.isValid())
         return;
