@@ -138,7 +138,7 @@ void TBasicParser::LoadProg(const QString &source)
         psource.truncate(nul);
     // Every token but the end records takes at least one character: room for all of them at once, so the array
     // is never moved while it fills (the room is not touched before it is used).
-    prog.reserve(size_t(std::min<qsizetype>(psource.size() + 3, MaxRecords + 2)));
+    prog.reserve(std::min<qsizetype>(psource.size() + 3, MaxRecords + 2));
     prog.resize(1);
     idx = 0;
     bool comment = false;
@@ -152,7 +152,7 @@ void TBasicParser::LoadProg(const QString &source)
         if (comment)
             continue;
         prog.push_back(t);
-    } while (t.kind != btkNull && prog.size() < size_t(MaxRecords));
+    } while (t.kind != btkNull && prog.size() < MaxRecords);
     TBasicIstr closing;
     closing.pos = t.pos;
     prog.push_back(closing);

@@ -3,6 +3,8 @@
 // The BASIC tokenizer: the whole script becomes an array of token records before compiling starts, and the compiler
 // walks that array forward with one token of look-ahead and one of look-back.
 
+#include "script/podarray.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -56,13 +58,13 @@ public:
 
 private:
     // Reads past the closing end record answer as that record does.
-    const TBasicIstr &at(qint32 i) const { return prog[size_t(i < count ? (i < 0 ? 0 : i) : count)]; }
+    const TBasicIstr &at(qint32 i) const { return prog[i < count ? (i < 0 ? 0 : i) : count]; }
     TBasicIstr ScanToken();
     TBasToken ScanNumber(TBasicIstr &t);
     TBasToken ScanName(TBasicIstr &t);
     TBasToken ScanSymbol(QChar c);
 
-    std::vector<TBasicIstr> prog;
+    TPodArray<TBasicIstr> prog;
     QString psource;
     qint32 idx = 0;
 };

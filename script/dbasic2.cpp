@@ -363,9 +363,8 @@ bool HandlerFor(TAsmToken kind, TOpcode &op)
 }  // namespace
 
 TExecutive::TExecutive()
-    : asmprog(1)
 {
-    asmprog.reserve(1001);
+    asmprog.assign(1, TIstr{});
     Clear();
 }
 
@@ -374,10 +373,10 @@ void TExecutive::LoadSource(const TAsmText &ls)
     if (running)
         return;   // the facade refuses this with a message; the program of the run must stay in place
     strcnst.clear();
-    asmprog.assign(size_t(ls.size()) + 1, TIstr{});   // the last record stays END
+    asmprog.assign(ls.size() + 1, TIstr{});   // the last record stays END
     int unknown = 0;
     for (qsizetype line = 0; line < ls.size(); ++line) {
-        TIstr &rec = asmprog[size_t(line)];
+        TIstr &rec = asmprog[line];
         apars.LoadLine(ls.data(line));
         // A line whose writer gave its kind is not looked up again: its operand is scanned at once, or taken as
         // it was written when that was a whole number.

@@ -4,6 +4,7 @@
 // token kinds and the mnemonic table; and the stack machine TExecutive that loads and runs a preprocessed text.
 
 #include "script/asmtext.h"
+#include "script/podarray.h"
 #include "script/dbasic3.h"
 
 #include <QString>
@@ -157,7 +158,7 @@ private:
     qint32 stkp = 0;
     qint32 prgc = 0;
     qint32 basep = 0;
-    std::vector<TIstr> asmprog;
+    TPodArray<TIstr> asmprog;
     TAsmData stackmem[StackCells + 1];
     quint8 typstack[StackCells + 1] = {};
     int messages = 0;

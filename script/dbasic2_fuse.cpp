@@ -60,7 +60,7 @@ void TExecutive::Prove()
 // jump into the middle of a sequence runs as before.
 void TExecutive::Fuse()
 {
-    const size_t size = asmprog.size();
+    const size_t size = size_t(asmprog.size());
     auto plain = [&](size_t k) { return k < size ? asmprog[k].plain : opEnd; };
     for (size_t k = 0; k < size; ++k) {
         TIstr &rec = asmprog[k];

@@ -7,6 +7,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
+#include <QStringDecoder>
 #include <QTextStream>
 
 #include <cstdio>
@@ -42,12 +43,12 @@ private:
     QTextStream err{stderr};
 };
 
-bool ReadText(const QString &fileName, QString &text)
+bool ReadBytes(const QString &fileName, QByteArray &bytes)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    text = QString::fromUtf8(file.readAll());
+    bytes = file.readAll();
     return true;
 }
 
@@ -61,28 +62,33 @@ QStringList Lines(QString text)
     return lines;
 }
 
-// The lines as TDBasic::Compile joins them, each followed by CR LF, made in one pass over the text.
-QString CompileText(const QString &text)
+// The lines as TDBasic::Compile joins them, each followed by CR LF, decoded from UTF-8 in one pass over the bytes
+// (line ends are single bytes in UTF-8, so the text between them decodes on its own).
+QString CompileText(QByteArrayView bytes)
 {
-    const QChar *from = text.constData();
-    const qsizetype size = text.size();
+    const char *from = bytes.data();
+    const qsizetype size = bytes.size();
     qsizetype ends = 0;
     for (qsizetype k = 0; k < size; ++k)
-        ends += from[k] == u'\n' || from[k] == u'\r';
+        ends += from[k] == '\n' || from[k] == '\r';
+    // A UTF-8 text never has more UTF-16 units than bytes.
     QString made(size + ends + 2, Qt::Uninitialized);
     QChar *to = made.data();
-    for (qsizetype k = 0; k < size; ++k) {
-        const QChar c = from[k];
-        if (c == u'\r' || c == u'\n') {
-            *to++ = u'\r';
-            *to++ = u'\n';
-            if (c == u'\r' && k + 1 < size && from[k + 1] == u'\n')
-                ++k;
-        } else {
-            *to++ = c;
-        }
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    qsizetype start = 0;
+    for (qsizetype k = 0; k <= size; ++k) {
+        if (k < size && from[k] != '\n' && from[k] != '\r')
+            continue;
+        to = decoder.appendToBuffer(to, bytes.sliced(start, k - start));
+        if (k == size)
+            break;
+        *to++ = u'\r';
+        *to++ = u'\n';
+        if (from[k] == '\r' && k + 1 < size && from[k + 1] == '\n')
+            ++k;
+        start = k + 1;
     }
-    if (size > 0 && from[size - 1] != u'\n' && from[size - 1] != u'\r') {
+    if (size > 0 && from[size - 1] != '\n' && from[size - 1] != '\r') {
         *to++ = u'\r';
         *to++ = u'\n';
     }
@@ -110,8 +116,8 @@ int main(int argc, char *argv[])
         parser.showHelp(2);
 
     const QString fileName = parser.positionalArguments().constFirst();
-    QString text;
-    if (!ReadText(fileName, text)) {
+    QByteArray bytes;
+    if (!ReadBytes(fileName, bytes)) {
         std::fprintf(stderr, "cannot read %s\n", qPrintable(fileName));
         return 2;
     }
@@ -127,9 +133,11 @@ int main(int argc, char *argv[])
 
     TDBasic engine;
     if (parser.isSet(asmOption)) {
-        engine.LoadAssembler(Lines(text));
+        engine.LoadAssembler(Lines(QString::fromUtf8(bytes)));
     } else {
-        const int result = engine.CompilePchar(CompileText(text), nullptr);
+        QString source = CompileText(bytes);
+        bytes = QByteArray();
+        const int result = engine.CompilePchar(source, nullptr);
         if (result != 0) {
             std::fprintf(stderr, "compile: %d\n", result);
             SetScriptUi(nullptr);

@@ -89,6 +89,11 @@ void TestEngineRunner::run_data()
     QTest::newRow("built-ins by identifier") << "PUSHC -2.5\nPUSHC 1\nCALLEX 0\nPUSHC 1\nPRINT\n"
                                              << QStringList{"--asm"} << QByteArray() << QStringList{" 2.5 "}
                                              << QStringList();
+    // A BASIC text is read as UTF-8 with any of the three line ends, the last line with or without one.
+    QTest::newRow("BASIC, mixed line ends") << QString::fromUtf8("PRINT 1\rPRINT \"\u00e4\u20ac\"\r\nPRINT 3\nPRINT \"e\"")
+                                           << QStringList() << QByteArray()
+                                           << QStringList{" 1 ", QString::fromUtf8("\u00e4\u20ac"), " 3 ", "e"}
+                                           << QStringList();
     QTest::newRow("ERR message") << "ERR \"stop\"\n" << QStringList{"--asm"} << QByteArray() << QStringList()
                                       << QStringList{"message: Script INTERNAL ERROR: stop"};
 }
@@ -113,6 +118,10 @@ void TestEngineRunner::compileFailure()
     QCOMPARE(r.status, 1);
     QCOMPARE(r.out, QStringList());
     QVERIFY2(r.err.contains(QStringLiteral("compile: -1")), qPrintable(r.err.join(u'\n')));
+    // The line of an error counts every kind of line end, an empty line too.
+    const TResult line = Run(QStringLiteral("PRINT 1\rPRINT 2\r\n\nPRINT getfield$(\"x\")\n"), {});
+    QCOMPARE(line.status, 1);
+    QCOMPARE(line.err, QStringList({"message: ERROR Line 4: Unknown function with such parameters", "compile: -4"}));
 }
 
 // The runner has the engine alone: a script that calls a function of the application does not compile, while the
