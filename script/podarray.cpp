@@ -1,5 +1,6 @@
 #include "script/podarray.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -14,6 +15,7 @@ namespace {
 // Blocks from this size on are mapped on their own, in whole large pages.
 constexpr size_t Large = size_t(1) << 20;
 constexpr size_t LargePage = size_t(2) << 20;
+constexpr size_t Page = 4096;
 
 size_t Mapped(size_t bytes)
 {
@@ -34,6 +36,15 @@ void *MapAligned(size_t bytes)
         munmap(reinterpret_cast<void *>(aligned + bytes), tail);
     return reinterpret_cast<void *>(aligned);
 }
+
+// Faults in the pages of [from, to) in one call; a kernel without it leaves them to fault one by one.
+void Populate(char *from, char *to)
+{
+    const auto first = reinterpret_cast<uintptr_t>(from) & ~uintptr_t(Page - 1);
+    const auto last = (reinterpret_cast<uintptr_t>(to) + Page - 1) & ~uintptr_t(Page - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void *>(first), last - first, MADV_POPULATE_WRITE);
+}
 #endif
 
 }  // namespace
@@ -46,6 +57,7 @@ void *TPodBlock::Resize(void *old, size_t oldBytes, size_t used, size_t bytes)
         if (old && oldBytes >= Large && Mapped(oldBytes) == size)
             return old;
         void *block = MapAligned(size);
+        madvise(block, size, MADV_HUGEPAGE);   // a hint: where large pages are off, small ones serve
         if (old && oldBytes >= Large) {
             // The old pages move into the start of the new block as they are, nothing is copied.
             if (mremap(old, Mapped(oldBytes), Mapped(oldBytes), MREMAP_MAYMOVE | MREMAP_FIXED, block) == MAP_FAILED) {
@@ -53,10 +65,10 @@ void *TPodBlock::Resize(void *old, size_t oldBytes, size_t used, size_t bytes)
                 munmap(old, Mapped(oldBytes));
             }
         } else if (old) {
+            Populate(static_cast<char *>(block), static_cast<char *>(block) + used);
             std::memcpy(block, old, used);
             std::free(old);
         }
-        madvise(block, size, MADV_HUGEPAGE);   // a hint: where large pages are off, small ones serve
         return block;
     }
 #else
@@ -82,4 +94,32 @@ void TPodBlock::Free(void *block, size_t bytes)
     Q_UNUSED(bytes);
 #endif
     std::free(block);
+}
+
+size_t TPodBlock::Prepare(void *block, size_t blockBytes, size_t ready, size_t need)
+{
+#ifdef __linux__
+    if (blockBytes >= Large) {
+        // A large page's worth at a time: what a filling array uses next, and never much more.
+        const size_t until = std::min(Mapped(blockBytes), (need + LargePage - 1) & ~(LargePage - 1));
+        Populate(static_cast<char *>(block) + ready, static_cast<char *>(block) + until);
+        return until;
+    }
+#else
+    Q_UNUSED(block);
+    Q_UNUSED(ready);
+    Q_UNUSED(need);
+#endif
+    return blockBytes;
+}
+
+void TPodBlock::Prefault(void *buffer, size_t bytes)
+{
+#ifdef __linux__
+    if (bytes >= Large)
+        Populate(static_cast<char *>(buffer), static_cast<char *>(buffer) + bytes);
+#else
+    Q_UNUSED(buffer);
+    Q_UNUSED(bytes);
+#endif
 }

@@ -19,6 +19,11 @@ namespace TPodBlock {
 // Raises std::bad_alloc when there is no memory.
 void *Resize(void *old, size_t oldBytes, size_t used, size_t bytes);
 void Free(void *block, size_t bytes);
+// Makes the bytes of `block` (of `blockBytes`) from `ready` up to at least `need` ready to be written, in one call
+// for many pages rather than one page fault each; answers how far the block is ready now.
+size_t Prepare(void *block, size_t blockBytes, size_t ready, size_t need);
+// The same for the whole of any fresh buffer about to be written from start to end.
+void Prefault(void *buffer, size_t bytes);
 }  // namespace TPodBlock
 
 template <typename T>
@@ -52,6 +57,7 @@ public:
         std::swap(items, other.items);
         std::swap(count, other.count);
         std::swap(capacity, other.capacity);
+        std::swap(ready, other.ready);
     }
 
     qsizetype size() const { return count; }
@@ -92,6 +98,10 @@ public:
     T *Extend(qsizetype more)
     {
         Grow(count + more);
+        if (count + more > ready)
+            ready = qsizetype(TPodBlock::Prepare(items, size_t(capacity) * sizeof(T), size_t(ready) * sizeof(T),
+                                                 size_t(count + more) * sizeof(T))
+                              / sizeof(T));
         T *at = items + count;
         count += more;
         return at;
@@ -107,9 +117,11 @@ private:
         items = static_cast<T *>(TPodBlock::Resize(items, size_t(capacity) * sizeof(T), size_t(count) * sizeof(T),
                                                    size_t(grown) * sizeof(T)));
         capacity = grown;
+        ready = std::min(ready, count);
     }
 
     T *items = nullptr;
     qsizetype count = 0;
     qsizetype capacity = 0;
+    qsizetype ready = 0;   // items from the start known to be ready for writing
 };

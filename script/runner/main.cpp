@@ -3,6 +3,7 @@
 
 #include "script/ScriptUi.h"
 #include "script/dbasic.h"
+#include "script/podarray.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -74,6 +75,7 @@ QString CompileText(QByteArrayView bytes)
     // A UTF-8 text never has more UTF-16 units than bytes.
     QString made(size + ends + 2, Qt::Uninitialized);
     QChar *to = made.data();
+    TPodBlock::Prefault(to, size_t(made.size()) * sizeof(QChar));
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     qsizetype start = 0;
     for (qsizetype k = 0; k <= size; ++k) {
