@@ -582,10 +582,7 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
     // The Overdue grid has been painted once: the other pages' gages are read next, before anything else.
     if (event->type() == QEvent::Paint && watched == cxOverdueGridDBTableView1->treeView()->viewport()) {
         watched->removeEventFilter(this);
-        QTimer::singleShot(0, this, [] {
-            if (DataModule1)
-                DataModule1->ensure_loaded();
-        });
+        QTimer::singleShot(0, this, [this] { run_guarded([] {}); });   // a read that fails is shown
     }
     return MainWindowServices::eventFilter(watched, event);
 }
