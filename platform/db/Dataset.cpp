@@ -543,10 +543,23 @@ Field Dataset::fieldByName(const QString &name)
     return Field(this, index);
 }
 
-Field::Type Dataset::fieldType(int index) const { return d->columns.value(index).type; }
-QString Dataset::fieldName(int index) const { return d->columns.value(index).name; }
-int Dataset::fieldSize(int index) const { return d->columns.value(index).size; }
-bool Dataset::isFieldReadOnly(int index) const { return d->columns.value(index).readOnly; }
+// Asked for every cell a view lays out or paints: the column is read in place, not copied.
+Field::Type Dataset::fieldType(int index) const
+{
+    return index >= 0 && index < d->columns.size() ? d->columns[index].type : Field::Unknown;
+}
+
+QString Dataset::fieldName(int index) const
+{
+    return index >= 0 && index < d->columns.size() ? d->columns[index].name : QString();
+}
+
+int Dataset::fieldSize(int index) const { return index >= 0 && index < d->columns.size() ? d->columns[index].size : 0; }
+
+bool Dataset::isFieldReadOnly(int index) const
+{
+    return index >= 0 && index < d->columns.size() && d->columns[index].readOnly;
+}
 
 QVariant Dataset::valueAt(int row, int column) const
 {
