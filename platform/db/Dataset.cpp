@@ -130,7 +130,6 @@ void Dataset::setUpdateTable(const QString &table)
     d->updateTable = table;
 }
 
-
 void Dataset::setFieldDefs(const QList<FieldDef> &defs)
 {
     holdAllRows();
