@@ -589,8 +589,12 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 
 void TMainForm::showEvent(QShowEvent *event)
 {
-    if (!layout_ready && DataModule1 && DataModule1->page_data_deferred())
+    if (!layout_ready && DataModule1 && DataModule1->page_data_deferred()) {
         cxOverdueGridDBTableView1->treeView()->viewport()->installEventFilter(this);
+        // A window not painted soon (started minimized, or covered) reads the rest all the same: the overdue rows
+        // left keep a read of the file open, which holds other desktops' writes back.
+        QTimer::singleShot(1000, this, [this] { run_guarded([] {}); });
+    }
     QMainWindow::showEvent(event);
     if (!layout_ready) {
         if (startup_hooks::load_window_layout)
