@@ -251,6 +251,7 @@ void TDataModule1::open_all_datasets(bool deferPageData)
 
 void TDataModule1::ensure_loaded()
 {
+    OverDueTable.readRemaining();   // the start read only the rows shown first
     if (!page_data_deferred_ || !database_connected())
         return;
     page_data_deferred_ = false;

@@ -25,10 +25,12 @@ public:
 
     void open_security_tables();
     // Opens every dataset. With `deferPageData` the gage datasets behind the pages other than Overdue (MasterTable
-    // with its test points, GageLogTable) stay closed until ensure_loaded, so that the Overdue page shows first.
+    // with its test points, GageLogTable) stay closed until ensure_loaded, and OverDueTable reads only its first
+    // rows (build_overdue_query), so that the Overdue page shows first.
     void open_all_datasets(bool deferPageData = false);
     // The one point through which those datasets are read when they were deferred: opens them once, on the first
-    // record, then runs `on_page_data_loaded` (the views bind to them). Does nothing when nothing is deferred.
+    // record, then runs `on_page_data_loaded` (the views bind to them); first reads the overdue rows not read yet.
+    // Does nothing when nothing is deferred.
     void ensure_loaded();
     bool page_data_deferred() const { return page_data_deferred_; }
     std::function<void()> on_page_data_loaded;

@@ -5,6 +5,8 @@
 #include "app/data/OverdueSelection.h"
 #include "app/data/TarnwickTypes.h"
 
+int overdue_rows_before_paint = 400;
+
 void compute_overdue_horizon(int radio)
 {
     TarnwickTypes::overdue_horizon = overdue_horizon_for(radio, QDate::currentDate());
@@ -49,5 +51,8 @@ void build_overdue_query(TDataModule1 &dm, bool odbc, bool byUses)
     Dataset &overdue = dm.OverDueTable;
     overdue.close();
     overdue.setSql(sql);
+    // The window's start shows the first rows before the rest is read (TDataModule1::ensure_loaded reads it).
+    if (dm.page_data_deferred())
+        overdue.setFirstRead(overdue_rows_before_paint);
     overdue.open();
 }

@@ -582,18 +582,19 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
     // The Overdue grid has been painted once: the other pages' gages are read next, before anything else.
     if (event->type() == QEvent::Paint && watched == cxOverdueGridDBTableView1->treeView()->viewport()) {
         watched->removeEventFilter(this);
-        QTimer::singleShot(0, this, [] {
-            if (DataModule1)
-                DataModule1->ensure_loaded();
-        });
+        QTimer::singleShot(0, this, [this] { run_guarded([] {}); });   // a read that fails is shown
     }
     return MainWindowServices::eventFilter(watched, event);
 }
 
 void TMainForm::showEvent(QShowEvent *event)
 {
-    if (!layout_ready && DataModule1 && DataModule1->page_data_deferred())
+    if (!layout_ready && DataModule1 && DataModule1->page_data_deferred()) {
         cxOverdueGridDBTableView1->treeView()->viewport()->installEventFilter(this);
+        // A window not painted soon (started minimized, or covered) reads the rest all the same: the overdue rows
+        // left keep a read of the file open, which holds other desktops' writes back.
+        QTimer::singleShot(1000, this, [this] { run_guarded([] {}); });
+    }
     QMainWindow::showEvent(event);
     if (!layout_ready) {
         if (startup_hooks::load_window_layout)

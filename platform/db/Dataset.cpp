@@ -12,6 +12,8 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <limits>
+#include <utility>
 
 using dataset_detail::Column;
 using dataset_detail::Row;
@@ -87,46 +89,70 @@ QStringList splitNames(const QString &list)
 Dataset::Dataset(QObject *parent) : QObject(parent), d(new Data) {}
 Dataset::~Dataset() = default;
 
-void Dataset::setConnection(Connection *connection) { d->connection = connection; }
+// What is read changes: a read left open for the rest ends first, on what it was.
+void Dataset::setConnection(Connection *connection)
+{
+    holdAllRows();
+    d->connection = connection;
+}
+
 Connection *Dataset::connection() const { return d->connection; }
 Dataset::Kind Dataset::kind() const { return d->kind; }
 
 void Dataset::setTableName(const QString &table)
 {
+    holdAllRows();
     d->kind = Kind::Table;
     d->table = table;
 }
 
 QString Dataset::tableName() const { return d->kind == Kind::Table ? d->table : d->updateTable; }
-void Dataset::setIndexFieldNames(const QString &fields) { d->indexFields = fields; }
+void Dataset::setIndexFieldNames(const QString &fields)
+{
+    holdAllRows();
+    d->indexFields = fields;
+}
+
 QString Dataset::indexFieldNames() const { return d->indexFields; }
 
 void Dataset::setSql(const QString &sql, const QVariantList &values)
 {
+    holdAllRows();
     d->kind = Kind::Query;
     d->sql = sql;
     d->params = values;
 }
 
 QString Dataset::sql() const { return d->sql; }
-void Dataset::setUpdateTable(const QString &table) { d->updateTable = table; }
+void Dataset::setUpdateTable(const QString &table)
+{
+    holdAllRows();
+    d->updateTable = table;
+}
 
 void Dataset::setFieldDefs(const QList<FieldDef> &defs)
 {
+    holdAllRows();
     d->kind = Kind::Memory;
     d->memoryDefs = defs;
 }
 
-void Dataset::setKeyField(const QString &name) { d->keyField = name; }
+void Dataset::setKeyField(const QString &name)
+{
+    holdAllRows();   // the rows still to read are numbered by the key they were read with
+    d->keyField = name;
+}
+
 QString Dataset::keyField() const { return d->keyField; }
 
 // ---------------------------------------------------------------------------------------------------- opening
 
 void Dataset::open()
 {
+    const int firstRows = std::exchange(d->firstRead, 0);
     if (d->active)
         close();
-    loadRows();
+    loadRows(firstRows);
     d->active = true;
     d->state = State::Browse;
     applyView(-1);
@@ -135,8 +161,10 @@ void Dataset::open()
     emit stateChanged(d->state);
 }
 
-void Dataset::loadRows()
+void Dataset::loadRows(int firstRows)
 {
+    d->unread.reset();
+    d->countedRows = 0;
     d->columns.clear();
     d->columnIndex.clear();
     d->rows.clear();
@@ -157,8 +185,8 @@ void Dataset::loadRows()
                 sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
         }
         // A whole table may share the rows another dataset has just read of it; a query may depend on the clock.
-        const std::unique_ptr<RowCursor> cursor = d->kind == Kind::Table ? d->connection->openCursor(sql, {}, true)
-                                                                         : d->connection->openCursor(sql, d->params);
+        std::unique_ptr<RowCursor> cursor = d->kind == Kind::Table ? d->connection->openCursor(sql, {}, true)
+                                                                   : d->connection->openCursor(sql, d->params);
         for (const RowCursor::Column &column : cursor->columns()) {
             Column c;
             c.name = column.name;
@@ -171,7 +199,27 @@ void Dataset::loadRows()
         }
         if (!cursor->isDirect())
             markCatalogBooleans(sql);
-        readRows(*cursor);
+        size_t upTo = std::numeric_limits<size_t>::max();
+        // The first rows only: straight from SQLite, whose open statement keeps the file as it was for the count
+        // and for every row read later; and only where every row read is a row shown.
+        const bool filtering = d->filtered && !d->filterText.trimmed().isEmpty();
+        if (firstRows > 0 && cursor->isDirect() && !d->master && !filtering) {
+            bool counted = false;
+            qint64 count = 0;
+            try {
+                count = d->connection->scalar(QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(sql),
+                                              d->kind == Kind::Query ? d->params : QVariantList())
+                            .toLongLong(&counted);
+            } catch (const DbError &) {
+                counted = false;   // a statement that cannot be counted so is read whole
+            }
+            if (counted && count > firstRows && count <= std::numeric_limits<int>::max()) {
+                upTo = size_t(firstRows);
+                d->countedRows = int(count);
+            }
+        }
+        if (!readRows(*cursor, upTo))
+            d->unread = std::move(cursor);
     }
     for (int i = 0; i < d->columns.size(); ++i)
         if (!d->columnIndex.contains(d->columns[i].name.toUpper()))
@@ -188,7 +236,16 @@ void Dataset::loadRows()
     const int key = d->keyColumn();
     if (key >= 0 && d->columns[key].type == Field::Integer)
         d->columns[key].readOnly = true;   // assigned by the database
-    for (Row &row : d->rows) {
+    numberRows(0);
+}
+
+// Marks for the rows read from `from` on: the key where it is a whole number, else a number of the dataset's own.
+// Rows read later (setFirstRead) get theirs here too, in the same order, so the marks are those of a whole read.
+void Dataset::numberRows(size_t from)
+{
+    const int key = d->keyColumn();
+    for (size_t r = from; r < d->rows.size(); ++r) {
+        Row &row = d->rows[r];
         bool whole = false;
         const qint64 k = key >= 0 ? row.values.value(key).toLongLong(&whole) : 0;
         row.id = whole && k >= 0 && k < firstOwnId ? k : d->nextOwnId++;
@@ -216,8 +273,8 @@ void Dataset::markCatalogBooleans(const QString &sql)
             c.type = Field::Boolean;
 }
 
-// Reads every row of the cursor into compact rows.
-void Dataset::readRows(RowCursor &cursor)
+// Reads the cursor's rows into compact rows until `upTo` rows are held; true when the cursor has no more.
+bool Dataset::readRows(RowCursor &cursor, size_t upTo)
 {
     const QVector<RowCursor::Column> &columns = cursor.columns();
     // Drivers that know a bit type hand out true/false; the program's booleans are -1/0 everywhere.
@@ -232,7 +289,9 @@ void Dataset::readRows(RowCursor &cursor)
     }
     const bool corrected = !bits.isEmpty() || !unsignedOnSqlite.isEmpty();
     CompactRow::Writer writer;
-    while (cursor.next()) {
+    while (d->rows.size() < upTo) {
+        if (!cursor.next())
+            return true;
         if (!corrected) {
             d->rows.push_back(Row{0, cursor.takeRow(writer)});
             continue;
@@ -252,6 +311,7 @@ void Dataset::readRows(RowCursor &cursor)
         d->rows.push_back(Row{0, writer.take()});
         cursor.keep(d->rows.back().values);
     }
+    return false;
 }
 
 void Dataset::close()
@@ -260,6 +320,8 @@ void Dataset::close()
         return;
     d->active = false;
     d->state = State::Inactive;
+    d->unread.reset();   // rows closed need not be read
+    d->countedRows = 0;
     d->rows.clear();
     d->visible.clear();
     d->current = -1;
@@ -273,6 +335,7 @@ void Dataset::refresh()
 {
     if (!d->active)
         return;
+    holdAllRows();
     ensureBrowse();
     Bookmark mark = bookmark();
     // A record added here has a mark of its own until it is read again; read again, its whole-number key is its mark.
@@ -380,7 +443,12 @@ void Dataset::notifyCurrent()
 
 // ---------------------------------------------------------------------------------------------------- records
 
-int Dataset::recordCount() const { return int(d->visible.size()); }
+int Dataset::recordCount() const
+{
+    // While rows are unread, every row is shown: the count taken at open holds until the rest is read.
+    return d->unread ? qMax(d->countedRows, int(d->visible.size())) : int(d->visible.size());
+}
+
 int Dataset::recNo() const { return d->current; }
 bool Dataset::isEmpty() const { return d->visible.isEmpty(); }
 bool Dataset::bof() const { return d->bof; }
@@ -403,6 +471,7 @@ void Dataset::first()
 
 void Dataset::last()
 {
+    holdAllRows();
     ensureBrowse();
     d->current = int(d->visible.size()) - 1;
     d->eof = true;
@@ -413,6 +482,7 @@ void Dataset::last()
 void Dataset::next()
 {
     ensureBrowse();
+    readOnTo(d->current + 1, false);
     d->bof = false;
     if (d->current + 1 < d->visible.size()) {
         ++d->current;
@@ -436,6 +506,7 @@ void Dataset::prior()
 
 bool Dataset::moveTo(int row)
 {
+    readOnTo(row, false);
     if (row < 0 || row >= d->visible.size())
         return false;
     if (row == d->current)
@@ -471,13 +542,29 @@ Field Dataset::fieldByName(const QString &name)
     return Field(this, index);
 }
 
-Field::Type Dataset::fieldType(int index) const { return d->columns.value(index).type; }
-QString Dataset::fieldName(int index) const { return d->columns.value(index).name; }
-int Dataset::fieldSize(int index) const { return d->columns.value(index).size; }
-bool Dataset::isFieldReadOnly(int index) const { return d->columns.value(index).readOnly; }
+// Asked for every cell a view lays out or paints: the column is read in place, not copied.
+Field::Type Dataset::fieldType(int index) const
+{
+    return index >= 0 && index < d->columns.size() ? d->columns[index].type : Field::Unknown;
+}
+
+QString Dataset::fieldName(int index) const
+{
+    return index >= 0 && index < d->columns.size() ? d->columns[index].name : QString();
+}
+
+int Dataset::fieldSize(int index) const { return index >= 0 && index < d->columns.size() ? d->columns[index].size : 0; }
+
+bool Dataset::isFieldReadOnly(int index) const
+{
+    return index >= 0 && index < d->columns.size() && d->columns[index].readOnly;
+}
 
 QVariant Dataset::valueAt(int row, int column) const
 {
+    // A view asks while it paints: what reading on finds reaches the views after the paint.
+    if (d->unread && row >= int(d->visible.size()) && row < recordCount())
+        const_cast<Dataset *>(this)->readOnTo(row, true);
     if (row < 0 || row >= d->visible.size() || column < 0 || column >= d->columns.size())
         return QVariant();
     return d->rows[size_t(d->visible[row])].values.value(column);
@@ -538,6 +625,7 @@ static QVariant storedValue(const Column &c, const QVariant &value, bool sqlite)
 
 void Dataset::setCurrentValue(int column, const QVariant &value)
 {
+    holdAllRows();
     if (!isEditing())
         throw DbError(QStringLiteral("not in edit or insert mode"));
     if (column < 0 || column >= d->columns.size())
@@ -552,6 +640,7 @@ void Dataset::setCurrentValue(int column, const QVariant &value)
 
 void Dataset::edit()
 {
+    holdAllRows();
     if (isEditing())
         return;
     if (!d->active || d->visible.isEmpty())
@@ -565,6 +654,7 @@ void Dataset::edit()
 
 void Dataset::insert()
 {
+    holdAllRows();
     if (!d->active)
         throw DbError(QStringLiteral("not open"));
     if (d->kind == Kind::Query && d->updateTable.isEmpty())
@@ -593,6 +683,7 @@ void Dataset::insert()
 
 void Dataset::append()
 {
+    holdAllRows();
     if (!d->active)
         throw DbError(QStringLiteral("not open"));
     ensureBrowse();
@@ -609,6 +700,7 @@ bool Dataset::isModified() const
 
 void Dataset::cancel()
 {
+    holdAllRows();
     if (d->state == State::Insert) {
         const int rowIndex = d->visible[d->current];
         d->visible.remove(d->current);
@@ -633,6 +725,7 @@ void Dataset::cancel()
 
 void Dataset::remove()
 {
+    holdAllRows();
     if (d->state == State::Insert) {
         cancel();
         return;
@@ -665,6 +758,7 @@ void Dataset::remove()
 
 bool Dataset::locate(const QString &fields, const QVariantList &values, LocateOptions options)
 {
+    holdAllRows();
     const QStringList names = splitNames(fields);
     QVector<int> columns;
     for (const QString &name : names)
@@ -701,6 +795,7 @@ bool Dataset::bookmarkValid(const Bookmark &mark) const
 {
     if (!mark.isValid())
         return false;
+    const_cast<Dataset *>(this)->holdAllRows();
     for (int v : std::as_const(d->visible))
         if (d->rows[size_t(v)].id == mark.id)
             return true;
@@ -709,6 +804,7 @@ bool Dataset::bookmarkValid(const Bookmark &mark) const
 
 bool Dataset::gotoBookmark(const Bookmark &mark)
 {
+    holdAllRows();
     if (!mark.isValid())
         return false;
     for (int r = 0; r < d->visible.size(); ++r)
@@ -740,6 +836,7 @@ void Dataset::reapplyFilter(const std::function<void()> &undo)
 
 void Dataset::setFilter(const QString &expression)
 {
+    holdAllRows();
     const QString before = d->filterText;
     d->filterText = expression;
     reapplyFilter([&] { d->filterText = before; });
@@ -749,6 +846,7 @@ QString Dataset::filter() const { return d->filterText; }
 
 void Dataset::setFiltered(bool on)
 {
+    holdAllRows();
     if (d->filtered == on)
         return;
     d->filtered = on;
@@ -759,6 +857,7 @@ bool Dataset::isFiltered() const { return d->filtered; }
 
 void Dataset::setMasterSource(DataSource *master, const QString &masterFields, const QString &detailFields)
 {
+    holdAllRows();
     for (const auto &c : std::as_const(d->masterConnections))
         disconnect(c);
     d->masterConnections.clear();
@@ -778,6 +877,7 @@ DataSource *Dataset::masterSource() const { return d->master; }
 
 void Dataset::masterMoved()
 {
+    holdAllRows();
     if (!d->active)
         return;
     if (isEditing())

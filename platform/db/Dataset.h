@@ -16,8 +16,9 @@ class Connection;
 class DataSource;
 class RowCursor;
 
-// Rows of a table, of a query, or held in memory, read whole at open, with a current record and the editing states
-// of the original platform's datasets. Field names match without regard to case.
+// Rows of a table, of a query, or held in memory, read whole at open (or the first ones: setFirstRead), with a
+// current record and the editing states of the original platform's datasets. Field names match without regard to
+// case.
 //
 // Posting writes only the changed columns of the current row, found by its key column and by the values those columns
 // had when read, with bound values: when another user changed one of them or deleted the row meanwhile, the post is
@@ -83,6 +84,15 @@ public:
     // the dataset does not hold are not added. The current record stays where it still is. For commands that change
     // many records by SQL: far cheaper than refresh() on a large table.
     void reloadRecords(const QVariantList &keys);
+    // The next open() reads only the first `rows` rows and keeps its read open for the rest, when the rows come
+    // straight from SQLite and no filter or master link is set (any other open reads whole; 0: whole, as always).
+    // recordCount() is the count of all rows from the start. The rest is read as it is asked for: a row past those
+    // read is read on up to it, and every call that needs all rows (finding, bookmarks, filter, editing, refresh, …)
+    // reads the rest first; close() drops it unread. The open read keeps other programs from writing the file: read
+    // the rest soon.
+    void setFirstRead(int rows);
+    void readRemaining();          // reads the rest now; nothing when every row is read
+    bool hasUnreadRows() const;
     bool isActive() const;
     State state() const;
     bool isEditing() const;   // Edit or Insert
@@ -183,8 +193,12 @@ private:
     std::unique_ptr<Data> d;
     friend class Field;
     void applyView(qint64 keepId);
-    void loadRows();
-    void readRows(RowCursor &cursor);
+    void loadRows(int firstRows = 0);
+    bool readRows(RowCursor &cursor, size_t upTo);
+    void numberRows(size_t from);
+    void holdAllRows();
+    void readOnTo(int row, bool forView);
+    void endUnreadRows(bool forView);
     void markCatalogBooleans(const QString &sql);
     void postUpdate();
     void postInsert();

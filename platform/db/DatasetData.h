@@ -6,6 +6,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/FilterExpression.h"
+#include "platform/db/RowCursor.h"
 
 #include <QHash>
 #include <QPointer>
@@ -74,6 +75,12 @@ struct Dataset::Data
 
     int disabled = 0;
     bool resetPending = false;
+
+    // Reading the first rows only (setFirstRead): the read of the rest, kept open while rows are unread, and the
+    // count of all its rows, taken in the same read (recordCount while rows are unread).
+    int firstRead = 0;
+    std::unique_ptr<RowCursor> unread;
+    int countedRows = 0;
 
     dataset_detail::Row &currentRow() { return rows[size_t(visible[current])]; }
     int keyColumn() const { return keyField.isEmpty() ? -1 : columnIndex.value(keyField.toUpper(), -1); }

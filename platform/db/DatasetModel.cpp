@@ -98,10 +98,16 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
     return dataset()->fieldName(section);
 }
 
+// Asked for every row a view lays out: the flags of a table model, worked out without asking for its counts.
 Qt::ItemFlags DatasetModel::flags(const QModelIndex &index) const
 {
-    Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    if (dataset() && index.isValid() && !dataset()->isFieldReadOnly(index.column()))
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemNeverHasChildren;
+    if (index.model() == this)
+        f |= Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    const Dataset *ds = dataset();
+    if (ds && !ds->isFieldReadOnly(index.column()))
         f |= Qt::ItemIsEditable;
     return f;
 }

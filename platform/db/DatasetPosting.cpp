@@ -13,6 +13,7 @@ using dataset_detail::Row;
 
 void Dataset::post()
 {
+    holdAllRows();
     if (!isEditing())
         return;
     emit beforePost();
@@ -94,6 +95,7 @@ QString Dataset::Data::changedByOtherUser()
 
 void Dataset::incrementField(const QString &name, qint64 by)
 {
+    holdAllRows();
     const int column = fieldByName(name).index();
     if (d->visible.isEmpty())
         throw DbError(QStringLiteral("no record to change"));

@@ -33,6 +33,7 @@ void Dataset::reloadRecords(const QVariantList &keys)
 {
     if (!d->active || keys.isEmpty())
         return;
+    holdAllRows();
     ensureBrowse();
     const int key = d->keyColumn();
     if (d->kind == Kind::Memory || key < 0 || d->writeTable().isEmpty()) {

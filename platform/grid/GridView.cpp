@@ -455,6 +455,14 @@ void GridView::setFocusedSourceRow(int sourceRow, bool select)
     for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
         m_tree->expand(p);
     const auto flags = select ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate;
+    // A grid not shown yet lays out its rows (every one of them) when it is shown, and scrolls to its current row
+    // then: focusing a row before that does not lay them all out once more.
+    if (!m_tree->isVisible()) {
+        m_tree->setAllColumnsShowFocus(false);   // else the row's whole width is measured, which lays out the rows
+        m_tree->selectionModel()->setCurrentIndex(index, flags);
+        m_tree->setAllColumnsShowFocus(true);
+        return;
+    }
     m_tree->selectionModel()->setCurrentIndex(index, flags);
     m_tree->scrollTo(index);
 }

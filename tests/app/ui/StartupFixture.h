@@ -6,6 +6,7 @@
 #include "app/data/DataBaseInit.h"
 #include "app/data/DataUnit1.h"
 #include "app/data/DataUnit1Security.h"
+#include "app/data/OverdueQuery.h"
 #include "app/data/PageOperations.h"
 #include "app/data/TarnwickTypes.h"
 #include "app/ui/AboutUnit.h"
@@ -127,6 +128,9 @@ inline void StartupFixture::resetProcessState()
     SubstitutePath::SubstitutePathsOn = false;
     SubstitutePath::PathFromPrefixes = {};
     SubstitutePath::PathToPrefixes = {};
+    // The window's start reads one overdue row before the first paint: the fixture's two overdue gages are then
+    // read in part, as many gages are.
+    overdue_rows_before_paint = 1;
 }
 
 inline StartResult StartupFixture::restart(StartReading reading)

@@ -3,6 +3,8 @@
 
 #include "tests/app/ui/StartupFixture.h"
 
+#include <QTreeView>
+
 class NavigationTest : public QObject, protected StartupFixture
 {
     Q_OBJECT
@@ -38,6 +40,8 @@ private slots:
     void overdueFirstShowsEachPageAsBefore_data();
     void overdueFirstShowsEachPageAsBefore();
     void overdueFirstReadsTheRestAfterFirstPaint();
+    void overdueFirstPaintsTheWholeCount();
+    void overdueFirstRestReadWithThePages();
     void overdueFirstCommandsGetTheGages_data();
     void overdueFirstCommandsGetTheGages();
 };
@@ -542,6 +546,75 @@ void NavigationTest::overdueFirstReadsTheRestAfterFirstPaint()
     QCOMPARE(page_shows(mpOverdue), overdue);   // the page in sight is left as it was
 }
 
+namespace {
+
+// What the Overdue page shows as it is painted the first time.
+class FirstPaint : public QObject
+{
+public:
+    explicit FirstPaint(GridView *grid) : grid_(grid) { grid->treeView()->viewport()->installEventFilter(this); }
+    bool seen = false;
+    bool unread = false;          // overdue rows were still to be read
+    int datasetRows = -1, gridRows = -1, shownRows = -1;
+    QString status;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !seen) {
+            seen = true;
+            unread = DataModule1->OverDueTable.hasUnreadRows();
+            datasetRows = DataModule1->OverDueTable.recordCount();
+            gridRows = grid_->model()->rowCount();
+            shownRows = grid_->treeView()->model()->rowCount();
+            status = MainForm->status_text(1);
+            watched->removeEventFilter(this);
+        }
+        return false;
+    }
+
+private:
+    GridView *grid_;
+};
+
+}  // namespace
+
+// The start reads the first overdue rows only, yet the first paint counts them all: the grid's rows and the status
+// bar are those of a start that read everything; after that paint the dataset holds every row.
+void NavigationTest::overdueFirstPaintsTheWholeCount()
+{
+    startLoggedIn();
+    const QStringList whole = page_shows(mpOverdue);
+    QCOMPARE(DataModule1->OverDueTable.recordCount(), 2);
+
+    QVERIFY(!restart(StartReading::OverdueFirst).quit);
+    FirstPaint paint(MainForm->cxOverdueGridDBTableView1);
+    MainForm->show();
+    QVERIFY(QTest::qWaitForWindowExposed(MainForm));
+    QTRY_VERIFY(paint.seen);
+    QVERIFY(paint.unread);   // the start left rows for after the paint
+    QCOMPARE(paint.datasetRows, 2);
+    QCOMPARE(paint.gridRows, 2);
+    QCOMPARE(paint.shownRows, 2);
+    QCOMPARE(paint.status, QStringLiteral("2 Overdue Gages"));
+    QTRY_VERIFY(!DataModule1->OverDueTable.hasUnreadRows());
+    QTRY_VERIFY(DataModule1->MasterTable.isActive());
+    QCOMPARE(DataModule1->OverDueTable.recordCount(), 2);
+    QCOMPARE(page_shows(mpOverdue), whole);
+}
+
+// Whatever reads the other pages' gages (the first paint, a command, a page) reads the overdue rows left first.
+void NavigationTest::overdueFirstRestReadWithThePages()
+{
+    startLoggedIn(StartReading::OverdueFirst);
+    QVERIFY(DataModule1->OverDueTable.hasUnreadRows());
+    QCOMPARE(DataModule1->OverDueTable.recordCount(), 2);
+    DataModule1->ensure_loaded();
+    QVERIFY(!DataModule1->OverDueTable.hasUnreadRows());
+    QCOMPARE(DataModule1->OverDueTable.recordCount(), 2);
+    QVERIFY(DataModule1->MasterTable.isActive());
+}
+
 // Commands reachable from the Overdue page before the rest is read get the gages they act on.
 void NavigationTest::overdueFirstCommandsGetTheGages_data()
 {
@@ -571,6 +644,7 @@ void NavigationTest::overdueFirstCommandsGetTheGages()
         action->trigger();
     }
     QVERIFY(DataModule1->MasterTable.isActive());
+    QVERIFY(!DataModule1->OverDueTable.hasUnreadRows());
     QCOMPARE(MainForm->cxFindGageGridDBTableView1->model()->rowCount(), 5);
     QCOMPARE(MainForm->cxCheckinGridDBTableView1->model()->rowCount(), command == QLatin1String("checkout") ? 3 : 2);
 }

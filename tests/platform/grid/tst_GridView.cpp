@@ -69,6 +69,8 @@ private slots:
     void editorOfMovedRowClosesQuietly();
     void selectedRowsInViewOrder();
     void focusPriorAndNextFollowViewOrder();
+    void focusedRowIsInSightOnceShown_data();
+    void focusedRowIsInSightOnceShown();
     void selectionFollowsRecordsByKey_data();
     void selectionFollowsRecordsByKey();
     void rowKeysAskTheOwner_data();
@@ -599,6 +601,37 @@ void GridViewTest::selectionFollowsRecordsByKey()
     m_model->insertRow(0, new QStandardItem("AA-000"));
     QCOMPARE(serials(), selected);
     QCOMPARE(m_grid->cellText(m_grid->focusedSourceRow(), 0), keyed ? QString("AB-300") : QString("XY-100"));
+}
+
+// A row focused before the grid is first shown (a page bound before the window opens) is the current, selected row
+// in sight once shown, as one focused while shown.
+void GridViewTest::focusedRowIsInSightOnceShown_data()
+{
+    QTest::addColumn<bool>("beforeShow");
+    QTest::newRow("focused before the grid is shown") << true;
+    QTest::newRow("focused while shown") << false;
+}
+
+void GridViewTest::focusedRowIsInSightOnceShown()
+{
+    QFETCH(bool, beforeShow);
+    m_model = std::make_unique<QStandardItemModel>(500, 2);
+    for (int r = 0; r < 500; ++r) {
+        m_model->setItem(r, 0, new QStandardItem(QStringLiteral("G-%1").arg(r)));
+        m_model->setItem(r, 1, new QStandardItem(QStringLiteral("row %1").arg(r)));
+    }
+    m_grid->setModel(m_model.get());
+    if (!beforeShow)
+        showGrid();
+    m_grid->setFocusedSourceRow(400);
+    if (beforeShow)
+        showGrid();
+    QCOMPARE(m_grid->focusedSourceRow(), 400);
+    QCOMPARE(m_grid->selectedSourceRows(), QList<int>{400});
+    QTreeView *tree = m_grid->treeView();
+    QVERIFY(tree->allColumnsShowFocus());
+    const QRect row = tree->visualRect(tree->currentIndex());
+    QVERIFY2(tree->viewport()->rect().contains(row.center()), qPrintable(QStringLiteral("row at %1").arg(row.y())));
 }
 
 // Insert and Ctrl+Del only ask the grid's owner, and only while the option is on; Delete alone does not delete.
