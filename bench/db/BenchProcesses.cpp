@@ -1,5 +1,6 @@
 #include "BenchProcesses.h"
 
+#include "app/data/DataUnit1.h"
 #include "app/ui/MainUnit.h"
 #include "app/ui/Startup.h"
 #include "platform/db/CompactRow.h"
@@ -112,7 +113,12 @@ int childStart(int argc, char **argv)
     // To look at what was shown: TARNWICK_BENCH_GRAB=<file.png> saves the window (that run's time counts it).
     if (const QString file = qEnvironmentVariable("TARNWICK_BENCH_GRAB"); !file.isEmpty())
         MainForm->grab().save(file);
-    report(MainForm->cxOverdueGridDBTableView1->model()->rowCount());
+    // The parent's time ends at this line; the memory is taken once the rest of every page's gages is held, as it
+    // is a moment after the paint.
+    std::printf("shown %d\n", MainForm->cxOverdueGridDBTableView1->model()->rowCount());
+    std::fflush(stdout);
+    DataModule1->ensure_loaded();
+    report(DataModule1->OverDueTable.recordCount());
 }
 
 }  // namespace
@@ -216,8 +222,13 @@ Run runChild(const QString &program, const QStringList &arguments, bool ownRepor
         while (!p.canReadLine() && p.waitForReadyRead(120000)) {
         }
         r.ms = t.nsecsElapsed() / 1e6;
-        const QList<QByteArray> words = p.readLine().trimmed().split(' ');
+        QList<QByteArray> words = p.readLine().trimmed().split(' ');
         r.value = words.value(1).toLong();
+        if (words.value(0) == "shown") {   // a start: the memory comes on the line after, once all is read
+            while (!p.canReadLine() && p.waitForReadyRead(120000)) {
+            }
+            words = p.readLine().trimmed().split(' ');
+        }
         r.rssKb = words.value(2).toLong();
         p.waitForFinished(60000);
     } else {

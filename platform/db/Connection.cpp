@@ -116,6 +116,7 @@ struct Connection::Data
     int sharedReadScopes = 0;                 // SharedReads alive
     std::optional<bool> exactTexts;           // MariaDB: texts are read as UTF-8 (OdbcTextResult.h)
     bool lost = false;                        // the server connection was lost and is not open again yet
+    quint64 generation = 0;                   // see generation()
     std::function<void()> reopened;
 };
 
@@ -246,6 +247,7 @@ void Connection::fail(const QSqlError &error)
 
 void Connection::setReopenedHandler(const std::function<void()> &reopened) { d->reopened = reopened; }
 bool Connection::isLost() const { return d->lost; }
+quint64 Connection::generation() const { return d->generation; }
 
 void Connection::reopenLost()
 {
@@ -256,6 +258,7 @@ void Connection::reopenLost()
     d->exactTexts.reset();
     QSqlDatabase db = database();
     db.close();
+    ++d->generation;
     if (!db.open())
         throw DbError(DbError::Cause::LostConnection,
                       QStringLiteral("the connection to the database server was lost and could not be opened again"),
@@ -292,6 +295,7 @@ int &Connection::sharedReadScopes() { return d->sharedReadScopes; }
 
 void Connection::close()
 {
+    ++d->generation;
     d->lost = false;
     d->columnCache.clear();
     d->sharedRead.reset();

@@ -62,6 +62,9 @@ public:
     void setReopenedHandler(const std::function<void()> &reopened);
     // True after a lost connection until it could be opened again.
     bool isLost() const;
+    // Counts the closes of the connection (and the closes of a lost one before it is opened again): statements of
+    // an earlier count went with the connection they ran on.
+    quint64 generation() const;
     // Tries to open a lost connection again now; does nothing when it is not lost. Raises as a statement would.
     void reopenLost();
 

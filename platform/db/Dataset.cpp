@@ -200,16 +200,18 @@ void Dataset::loadRows(int firstRows)
         if (!cursor->isDirect())
             markCatalogBooleans(sql);
         size_t upTo = std::numeric_limits<size_t>::max();
-        // The first rows only: straight from SQLite, whose open statement keeps the file as it was for the count
-        // and for every row read later; and only where every row read is a row shown.
+        // The first rows only: from a cursor whose rest stays readable as it was (SQLite's open statement keeps the
+        // file as it was for the count and for every row read later; a server's result is held by the client), and
+        // only where every row read is a row shown.
         const bool filtering = d->filtered && !d->filterText.trimmed().isEmpty();
-        if (firstRows > 0 && cursor->isDirect() && !d->master && !filtering) {
-            bool counted = false;
-            qint64 count = 0;
+        if (firstRows > 0 && cursor->readsRestLater() && !d->master && !filtering) {
+            qint64 count = cursor->knownRowCount();
+            bool counted = count >= 0;
             try {
-                count = d->connection->scalar(QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(sql),
-                                              d->kind == Kind::Query ? d->params : QVariantList())
-                            .toLongLong(&counted);
+                if (!counted)
+                    count = d->connection->scalar(QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(sql),
+                                                  d->kind == Kind::Query ? d->params : QVariantList())
+                                .toLongLong(&counted);
             } catch (const DbError &) {
                 counted = false;   // a statement that cannot be counted so is read whole
             }
@@ -218,8 +220,10 @@ void Dataset::loadRows(int firstRows)
                 d->countedRows = int(count);
             }
         }
-        if (!readRows(*cursor, upTo))
+        if (!readRows(*cursor, upTo)) {
             d->unread = std::move(cursor);
+            d->unreadGeneration = d->connection->generation();
+        }
     }
     for (int i = 0; i < d->columns.size(); ++i)
         if (!d->columnIndex.contains(d->columns[i].name.toUpper()))
@@ -335,6 +339,11 @@ void Dataset::refresh()
 {
     if (!d->active)
         return;
+    // A read left open on a connection closed since is dropped: what follows reads every row again.
+    if (d->unread && (!d->connection || d->connection->generation() != d->unreadGeneration)) {
+        d->unread.reset();
+        d->countedRows = 0;
+    }
     holdAllRows();
     ensureBrowse();
     Bookmark mark = bookmark();

@@ -85,11 +85,12 @@ public:
     // many records by SQL: far cheaper than refresh() on a large table.
     void reloadRecords(const QVariantList &keys);
     // The next open() reads only the first `rows` rows and keeps its read open for the rest, when the rows come
-    // straight from SQLite and no filter or master link is set (any other open reads whole; 0: whole, as always).
+    // straight from SQLite or from a result a server's driver holds whole (RowCursor::readsRestLater), and no filter
+    // or master link is set (any other open reads whole; 0: whole, as always).
     // recordCount() is the count of all rows from the start. The rest is read as it is asked for: a row past those
     // read is read on up to it, and every call that needs all rows (finding, bookmarks, filter, editing, refresh, …)
-    // reads the rest first; close() drops it unread. The open read keeps other programs from writing the file: read
-    // the rest soon.
+    // reads the rest first; close() drops it unread. On the SQLite file the open read keeps other programs from
+    // writing it: read the rest soon.
     void setFirstRead(int rows);
     void readRemaining();          // reads the rest now; nothing when every row is read
     bool hasUnreadRows() const;

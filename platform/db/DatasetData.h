@@ -81,6 +81,7 @@ struct Dataset::Data
     int firstRead = 0;
     std::unique_ptr<RowCursor> unread;
     int countedRows = 0;
+    quint64 unreadGeneration = 0;   // the connection's generation when the read was opened
 
     dataset_detail::Row &currentRow() { return rows[size_t(visible[current])]; }
     int keyColumn() const { return keyField.isEmpty() ? -1 : columnIndex.value(keyField.toUpper(), -1); }

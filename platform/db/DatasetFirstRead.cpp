@@ -39,6 +39,11 @@ void Dataset::readOnTo(int row, bool forView)
     bool ended = false;
     std::optional<DbError> failure;
     try {
+        // A connection closed or opened again since took the open read with it: nothing more can come of it.
+        if (!d->connection || d->connection->generation() != d->unreadGeneration)
+            throw DbError(DbError::Cause::LostConnection,
+                          QStringLiteral("the connection to the database was closed before every row was read"),
+                          QString());
         ended = readRows(*d->unread, upTo);
     } catch (const DbError &error) {
         failure = error;

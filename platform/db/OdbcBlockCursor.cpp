@@ -111,6 +111,8 @@ std::unique_ptr<OdbcBlockCursor> OdbcBlockCursor::over(QSqlQuery &query, std::un
         query = std::move(cursor->query_);
         return nullptr;
     }
+    if (SQLLEN count = -1; SQL_SUCCEEDED(SQLRowCount(statement, &count)))
+        cursor->heldRows_ = count;
     cursor->publish_ = publish;
     cursor->record_ = std::move(key);
     cursor->record_.columns = cursor->columns_;

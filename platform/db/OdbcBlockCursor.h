@@ -27,6 +27,10 @@ public:
     ~OdbcBlockCursor() override;
 
     bool isDirect() const override { return false; }
+    // MariaDB's driver holds a result whole in the client unless the data source tells it to stream rows; a held
+    // result counts its rows at once, a streamed one says 0 until the last is read.
+    bool readsRestLater() const override { return heldRows_ > 0; }
+    qint64 knownRowCount() const override { return heldRows_ > 0 ? heldRows_ : -1; }
     bool next() override;
     QVariant value(int column) const override;
     void writeRow(CompactRow::Writer &writer) const override;
@@ -59,6 +63,7 @@ private:
     qsizetype rows_ = 0;               // rows per block
     std::vector<unsigned short> status_;
     unsigned long fetched_ = 0;        // rows in the current block
+    qint64 heldRows_ = -1;             // the driver's row count of the result, read before the first fetch
     qsizetype row_ = -1;               // the current row in the block
     bool end_ = false;
     std::vector<QByteArray> long_;     // per column: the whole text of the current row's cell when longer than its buffer

@@ -29,6 +29,11 @@ public:
     // True when the cells come typed from SQLite itself; false when they come through Qt's driver (and may need
     // the corrections of that driver's habits).
     virtual bool isDirect() const = 0;
+    // True when the rows not read yet can be read later, after other statements ran on the connection: SQLite's own
+    // statement (its read keeps the file as it was), or a server's result held whole by the client.
+    virtual bool readsRestLater() const { return isDirect(); }
+    // The number of rows of the whole result where the cursor knows it without reading them, else -1.
+    virtual qint64 knownRowCount() const { return -1; }
     // Moves to the next row; false after the last. Raises DbError.
     virtual bool next() = 0;
     virtual QVariant value(int column) const = 0;

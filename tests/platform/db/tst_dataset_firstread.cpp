@@ -1,5 +1,5 @@
 // A dataset opened on its first rows only (Dataset::setFirstRead): the rest read on demand and before anything that
-// needs every row, ending as a whole read would have (TARNWICK_BACKEND: sqlite, sqliteodbc).
+// needs every row, ending as a whole read would have (TARNWICK_BACKEND: sqlite, sqliteodbc, mariadb).
 #include "TestBackends.h"
 
 #include "platform/db/DataSource.h"
@@ -28,7 +28,15 @@ class TestDatasetFirstRead : public QObject
     Connection c_;
     QString backend_ = QStringLiteral(TARNWICK_BACKEND);
 
-    bool readsFirstRows() const { return backend_ == QLatin1String("sqlite"); }   // straight from SQLite only
+    bool mariadb() const { return backend_ == QLatin1String("mariadb"); }
+    // Straight from SQLite, or a result MariaDB's driver holds whole; not through the SQLite ODBC driver.
+    bool readsFirstRows() const { return backend_ == QLatin1String("sqlite") || mariadb(); }
+    // A gage serial number as the text of an SQL expression over a number or a column.
+    QString serial(const QString &prefix, const QString &number) const
+    {
+        return mariadb() ? QStringLiteral("CONCAT('%1', LPAD(%2, 5, '0'))").arg(prefix, number)
+                         : QStringLiteral("printf('%1%05d', %2)").arg(prefix, number);
+    }
 
     // The rows of the query with a bound value, as the overdue page's query is read.
     void setQuery(Dataset &ds)
@@ -73,11 +81,13 @@ private slots:
     void init()
     {
         c_.exec(QStringLiteral("DELETE FROM gagemaster"));
-        c_.exec(QStringLiteral(
-                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                    "INSERT INTO gagemaster (gagesn, frequency, active) "
-                    "SELECT printf('G-%05d', i), CASE WHEN i % 5 = 0 THEN 0 ELSE 12 END, -1 FROM n")
-                    .arg(gages));
+        if (mariadb())
+            c_.exec(QStringLiteral("SET SESSION max_recursive_iterations = 100000"));
+        const QString fill = QStringLiteral(
+            "INSERT INTO gagemaster (gagesn, frequency, active) "
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+            "SELECT %2, CASE WHEN i % 5 = 0 THEN 0 ELSE 12 END, -1 FROM n");
+        c_.exec(fill.arg(gages).arg(serial(QStringLiteral("G-"), QStringLiteral("i"))));
     }
 
     // Whatever is asked of it, the dataset shows the whole count from the first moment and ends holding what a
@@ -204,8 +214,9 @@ private slots:
         QTest::addColumn<bool>("byView");
         QTest::addColumn<int>("rows");
         const QString removed = QStringLiteral("DELETE FROM gagemaster WHERE gagesn > 'G-02000'");
-        const QString added = QStringLiteral(
-            "INSERT INTO gagemaster (gagesn, frequency) SELECT 'N' || gagesn, 6 FROM gagemaster WHERE gagesn <= 'G-00100'");
+        const QString added = QStringLiteral("INSERT INTO gagemaster (gagesn, frequency) SELECT %1, 6 FROM gagemaster "
+                                             "WHERE gagesn <= 'G-00100'")
+                                  .arg(mariadb() ? QStringLiteral("CONCAT('N', gagesn)") : QStringLiteral("'N' || gagesn"));
         QTest::newRow("rows removed, read on by a command") << removed << false << 1600;
         QTest::newRow("rows removed, read on by a view") << removed << true << 1600;
         QTest::newRow("rows added, read on by a command") << added << false << passing + 100;
@@ -219,6 +230,8 @@ private slots:
         QFETCH(QString, change);
         QFETCH(bool, byView);
         QFETCH(int, rows);
+        if (mariadb())
+            rows = passing;   // the driver holds the result as the server gave it: the rest is what the count counted
         Dataset ds;
         DataSource source;
         source.setDataset(&ds);
@@ -229,23 +242,26 @@ private slots:
         QCOMPARE(model.rowCount(), passing);
         modelResets.clear();
         c_.exec(change);
+        const int resets = rows == passing ? 0 : 1;
         if (byView) {
             // A view asks for the last row it believes in, while it paints: it is told after.
-            QCOMPARE(model.index(passing - 1, 1).data(Qt::EditRole).isValid(), rows > passing);
+            QCOMPARE(model.index(passing - 1, 1).data(Qt::EditRole).isValid(), rows >= passing);
             QCOMPARE(modelResets.size(), 0);
-            QTRY_COMPARE(modelResets.size(), 1);
+            QTRY_COMPARE(modelResets.size(), resets);
         } else {
             ds.readRemaining();
-            QCOMPARE(modelResets.size(), 1);
+            QCOMPARE(modelResets.size(), resets);
         }
         QVERIFY(!ds.hasUnreadRows());
         QCOMPARE(ds.recordCount(), rows);
         QCOMPARE(model.rowCount(), rows);
         QVERIFY(ds.valueAt(rows - 1, 0).isValid());
         QVERIFY(!ds.valueAt(rows, 0).isValid());
-        Dataset whole;
-        openWhole(whole);
-        QCOMPARE(shown(ds), shown(whole));
+        if (rows != passing) {
+            Dataset whole;
+            openWhole(whole);
+            QCOMPARE(shown(ds), shown(whole));
+        }
     }
 
     // Only rows straight from SQLite, all of them shown, are read in part; the rest is read whole as always.
@@ -315,6 +331,32 @@ private slots:
         QCOMPARE(ds.recordCount(), 0);
         QVERIFY(!ds.moveTo(firstRows + 1));
         ds.open();
+        QCOMPARE(ds.recordCount(), passing);
+        QVERIFY(!ds.hasUnreadRows());
+    }
+
+    // The connection closed and opened again (as after a lost server connection) took the open read with it: the
+    // rest is not read from what is left of it, the dataset ends with the rows it holds, and a refresh reads all.
+    void connectionOpenedAgainEndsTheRead()
+    {
+        if (!readsFirstRows())
+            QSKIP("read whole through the driver: nothing is left to read");
+        Dataset ds;
+        openFirst(ds);
+        QVERIFY(ds.hasUnreadRows());
+        c_.close();
+        testdb::openSameDatabase(backend_, c_, dir_.path());
+        QSignalSpy resets(&ds, &Dataset::rowsReset);
+        try {
+            ds.readRemaining();
+            QFAIL("the rest was read from a read that went with the closed connection");
+        } catch (const DbError &e) {
+            QCOMPARE(e.cause(), DbError::Cause::LostConnection);
+        }
+        QVERIFY(!ds.hasUnreadRows());
+        QCOMPARE(ds.recordCount(), firstRows);
+        QCOMPARE(resets.size(), 1);
+        ds.refresh();
         QCOMPARE(ds.recordCount(), passing);
         QVERIFY(!ds.hasUnreadRows());
     }
