@@ -22,6 +22,7 @@
 #include "app/ui/GridColumnSetup.h"
 #include "app/ui/GridCommands.h"
 #include "app/ui/MainLayouts.h"
+#include "app/ui/OpenReadGuard.h"
 #include "app/ui/Popups.h"
 #include "app/ui/ReportButtons.h"
 #include "app/ui/ScanUnit.h"
@@ -98,6 +99,7 @@ TMainForm::StartOutcome TMainForm::FormCreate(const QStringList &arguments, bool
     DataModule1->on_page_data_loaded = [this] { run_guarded([this] { bind_page_data(); }); };
     if (!alreadyFailed && init_database(Settings.Database, Settings.DSNFile, nullptr, overdueFirst && !headless)
         && DataModule1->database_connected()) {
+        OpenReadGuard::watch(DataModule1->OverDueTable, this);   // no user waits on a window while the read is open
         try {
             bind_grids();
             prepare_after_connection();

@@ -8,7 +8,7 @@
 
 namespace bench {
 
-constexpr int runs = 5;
+constexpr int runs = 9;
 
 struct Run
 {

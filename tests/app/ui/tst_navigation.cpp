@@ -3,6 +3,7 @@
 
 #include "tests/app/ui/StartupFixture.h"
 
+#include <QDialog>
 #include <QTreeView>
 
 class NavigationTest : public QObject, protected StartupFixture
@@ -42,6 +43,7 @@ private slots:
     void overdueFirstReadsTheRestAfterFirstPaint();
     void overdueFirstPaintsTheWholeCount();
     void overdueFirstRestReadWithThePages();
+    void overdueFirstRestReadBeforeAnotherWindow();
     void overdueFirstCommandsGetTheGages_data();
     void overdueFirstCommandsGetTheGages();
 };
@@ -613,6 +615,28 @@ void NavigationTest::overdueFirstRestReadWithThePages()
     QVERIFY(!DataModule1->OverDueTable.hasUnreadRows());
     QCOMPARE(DataModule1->OverDueTable.recordCount(), 2);
     QVERIFY(DataModule1->MasterTable.isActive());
+}
+
+// A window that shows before the first paint (the login, a message) may wait on the user for long: the overdue rows
+// left are read before it shows, so that the read left open does not hold other desktops' writes back meanwhile.
+void NavigationTest::overdueFirstRestReadBeforeAnotherWindow()
+{
+    startLoggedIn(StartReading::OverdueFirst);
+    QVERIFY(DataModule1->OverDueTable.hasUnreadRows());
+    QWidget child(MainForm);
+    child.show();   // not a window of its own: nobody waits on it
+    QVERIFY(DataModule1->OverDueTable.hasUnreadRows());
+    QDialog dialog;
+    dialog.show();
+    QVERIFY(!DataModule1->OverDueTable.hasUnreadRows());
+    QCOMPARE(DataModule1->OverDueTable.recordCount(), 2);
+    QVERIFY(!DataModule1->MasterTable.isActive());   // the other pages' gages still wait for the paint
+    // Another desktop writes the file at once.
+    Connection other;
+    QString error;
+    QVERIFY2(other.openSqliteFile(folder() + QStringLiteral("gages.mdb"), &error), qPrintable(error));
+    QCOMPARE(other.exec(QStringLiteral("UPDATE gagemaster SET GageUser = 'other' WHERE gagesn = 'A-1'")), 1);
+    other.close();
 }
 
 // Commands reachable from the Overdue page before the rest is read get the gages they act on.
