@@ -1,7 +1,7 @@
 #include "app/data/ButtonIcons.h"
 
 #include <QPainter>
-#include <QPainterPath>
+#include <QPolygonF>
 #include <QPixmap>
 
 namespace {
@@ -12,23 +12,10 @@ void drawFolder(QPainter &p)
     const QColor outline(0x8A, 0x61, 0x16);
     p.setPen(QPen(outline, 0.8));
     p.setBrush(QColor(0xE8, 0xB8, 0x4A));
-    QPainterPath back;   // the folder's back with its tab
-    back.moveTo(1.5, 3.5);
-    back.lineTo(6, 3.5);
-    back.lineTo(7.5, 5);
-    back.lineTo(13.5, 5);
-    back.lineTo(13.5, 13.5);
-    back.lineTo(1.5, 13.5);
-    back.closeSubpath();
-    p.drawPath(back);
+    // The folder's back with its tab.
+    p.drawPolygon(QPolygonF({{1.5, 3.5}, {6, 3.5}, {7.5, 5}, {13.5, 5}, {13.5, 13.5}, {1.5, 13.5}}));
     p.setBrush(QColor(0xFA, 0xD7, 0x73));
-    QPainterPath front;   // the opened front leaf
-    front.moveTo(3.5, 7.5);
-    front.lineTo(15, 7.5);
-    front.lineTo(13.5, 13.5);
-    front.lineTo(1.5, 13.5);
-    front.closeSubpath();
-    p.drawPath(front);
+    p.drawPolygon(QPolygonF({{3.5, 7.5}, {15, 7.5}, {13.5, 13.5}, {1.5, 13.5}}));   // the opened front leaf
 }
 
 void drawPencilOnPage(QPainter &p)
@@ -47,12 +34,7 @@ void drawPencilOnPage(QPainter &p)
     p.setBrush(QColor(0xE0, 0x6C, 0x6C));
     p.drawRect(QRectF(-1.4, -8, 2.8, 1.5));   // the eraser
     p.setBrush(QColor(0xF5, 0xDE, 0xB3));
-    QPainterPath tip;
-    tip.moveTo(-1.4, 1.5);
-    tip.lineTo(1.4, 1.5);
-    tip.lineTo(0, 4.5);
-    tip.closeSubpath();
-    p.drawPath(tip);
+    p.drawPolygon(QPolygonF({{-1.4, 1.5}, {1.4, 1.5}, {0, 4.5}}));   // the sharpened tip
 }
 
 QPixmap draw(int index, int size)

@@ -340,7 +340,7 @@ void Dataset::refresh()
     if (!d->active)
         return;
     // A read left open on a connection closed since is dropped: what follows reads every row again.
-    if (d->unread && (!d->connection || d->connection->generation() != d->unreadGeneration)) {
+    if (d->unreadIsStale()) {
         d->unread.reset();
         d->countedRows = 0;
     }
@@ -551,23 +551,11 @@ Field Dataset::fieldByName(const QString &name)
     return Field(this, index);
 }
 
-// Asked for every cell a view lays out or paints: the column is read in place, not copied.
-Field::Type Dataset::fieldType(int index) const
-{
-    return index >= 0 && index < d->columns.size() ? d->columns[index].type : Field::Unknown;
-}
-
-QString Dataset::fieldName(int index) const
-{
-    return index >= 0 && index < d->columns.size() ? d->columns[index].name : QString();
-}
-
-int Dataset::fieldSize(int index) const { return index >= 0 && index < d->columns.size() ? d->columns[index].size : 0; }
-
-bool Dataset::isFieldReadOnly(int index) const
-{
-    return index >= 0 && index < d->columns.size() && d->columns[index].readOnly;
-}
+// Asked for every cell a view lays out or paints.
+Field::Type Dataset::fieldType(int index) const { return d->column(index).type; }
+QString Dataset::fieldName(int index) const { return d->column(index).name; }
+int Dataset::fieldSize(int index) const { return d->column(index).size; }
+bool Dataset::isFieldReadOnly(int index) const { return d->column(index).readOnly; }
 
 QVariant Dataset::valueAt(int row, int column) const
 {

@@ -84,6 +84,14 @@ struct Dataset::Data
     quint64 unreadGeneration = 0;   // the connection's generation when the read was opened
 
     dataset_detail::Row &currentRow() { return rows[size_t(visible[current])]; }
+    // The column, or an empty one (no name, unknown type) for an index out of range; read in place, not copied.
+    const dataset_detail::Column &column(int index) const
+    {
+        static const dataset_detail::Column none;
+        return index >= 0 && index < columns.size() ? columns[index] : none;
+    }
+    // The read left open for the rest went with a connection closed or opened again since.
+    bool unreadIsStale() const { return unread && (!connection || connection->generation() != unreadGeneration); }
     int keyColumn() const { return keyField.isEmpty() ? -1 : columnIndex.value(keyField.toUpper(), -1); }
     QString writeTable() const { return kind == Kind::Table ? table : updateTable; }
     // The message of a post that found its record changed or deleted by another user.

@@ -40,7 +40,7 @@ void Dataset::readOnTo(int row, bool forView)
     std::optional<DbError> failure;
     try {
         // A connection closed or opened again since took the open read with it: nothing more can come of it.
-        if (!d->connection || d->connection->generation() != d->unreadGeneration)
+        if (d->unreadIsStale())
             throw DbError(DbError::Cause::LostConnection,
                           QStringLiteral("the connection to the database was closed before every row was read"),
                           QString());

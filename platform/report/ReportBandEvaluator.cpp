@@ -12,18 +12,6 @@
 
 namespace {
 
-// Text is measured as it is painted at 96 dpi, the template's unit.
-const QImage &measureDevice()
-{
-    static QImage image = [] {
-        QImage i(1, 1, QImage::Format_ARGB32);
-        i.setDotsPerMeterX(3780);
-        i.setDotsPerMeterY(3780);
-        return i;
-    }();
-    return image;
-}
-
 constexpr double GapX = 2, GapY = 1;
 
 }  // namespace
@@ -137,9 +125,20 @@ void ReportBandEvaluator::expand(const ReportObject &object, PreparedItem *item)
         item->runs = runs;
 }
 
+const QPaintDevice &ReportBandEvaluator::measureDevice()
+{
+    static const QImage image = [] {
+        QImage i(1, 1, QImage::Format_ARGB32);
+        i.setDotsPerMeterX(3780);   // 96 dpi
+        i.setDotsPerMeterY(3780);
+        return i;
+    }();
+    return image;
+}
+
 double ReportBandEvaluator::textHeight(const PreparedItem &item, double width) const
 {
-    const QFontMetricsF metrics(item.font, const_cast<QImage *>(&measureDevice()));
+    const QFontMetricsF metrics(item.font, &measureDevice());
     const QString text = item.textOn(999, 999);
     const int flags = (item.wordWrap ? Qt::TextWordWrap : 0) | (item.alignment & Qt::AlignHorizontal_Mask);
     const QRectF bounds = metrics.boundingRect(QRectF(0, 0, std::max(1.0, width - 2 * GapX), 1e6), flags,

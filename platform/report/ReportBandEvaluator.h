@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QStringList>
 
+class QPaintDevice;
 class ReportDataSource;
 
 // Turns one band of the template into placed items for the sources' current rows: expressions replaced by values,
@@ -31,6 +32,8 @@ public:
     // Problems met while evaluating (a missing dataset or field), once each.
     QStringList problems() const { return problems_; }
     ReportDataSource *source(const QString &userName) const;
+    // What text is measured on: 96 dpi, the template's unit, as it is painted.
+    static const QPaintDevice &measureDevice();
 
 private:
     PreparedItem memo(const ReportObject &object);

@@ -22,6 +22,20 @@ void write(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
+// The columns and rows of a table of files that are no usable database; a Jet file is refused with `jetPart`.
+void addRefusedFileRows(const QString &jetPart)
+{
+    QTest::addColumn<QByteArray>("content");   // "-" means no file at all
+    QTest::addColumn<QString>("errorPart");
+    QTest::newRow("missing") << QByteArray("-") << "does not exist";
+    QTest::newRow("empty") << QByteArray() << "holds no tables";
+    QTest::newRow("text file") << QByteArray("this is not a database, just some words to make it long enough\n").repeated(20)
+                               << "not a database";
+    QByteArray jet(2048, '\0');
+    jet.replace(4, 15, "Standard Jet DB");
+    QTest::newRow("Jet file") << jet << jetPart;
+}
+
 }  // namespace
 
 class TestConnection : public QObject
@@ -32,15 +46,7 @@ class TestConnection : public QObject
 private slots:
     void sqliteFileRefused_data()
     {
-        QTest::addColumn<QByteArray>("content");   // "-" means no file at all
-        QTest::addColumn<QString>("errorPart");
-        QTest::newRow("missing") << QByteArray("-") << "does not exist";
-        QTest::newRow("empty") << QByteArray() << "holds no tables";
-        QTest::newRow("text file") << QByteArray("this is not a database, just some words to make it long enough\n").repeated(20)
-                                   << "not a database";
-        QByteArray jet(2048, '\0');
-        jet.replace(4, 15, "Standard Jet DB");
-        QTest::newRow("Jet file") << jet << "Convert it";
+        addRefusedFileRows(QStringLiteral("Convert it"));
         QTest::newRow("folder of that name") << QByteArray("<folder>") << "is a folder, not a database file";
         // Something that is there but is no file: said as what it is, never as missing.
         QTest::newRow("device (link to /dev/zero)") << QByteArray("<device>") << "is a device, not a database file";
@@ -86,15 +92,7 @@ private slots:
     // Attaching another file refuses what opening refuses, and never makes or changes the file.
     void attachRefused_data()
     {
-        QTest::addColumn<QByteArray>("content");   // "-" means no file at all
-        QTest::addColumn<QString>("errorPart");
-        QTest::newRow("missing") << QByteArray("-") << "does not exist";
-        QTest::newRow("empty") << QByteArray() << "holds no tables";
-        QTest::newRow("text file") << QByteArray("this is not a database, just some words to make it long enough\n").repeated(20)
-                                   << "not a database";
-        QByteArray jet(2048, '\0');
-        jet.replace(4, 15, "Standard Jet DB");
-        QTest::newRow("Jet file") << jet << "Jet";
+        addRefusedFileRows(QStringLiteral("Jet"));
     }
     void attachRefused()
     {

@@ -4,6 +4,7 @@
 #include "ReportFixture.h"
 
 #include "platform/report/Report.h"
+#include "platform/report/ReportBandEvaluator.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -30,18 +31,6 @@ void addGages(ReportTable &table, int count)
         table.addRow({i + 1, QStringLiteral("TW-%1").arg(1001 + i), QStringLiteral("%1 0-%2 mm").arg(types[i % 4]).arg(25 * (1 + i % 6)),
                       types[i % 4], places[(i / 4) % 3], QStringLiteral("J. Doe"), 12, QDateTime(QDate(2027, 1 + i % 12, 1 + i), QTime()),
                       QDateTime(QDate(2026, 12, 1 + i % 10), QTime(8, 30)), 1});
-}
-
-// Text is measured at 96 dpi, the template's unit.
-const QPaintDevice &measureDevice()
-{
-    static QImage image = [] {
-        QImage i(1, 1, QImage::Format_ARGB32);
-        i.setDotsPerMeterX(3780);
-        i.setDotsPerMeterY(3780);
-        return i;
-    }();
-    return image;
 }
 
 }  // namespace
@@ -151,7 +140,7 @@ private slots:
         QVERIFY(found != items.end());
         const QRectF shown = found->rect;
         QVERIFY(found->wordWrap);
-        const QFontMetricsF metrics(found->font, &measureDevice());
+        const QFontMetricsF metrics(found->font, &ReportBandEvaluator::measureDevice());
         const QRectF needed = metrics.boundingRect(QRectF(0, 0, shown.width() - 4, 10000), Qt::TextWordWrap, description);
         QVERIFY2(shown.height() >= needed.height(), qPrintable(QStringLiteral("%1 < %2").arg(shown.height()).arg(needed.height())));
         for (const PreparedItem &item : items)
