@@ -7,10 +7,7 @@
 #include <QString>
 #include <QStringDecoder>
 
-#include <iconv.h>
-
 #include <array>
-#include <cerrno>
 
 namespace reportfiletext {
 
@@ -88,30 +85,20 @@ bool isUtf8(const QByteArray &bytes)
     return !utf8.hasError();
 }
 
-// Bytes in a code page as text, by the C library's converter (Windows-1252 by our own table); false when the
-// converter is missing or the bytes are not of that code page.
+// Bytes in a code page as text, by Qt's converters (Windows-1252 by the program's own table); false when there is
+// no converter for it or the bytes are not of that code page.
 bool decode(const QByteArray &bytes, int codePage, QString *text)
 {
     if (codePage == 1252) {
         *text = windows1252::decode(bytes);
         return true;
     }
-    const QByteArray name = "CP" + QByteArray::number(codePage);
-    iconv_t converter = iconv_open("UTF-8", name.constData());
-    if (converter == iconv_t(-1))
+    const QByteArray name = (isMultiByte(codePage) ? "cp" : "windows-") + QByteArray::number(codePage);
+    QStringDecoder decoder(name.constData(), QStringDecoder::Flag::Stateless);
+    if (!decoder.isValid())
         return false;
-    QByteArray out(bytes.size() * 4 + 16, Qt::Uninitialized);
-    char *in = const_cast<char *>(bytes.constData());
-    size_t inLeft = size_t(bytes.size());
-    char *to = out.data();
-    size_t outLeft = size_t(out.size());
-    const size_t result = iconv(converter, &in, &inLeft, &to, &outLeft);
-    iconv_close(converter);
-    if (result == size_t(-1) || inLeft != 0)
-        return false;
-    out.truncate(out.size() - qsizetype(outLeft));
-    *text = QString::fromUtf8(out);
-    return true;
+    *text = decoder.decode(bytes);
+    return !decoder.hasError();
 }
 
 // Length of the well-formed UTF-8 sequence at `i` (no overlong forms, no surrogates); 0 when there is none.

@@ -3,9 +3,8 @@
 #include "platform/report/ReportTemplate.h"
 
 #include <QByteArray>
-#include <QStringDecoder>
-
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <cmath>

@@ -5,12 +5,14 @@
 
 #include "platform/report/Report.h"
 #include "platform/report/ReportDesignDocument.h"
+#include "platform/report/ReportDesignProperties.h"
 #include "platform/report/ReportExport.h"
 
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <map>
 
 using namespace reportfixture;
@@ -218,6 +220,16 @@ private slots:
         QVERIFY2(document.data().contains((QStringLiteral("Left=\"28") + separator + QStringLiteral("9\"")).toUtf8()),
                  document.data().constData());
         QCOMPARE(document.object(QStringLiteral("Title"))->rect, QRectF(28.9, rect.top(), rect.width(), rect.height()));
+
+        // The property table shows the numbers as read and writes a new one in the same form.
+        const QList<DesignProperty> rows = design_properties(document, QStringLiteral("Title"));
+        const auto row = [&rows](const char *attribute) {
+            return *std::find_if(rows.begin(), rows.end(), [attribute](const DesignProperty &p) { return p.attribute == QLatin1String(attribute); });
+        };
+        QCOMPARE(design_property_value(document, QStringLiteral("Title"), row("Width")).toDouble(), 302.3624);
+        QCOMPARE(design_property_value(document, QStringLiteral("Title"), row("Frame.Width")).toDouble(), 1.5);
+        QVERIFY(set_design_property(document, {QStringLiteral("Title")}, row("Height"), 20.25));
+        QVERIFY(document.data().contains((QStringLiteral("Height=\"20") + separator + QStringLiteral("25\"")).toUtf8()));
 
         ReportPageSetup setup = t.pageSetup();
         setup.leftMargin = 15.5;
