@@ -248,7 +248,7 @@ void ReportDesignDocument::placeObjects(const QHash<QString, Placement> &placeme
             XmlNode *parent = designxml::parentOf(report_.rootNode(), n);
             if (parent && parent != target)
                 designxml::insertElement(target, designxml::takeElement(parent, n), ObjectIndent, BandIndent);
-            designxml::setRect(n, it.value().rect);
+            designxml::setRect(n, it.value().rect, report_.decimalComma());
         }
     }, mergeId);
 }
@@ -259,7 +259,7 @@ void ReportDesignDocument::setBandHeight(const QString &name, double height)
     if (!n || !band(name))
         return;
     edit(QStringLiteral("Change height of %1").arg(name), [this, n, height] {
-        n->setAttribute(QStringLiteral("Height"), designxml::number(std::max(0.0, height)));
+        designxml::setNumber(n, QStringLiteral("Height"), std::max(0.0, height), report_.decimalComma());
         reload(data());
         restackBands();
     });
@@ -274,7 +274,7 @@ void ReportDesignDocument::restackBands()
         return;
     double top = 0;
     for (const ReportBand &b : p->bands) {
-        b.node->setAttribute(QStringLiteral("Top"), designxml::number(top));
+        designxml::setNumber(b.node, QStringLiteral("Top"), top, report_.decimalComma());
         top += b.height + BandGap;
     }
 }
@@ -293,10 +293,10 @@ QString ReportDesignDocument::addBand(BandKind kind, const QString &dataSet)
             if (bandInfo(b.kind).rank <= info.rank)
                 top = b.top + 0.5;
         auto element = designxml::element(QLatin1String(info.element), {{QStringLiteral("Name"), name},
-                                                                          {QStringLiteral("Top"), designxml::number(top)},
+                                                                          {QStringLiteral("Top"), designxml::number(top, report_.decimalComma())},
                                                                           {QStringLiteral("Height"), QStringLiteral("22")},
                                                                           {QStringLiteral("Left"), QStringLiteral("0")},
-                                                                          {QStringLiteral("Width"), designxml::number(pageContentWidth())}});
+                                                                          {QStringLiteral("Width"), designxml::number(pageContentWidth(), report_.decimalComma())}});
         if (!dataSet.isEmpty())
             element->setAttribute(QStringLiteral("DataSetName"), dataSet);
         if (kind == BandKind::GroupHeader)
@@ -319,7 +319,7 @@ QString ReportDesignDocument::addObject(const QString &bandName, ObjectKind kind
     const QString name = uniqueName(QLatin1String(info.prefix));
     edit(QStringLiteral("Add %1").arg(name), [&] {
         auto element = designxml::element(QLatin1String(info.element), {{QStringLiteral("Name"), name}});
-        designxml::setRect(element.get(), rect);
+        designxml::setRect(element.get(), rect, report_.decimalComma());
         designxml::setDefaults(element.get(), kind, text);
         designxml::insertElement(parent, std::move(element), ObjectIndent, BandIndent);
     });
@@ -341,7 +341,7 @@ QString ReportDesignDocument::addFieldObject(const QString &bandName, const QStr
     const QString name = uniqueName(QStringLiteral("Memo"));
     edit(QStringLiteral("Add field %1").arg(field), [&] {
         auto element = designxml::element(QStringLiteral("TfrxMemoView"), {{QStringLiteral("Name"), name}});
-        designxml::setRect(element.get(), rect);
+        designxml::setRect(element.get(), rect, report_.decimalComma());
         element->setAttribute(QStringLiteral("DataSetName"), dataSet);
         element->setAttribute(QStringLiteral("DataField"), field);
         designxml::setDefaults(element.get(), ObjectKind::Memo, text);
@@ -391,11 +391,11 @@ void ReportDesignDocument::setOrientation(bool landscape)
         const double longSide = std::max(p->paper.width(), p->paper.height());
         const double shortSide = std::min(p->paper.width(), p->paper.height());
         p->node->setAttribute(QStringLiteral("Orientation"), landscape ? QStringLiteral("poLandscape") : QStringLiteral("poPortrait"));
-        p->node->setAttribute(QStringLiteral("PaperWidth"), designxml::number(landscape ? longSide : shortSide));
-        p->node->setAttribute(QStringLiteral("PaperHeight"), designxml::number(landscape ? shortSide : longSide));
+        designxml::setNumber(p->node, QStringLiteral("PaperWidth"), landscape ? longSide : shortSide, report_.decimalComma());
+        designxml::setNumber(p->node, QStringLiteral("PaperHeight"), landscape ? shortSide : longSide, report_.decimalComma());
         const double width = mm_to_px((landscape ? longSide : shortSide) - p->leftMargin - p->rightMargin);
         for (const ReportBand &b : p->bands)
-            b.node->setAttribute(QStringLiteral("Width"), designxml::number(width));
+            designxml::setNumber(b.node, QStringLiteral("Width"), width, report_.decimalComma());
     });
 }
 

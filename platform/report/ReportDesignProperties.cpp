@@ -225,10 +225,10 @@ QVariant design_property_value(const ReportDesignDocument &document, const QStri
     const QString value = node->attribute(p.attribute, p.fallback);
     switch (p.editor) {
     case P::Number:
-    case P::BandHeight: return value.toDouble();
+    case P::BandHeight: return report_parse_number(value);
     case P::Flag: return report_flag(node, p.attribute.toLatin1().constData(), p.fallback == QLatin1String("True"));
     case P::Bit: return (bits(value, p.attribute) & p.bit) != 0;
-    case P::FontSize: return std::abs(value.toDouble()) * 72.0 / 96.0;
+    case P::FontSize: return std::abs(report_parse_number(value)) * 72.0 / 96.0;
     case P::Choice: return int(p.values.indexOf(value));
     case P::Orientation: {
         const ReportPage *page = document.page();
@@ -284,7 +284,7 @@ bool set_design_property(ReportDesignDocument &document, const QStringList &name
     }
     QString written;
     switch (p.editor) {
-    case P::Number: written = designxml::number(value.toDouble()); break;
+    case P::Number: written = designxml::number(value.toDouble(), document.reportTemplate().decimalComma()); break;
     case P::Flag: written = value.toBool() ? QStringLiteral("True") : QStringLiteral("False"); break;
     case P::FontSize: written = QString::number(-std::max(1L, std::lround(value.toDouble() * 96.0 / 72.0))); break;
     case P::Choice: written = p.values.value(value.toInt(), value.toString()); break;

@@ -118,18 +118,30 @@ std::unique_ptr<XmlNode> takeElement(XmlNode *parent, XmlNode *child)
     return nullptr;
 }
 
-QString number(double value)
+QString number(double value, bool decimalComma)
 {
     const double rounded = std::round(value * 100) / 100;
-    return QString::number(rounded == 0 ? 0.0 : rounded, 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+    QString text = QString::number(rounded == 0 ? 0.0 : rounded, 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+    if (decimalComma)
+        text.replace(QLatin1Char('.'), QLatin1Char(','));
+    return text;
 }
 
-void setRect(XmlNode *node, const QRectF &rect)
+void setNumber(XmlNode *node, const QString &attribute, double value, bool decimalComma)
 {
-    node->setAttribute(QStringLiteral("Left"), number(rect.left()));
-    node->setAttribute(QStringLiteral("Top"), number(rect.top()));
-    node->setAttribute(QStringLiteral("Width"), number(rect.width()));
-    node->setAttribute(QStringLiteral("Height"), number(rect.height()));
+    bool ok = false;
+    const double old = report_parse_number(node->attribute(attribute), &ok);
+    if (ok && node->hasAttribute(attribute) && std::abs(old - value) < 0.005)
+        return;
+    node->setAttribute(attribute, number(value, decimalComma));
+}
+
+void setRect(XmlNode *node, const QRectF &rect, bool decimalComma)
+{
+    setNumber(node, QStringLiteral("Left"), rect.left(), decimalComma);
+    setNumber(node, QStringLiteral("Top"), rect.top(), decimalComma);
+    setNumber(node, QStringLiteral("Width"), rect.width(), decimalComma);
+    setNumber(node, QStringLiteral("Height"), rect.height(), decimalComma);
 }
 
 void setDefaults(XmlNode *node, ObjectKind kind, const QString &text)

@@ -25,9 +25,13 @@ void insertElement(XmlNode *parent, std::unique_ptr<XmlNode> child, const QStrin
 // Removes the child with the indentation before it; returns it.
 std::unique_ptr<XmlNode> takeElement(XmlNode *parent, XmlNode *child);
 
-// Numbers as the file writes them: up to two decimals, no trailing zeros.
-QString number(double value);
-void setRect(XmlNode *node, const QRectF &rect);
+// Numbers as the file writes them: up to two decimals, no trailing zeros; with a decimal comma when the file uses
+// one (ReportTemplate::decimalComma()).
+QString number(double value, bool decimalComma = false);
+// Writes a number attribute unless it already holds that value (to two decimals), so a number the edit did not
+// change stays as the file wrote it.
+void setNumber(XmlNode *node, const QString &attribute, double value, bool decimalComma);
+void setRect(XmlNode *node, const QRectF &rect, bool decimalComma);
 // The attributes a new object of the kind starts with: the designer's font (Arial, 10 points), no frame.
 void setDefaults(XmlNode *node, ObjectKind kind, const QString &text);
 

@@ -35,12 +35,14 @@ bool runsAsFormula(const QString &text)
     return !number.match(text).hasMatch();
 }
 
+// Quoted as RFC 4180 does when the cell holds a separator of any usual import (semicolon, comma, tab), a quote or a
+// line break: read with another separator, an unquoted cell would split and its rest could begin a formula.
 QString csvField(QString text)
 {
     if (runsAsFormula(text))
         text.prepend(QLatin1Char('\''));
-    if (!text.contains(QLatin1Char(';')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n'))
-        && !text.contains(QLatin1Char('\r')))
+    static const QRegularExpression special(QStringLiteral("[;,\t\"\r\n]"));
+    if (!text.contains(special))
         return text;
     return QLatin1Char('"') + QString(text).replace(QLatin1String("\""), QLatin1String("\"\"")) + QLatin1Char('"');
 }

@@ -62,7 +62,8 @@ QString groupThousands(QString digits, QChar separator)
     return negative ? QLatin1Char('-') + digits : digits;
 }
 
-QString fixed(double value, int decimals, bool thousands, const ValueFormat &f)
+// `decimals` digits after the separator, of which trailing zeros beyond `required` are left out.
+QString fixed(double value, int decimals, bool thousands, const ValueFormat &f, int required = -1)
 {
     QString text = QString::number(value, 'f', decimals);
     QString whole = text, fraction;
@@ -71,6 +72,8 @@ QString fixed(double value, int decimals, bool thousands, const ValueFormat &f)
         whole = text.left(dot);
         fraction = text.mid(dot + 1);
     }
+    while (required >= 0 && fraction.size() > required && fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
     if (thousands)
         whole = groupThousands(whole, f.thousandSeparator);
     return fraction.isEmpty() ? whole : whole + f.decimalSeparator + fraction;
@@ -97,9 +100,19 @@ QString formatNumber(double value, const ValueFormat &f)
         QString result = f.format;
         return result.replace(m.capturedStart(), m.capturedLength(), body);
     }
+    // A picture: after the point, "0" is a digit always shown and "#" one shown unless it is a trailing zero;
+    // every digit up to the last "0" is shown ("0.00##": two to four decimals).
     const qsizetype dot = f.format.indexOf(QLatin1Char('.'));
-    const int decimals = dot < 0 ? 0 : int(f.format.mid(dot + 1).count(QLatin1Char('0')) + f.format.mid(dot + 1).count(QLatin1Char('#')));
-    return fixed(value, decimals, f.format.contains(QLatin1Char(',')), f);
+    int decimals = 0, required = 0;
+    for (qsizetype i = dot < 0 ? f.format.size() : dot + 1; i < f.format.size(); ++i) {
+        const QChar c = f.format.at(i);
+        if (c != QLatin1Char('0') && c != QLatin1Char('#'))
+            break;
+        ++decimals;
+        if (c == QLatin1Char('0'))
+            required = decimals;
+    }
+    return fixed(value, decimals, f.format.contains(QLatin1Char(',')), f, required);
 }
 
 QString plainText(const QVariant &value)

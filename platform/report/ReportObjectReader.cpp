@@ -3,9 +3,12 @@
 #include "platform/report/ReportTemplate.h"
 
 #include <QByteArray>
+#include <QRegularExpression>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -26,19 +29,34 @@ bool flag(const XmlNode *node, const char *name, bool fallback)
     return report_flag(node, name, fallback);
 }
 
-// "Memo.UTF8" holds the text's UTF-8 bytes, one character per byte; "Memo.UTF8W" and "Text" hold the text itself.
+// Where a text object keeps its text, by the version that wrote the file: "Text" in later files, "Memo.UTF8W",
+// "Memo.UTF8" and "Memo.Text" in earlier ones. The first one present holds it.
+const char *const TextAttributes[] = {"Memo.UTF8W", "Memo.UTF8", "Memo.Text", "Text"};
+
+const char *textAttribute(const XmlNode *node)
+{
+    for (const char *name : TextAttributes)
+        if (node->hasAttribute(QLatin1String(name)))
+            return name;
+    return nullptr;
+}
+
+// "Memo.UTF8" holds the text's UTF-8 bytes, one character per byte; a file written again by another tool may hold
+// the text itself there, which is kept when its characters are no UTF-8.
 QString memoText(const XmlNode *node)
 {
-    if (node->hasAttribute(QStringLiteral("Memo.UTF8W")))
-        return attr(node, "Memo.UTF8W");
-    if (node->hasAttribute(QStringLiteral("Memo.UTF8"))) {
-        const QString raw = attr(node, "Memo.UTF8");
-        for (QChar c : raw)
-            if (c.unicode() > 0xFF)
-                return raw;
-        return QString::fromUtf8(raw.toLatin1());
-    }
-    return attr(node, "Text");
+    const char *name = textAttribute(node);
+    if (!name)
+        return {};
+    const QString raw = attr(node, name);
+    if (qstrcmp(name, "Memo.UTF8") != 0)
+        return raw;
+    for (QChar c : raw)
+        if (c.unicode() > 0xFF)
+            return raw;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = utf8.decode(raw.toLatin1());
+    return utf8.hasError() ? raw : decoded;
 }
 
 int fontStyleBits(const QString &value)
@@ -49,6 +67,27 @@ int fontStyleBits(const QString &value)
         return bits;
     return (value.contains(QLatin1String("fsBold")) ? 1 : 0) | (value.contains(QLatin1String("fsItalic")) ? 2 : 0)
            | (value.contains(QLatin1String("fsUnderline")) ? 4 : 0) | (value.contains(QLatin1String("fsStrikeOut")) ? 8 : 0);
+}
+
+bool hasOwnFont(const XmlNode *node)
+{
+    for (const auto &a : node->attributes)
+        if (a.first.startsWith(QLatin1String("Font.")))
+            return true;
+    return false;
+}
+
+// The element whose font an object prints in: its own, or, with ParentFont="True" or no font of its own, that of
+// its band, and so on up to the page.
+const XmlNode *fontSource(const XmlNode *node, const QList<const XmlNode *> &parents)
+{
+    const XmlNode *source = node;
+    for (const XmlNode *parent : parents) {
+        if (!report_flag(source, "ParentFont", false) && hasOwnFont(source))
+            break;
+        source = parent;
+    }
+    return source;
 }
 
 void readFont(const XmlNode *node, ReportObject *o)
@@ -150,10 +189,46 @@ void readMemo(const XmlNode *node, ReportObject *o)
 
 }  // namespace
 
+double report_parse_number(const QString &text, bool *ok)
+{
+    QString t = text.trimmed();
+    if (report_has_decimal_comma(t))
+        t.replace(QLatin1Char(','), QLatin1Char('.'));
+    return t.toDouble(ok);
+}
+
+bool report_has_decimal_comma(const QString &text)
+{
+    static const QRegularExpression comma(QStringLiteral("^\\s*[+-]?\\d*,\\d+\\s*$"));
+    return text.contains(QLatin1Char(',')) && comma.match(text).hasMatch();
+}
+
+bool report_uses_decimal_comma(const XmlNode *root)
+{
+    static const QStringList Geometry = {
+        QStringLiteral("Left"),        QStringLiteral("Top"),        QStringLiteral("Width"),
+        QStringLiteral("Height"),      QStringLiteral("PaperWidth"), QStringLiteral("PaperHeight"),
+        QStringLiteral("LeftMargin"),  QStringLiteral("TopMargin"),  QStringLiteral("RightMargin"),
+        QStringLiteral("BottomMargin"), QStringLiteral("Frame.Width")};
+    std::vector<const XmlNode *> pending{root};
+    while (!pending.empty()) {
+        const XmlNode *node = pending.back();
+        pending.pop_back();
+        if (!node || node->type != XmlNode::Type::Element)
+            continue;
+        for (const auto &a : node->attributes)
+            if (report_has_decimal_comma(a.second) && Geometry.contains(a.first))
+                return true;
+        for (const auto &child : node->children)
+            pending.push_back(child.get());
+    }
+    return false;
+}
+
 double report_number(const XmlNode *node, const char *name, double fallback, double low, double high)
 {
     bool ok = false;
-    const double value = node->attribute(QLatin1String(name)).toDouble(&ok);
+    const double value = report_parse_number(node->attribute(QLatin1String(name)), &ok);
     return ok && std::isfinite(value) ? std::clamp(value, low, high) : fallback;
 }
 
@@ -165,7 +240,7 @@ bool report_flag(const XmlNode *node, const char *name, bool fallback)
     return value.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || value == QLatin1String("1");
 }
 
-bool read_report_object(XmlNode *node, ReportObject *o)
+bool read_report_object(XmlNode *node, ReportObject *o, const QList<const XmlNode *> &fontParents)
 {
     const QString &type = node->name;
     if (type == QLatin1String("TfrxMemoView") || type == QLatin1String("TfrxSysMemoView"))
@@ -192,7 +267,7 @@ bool read_report_object(XmlNode *node, ReportObject *o)
     o->dataSet = attr(node, "DataSetName");
     o->dataField = attr(node, "DataField");
     o->expression = attr(node, "Expression");
-    readFont(node, o);
+    readFont(fontSource(node, fontParents), o);
     readFrameAndFill(node, o);
     switch (o->kind) {
     case ObjectKind::Memo: readMemo(node, o); break;
@@ -219,12 +294,11 @@ bool read_report_object(XmlNode *node, ReportObject *o)
 
 void write_report_object_text(XmlNode *node, const QString &text)
 {
-    if (node->hasAttribute(QStringLiteral("Memo.UTF8W")))
+    const char *name = textAttribute(node);
+    if (!name)
         node->setAttribute(QStringLiteral("Memo.UTF8W"), text);
-    else if (node->hasAttribute(QStringLiteral("Memo.UTF8")))
+    else if (qstrcmp(name, "Memo.UTF8") == 0)
         node->setAttribute(QStringLiteral("Memo.UTF8"), QString::fromLatin1(text.toUtf8()));
-    else if (node->hasAttribute(QStringLiteral("Text")))
-        node->setAttribute(QStringLiteral("Text"), text);
     else
-        node->setAttribute(QStringLiteral("Memo.UTF8W"), text);
+        node->setAttribute(QLatin1String(name), text);
 }

@@ -30,6 +30,29 @@ void writeItem(QDataStream &out, const PreparedItem &item)
     out << item.showText << qint32(item.outlineLevel) << item.outlineText;
 }
 
+// A colour as QDataStream writes it (spec, alpha, three components, padding), its spec checked first: Qt's own
+// reading takes any number for the spec.
+bool readColor(QDataStream &in, QColor *color)
+{
+    qint8 spec = 0;
+    quint16 values[5] = {};
+    in >> spec;
+    for (quint16 &v : values)
+        in >> v;
+    if (in.status() != QDataStream::Ok || spec < QColor::Invalid || spec > QColor::ExtendedRgb)
+        return false;
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(in.version());
+    out << spec;
+    for (quint16 v : values)
+        out << v;
+    QDataStream back(bytes);
+    back.setVersion(in.version());
+    back >> *color;
+    return back.status() == QDataStream::Ok;
+}
+
 bool readItem(QDataStream &in, PreparedItem *item)
 {
     qint32 kind = 0, alignment = 0, sides = 0, style = 0, level = -1;
@@ -47,8 +70,16 @@ bool readItem(QDataStream &in, PreparedItem *item)
         run.kind = PreparedItem::Run::Kind(runKind);
         item->runs.append(run);
     }
-    in >> item->font >> item->color >> alignment >> item->wordWrap >> item->fill;
-    in >> sides >> item->frame.width >> item->frame.color >> style;
+    in >> item->font;
+    if (!readColor(in, &item->color))
+        return false;
+    in >> alignment >> item->wordWrap;
+    if (!readColor(in, &item->fill))
+        return false;
+    in >> sides >> item->frame.width;
+    if (!readColor(in, &item->frame.color))
+        return false;
+    in >> style;
     item->alignment = alignment;
     item->frame.sides = sides;
     item->frame.style = Qt::PenStyle(std::clamp(style, 0, int(Qt::DashDotDotLine)));

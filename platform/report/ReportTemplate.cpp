@@ -3,6 +3,7 @@
 #include "platform/report/ReportBarcode.h"
 #include "platform/report/ReportDesignXml.h"
 #include "platform/report/ReportExpression.h"
+#include "platform/report/ReportFileText.h"
 #include "platform/report/ReportObjectReader.h"
 
 #include <QFile>
@@ -82,6 +83,7 @@ void ReportTemplate::clear()
     pages_.clear();
     unsupported_.clear();
     fileName_.clear();
+    decimalComma_ = false;
 }
 
 bool ReportTemplate::load(const QString &path)
@@ -102,10 +104,15 @@ bool ReportTemplate::loadFromData(const QByteArray &bytes)
 {
     clear();
     error_.clear();
-    QString error;
-    if (!document_.parse(bytes, &error)) {
-        error_ = QStringLiteral("The report file is not readable (%1)").arg(error);
-        return false;
+    // Files of the Windows designer may hold bytes of its code page and bare "&": read as their author meant them.
+    const QByteArray text = reportfiletext::toUtf8(bytes);
+    QString error, again;
+    if (!document_.parse(text, &error)) {
+        const QByteArray escaped = reportfiletext::escapeBareAmpersands(text);
+        if (escaped == text || !document_.parse(escaped, &again)) {
+            error_ = QStringLiteral("The report file is not readable (%1)").arg(error);
+            return false;
+        }
     }
     if (document_.root()->name != ReportRoot) {
         error_ = QStringLiteral("The file is not a report template (its root element is %1)").arg(document_.root()->name);
@@ -135,6 +142,7 @@ bool ReportTemplate::save(const QString &path)
 void ReportTemplate::build()
 {
     XmlNode *root = document_.root();
+    decimalComma_ = report_uses_decimal_comma(root);
     if (hasScript(root))
         unsupported_.append(QStringLiteral("report script (not run)"));
     for (XmlNode *child : root->elements()) {
@@ -159,7 +167,7 @@ void ReportTemplate::readPage(XmlNode *node)
         const auto *known = std::find_if(std::begin(BandNames), std::end(BandNames),
                                          [child](const BandName &b) { return child->name == QLatin1String(b.element); });
         if (known != std::end(BandNames))
-            page.bands.append(readBand(child, known->kind));
+            page.bands.append(readBand(child, known->kind, node));
         else
             unsupported_.append(QStringLiteral("%1 (%2)").arg(child->attribute(QStringLiteral("Name")), child->name));
     }
@@ -202,20 +210,20 @@ void ReportTemplate::setPageSetup(const ReportPageSetup &setup)
 {
     for (ReportPage &page : pages_) {
         XmlNode *node = page.node;
-        node->setAttribute(QStringLiteral("PaperWidth"), designxml::number(setup.paper.width()));
-        node->setAttribute(QStringLiteral("PaperHeight"), designxml::number(setup.paper.height()));
+        designxml::setNumber(node, QStringLiteral("PaperWidth"), setup.paper.width(), decimalComma_);
+        designxml::setNumber(node, QStringLiteral("PaperHeight"), setup.paper.height(), decimalComma_);
         node->setAttribute(QStringLiteral("PaperSize"), QString::number(setup.paperSize));
         node->setAttribute(QStringLiteral("Orientation"),
                            setup.landscape ? QStringLiteral("poLandscape") : QStringLiteral("poPortrait"));
-        node->setAttribute(QStringLiteral("LeftMargin"), designxml::number(setup.leftMargin));
-        node->setAttribute(QStringLiteral("TopMargin"), designxml::number(setup.topMargin));
-        node->setAttribute(QStringLiteral("RightMargin"), designxml::number(setup.rightMargin));
-        node->setAttribute(QStringLiteral("BottomMargin"), designxml::number(setup.bottomMargin));
+        designxml::setNumber(node, QStringLiteral("LeftMargin"), setup.leftMargin, decimalComma_);
+        designxml::setNumber(node, QStringLiteral("TopMargin"), setup.topMargin, decimalComma_);
+        designxml::setNumber(node, QStringLiteral("RightMargin"), setup.rightMargin, decimalComma_);
+        designxml::setNumber(node, QStringLiteral("BottomMargin"), setup.bottomMargin, decimalComma_);
         readPageGeometry(page);
     }
 }
 
-ReportBand ReportTemplate::readBand(XmlNode *node, BandKind kind)
+ReportBand ReportTemplate::readBand(XmlNode *node, BandKind kind, const XmlNode *page)
 {
     ReportBand band;
     band.kind = kind;
@@ -248,7 +256,7 @@ ReportBand ReportTemplate::readBand(XmlNode *node, BandKind kind)
         unsupported_.append(QStringLiteral("%1: ReprintOnNewPage").arg(band.name));
     for (XmlNode *child : node->elements()) {
         ReportObject object;
-        if (read_report_object(child, &object)) {
+        if (read_report_object(child, &object, {node, page})) {
             listUnsupportedParts(object);
             for (const QString &condition : highlightConditions(child))
                 unsupported_.append(QStringLiteral("%1: highlight condition %2").arg(object.name, condition));

@@ -154,6 +154,10 @@ public:
     // The user names of the datasets the template's bands and objects refer to.
     QStringList dataSetNames() const;
 
+    // True when the file writes its positions and sizes with a decimal comma, as the designer does in many Windows
+    // locales; numbers changed in it are written in the same form.
+    bool decimalComma() const { return decimalComma_; }
+
     // The file's root element, for the designer's edits (re-read the template after changing it).
     XmlNode *rootNode() const { return document_.root(); }
 
@@ -161,13 +165,14 @@ private:
     void build();
     void readPage(XmlNode *node);
     static void readPageGeometry(ReportPage &page);
-    ReportBand readBand(XmlNode *node, BandKind kind);
+    ReportBand readBand(XmlNode *node, BandKind kind, const XmlNode *page);
     void listUnsupportedParts(const ReportObject &object);
 
     XmlDocument document_;
     QList<ReportPage> pages_;
     QStringList unsupported_;
     QString fileName_, error_;
+    bool decimalComma_ = false;
 };
 
 // Colour of the file (a number: 0xBBGGRR, negative for a system colour); invalid for "none".

@@ -44,7 +44,7 @@ private slots:
             QStringLiteral("Gage List"),
             QStringLiteral("Serial;Description;Due;Price"),
             QStringLiteral("Location: Lab A"),
-            QStringLiteral("G-001;Caliper [Page#];01.02.2027;1,234.50"),
+            QStringLiteral("G-001;Caliper [Page#];01.02.2027;\"1,234.50\""),
             QStringLiteral("G-002;<b>Bold</b> & co;15.03.2027;7.00"),
             QStringLiteral("End of Lab A"),
             QStringLiteral("Location: Shop"),
@@ -216,6 +216,10 @@ private slots:
         QTest::newRow("thousands") << int(ValueFormat::Numeric) << "%2.2n" << QVariant(-1234567.891) << "-1,234,567.89";
         QTest::newRow("integer") << int(ValueFormat::Numeric) << "%d pcs" << QVariant(41.6) << "42 pcs";
         QTest::newRow("picture") << int(ValueFormat::Numeric) << "#,##0.000" << QVariant(1234.5) << "1,234.500";
+        // "#" after the point is a digit left out when it is a trailing zero.
+        QTest::newRow("optional decimals") << int(ValueFormat::Numeric) << ",0.00##" << QVariant(1234.5) << "1,234.50";
+        QTest::newRow("optional decimals used") << int(ValueFormat::Numeric) << ",0.00##" << QVariant(1234.56789) << "1,234.5679";
+        QTest::newRow("only optional decimals") << int(ValueFormat::Numeric) << "#,##0.##" << QVariant(1234.0) << "1,234";
         QTest::newRow("number as text") << int(ValueFormat::Numeric) << "%2.1f" << QVariant(QStringLiteral("2.25")) << "2.3";
         QTest::newRow("not a number") << int(ValueFormat::Numeric) << "%2.1f" << QVariant(QStringLiteral("n/a")) << "n/a";
         QTest::newRow("date") << int(ValueFormat::DateTime) << "dd.mm.yyyy" << QVariant(QDate(2027, 3, 4)) << "04.03.2027";
@@ -257,7 +261,7 @@ private slots:
         report.setNow(QDateTime(QDate(2026, 12, 13), QTime(10, 30)));
         QVERIFY(report.prepare());
         const QStringList lines = csvLines(report);
-        QVERIFY(lines.contains(QStringLiteral("G-001;Caliper [Page#];01.02.2027;1,234.50;#1 2026-12-13")));
+        QVERIFY(lines.contains(QStringLiteral("G-001;Caliper [Page#];01.02.2027;\"1,234.50\";#1 2026-12-13")));
         QVERIFY(lines.contains(QStringLiteral("G-003;\"Plug; gauge\";31.12.2028;;#3 2026-12-13")));
     }
 

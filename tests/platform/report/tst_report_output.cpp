@@ -108,7 +108,7 @@ private slots:
         report.setDataSources({&gages});
         QVERIFY(report.prepare());
         QCOMPARE(QString::fromUtf8(report_csv(report.prepared())).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
-                 (QStringList{QStringLiteral("Messgeräte"), QStringLiteral("Custom [FormatFloat('0.0', 1)]"),
+                 (QStringList{QStringLiteral("Messgeräte"), QStringLiteral("\"Custom [FormatFloat('0.0', 1)]\""),
                               QStringLiteral("G-001"), QStringLiteral("G-002"), QStringLiteral("G-003")}));
 
         // One change, saved: everything else as it was.
@@ -159,14 +159,18 @@ private slots:
         QTest::newRow("plus") << "+1+cmd|' /C calc'!A0" << "'+1+cmd|' /C calc'!A0";
         QTest::newRow("minus") << "-2+3" << "'-2+3";
         QTest::newRow("at") << "@SUM(A1:A9)" << "'@SUM(A1:A9)";
-        QTest::newRow("tab") << "\t=1" << "'\t=1";
+        QTest::newRow("tab") << "\t=1" << "\"'\t=1\"";
         QTest::newRow("carriage return") << "\r=1" << "\"'\r=1\"";
         QTest::newRow("negative number") << "-12.5" << "-12.5";
         QTest::newRow("signed number") << "+3" << "+3";
-        QTest::newRow("number with separators") << "-1.234,50" << "-1.234,50";
+        QTest::newRow("number with separators") << "-1.234,50" << "\"-1.234,50\"";
         QTest::newRow("exponent") << "-1.5e-3" << "-1.5e-3";
         QTest::newRow("inner sign") << "a=b-c" << "a=b-c";
         QTest::newRow("lone minus") << "-" << "'-";
+        // Read with a comma or a tab as separator, the rest of an unquoted cell would be a cell of its own.
+        QTest::newRow("comma before formula") << "a,=1+2" << "\"a,=1+2\"";
+        QTest::newRow("tab before formula") << "a\t=1+2" << "\"a\t=1+2\"";
+        QTest::newRow("line break") << "a\n=1+2" << "\"a\n=1+2\"";
     }
 
     void csvCellsThatRunAsFormulasAreKeptAsText()

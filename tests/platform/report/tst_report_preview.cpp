@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDataStream>
 #include <QDockWidget>
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -226,6 +227,9 @@ private slots:
         one.pages[0].size = QSizeF(100, 100);
         PreparedItem item;
         item.text = QStringLiteral("kept");
+        item.color = QColor(0x12, 0x34, 0x56);
+        item.fill = QColor(0x21, 0x43, 0x65);
+        item.frame.color = QColor(0x31, 0x53, 0x75);
         one.pages[0].items.push_back(item);
         const QByteArray good = prepared_report_data(one);
         QByteArray later = good;
@@ -238,6 +242,21 @@ private slots:
         QByteArray huge = good;
         huge.replace(10, 4, QByteArray("\x7f\xff\xff\xff", 4));   // the page count, after an empty title
         QTest::newRow("huge count") << huge << "damaged";
+        // A colour whose kind is none Qt knows: its first byte, as the stream writes a colour.
+        const auto badColour = [&good](const QColor &colour) {
+            QByteArray written;
+            QDataStream out(&written, QIODevice::WriteOnly);
+            out.setVersion(QDataStream::Qt_6_0);
+            out << colour;
+            QByteArray bytes = good;
+            const qsizetype at = bytes.indexOf(written);
+            if (at >= 0)
+                bytes[at] = char(0x7f);
+            return bytes;
+        };
+        QTest::newRow("text colour") << badColour(item.color) << "damaged";
+        QTest::newRow("fill colour") << badColour(item.fill) << "damaged";
+        QTest::newRow("frame colour") << badColour(item.frame.color) << "damaged";
     }
 
     // A file that is not one, or not whole, is named with the reason; the pages shown stay.
