@@ -128,7 +128,8 @@ void CheckOutLog::log_check_in_out(TLogKind kind, qint64 gageId, const QString &
                                    const QString &loginName, const QDateTime &when)
 {
     if (readOnly_)
-        throw CheckOutLogError(QStringLiteral("The database file %1 is read-only: changes cannot be saved.").arg(path_));
+        throw CheckOutLogError(
+            QStringLiteral("The database file %1 is read-only: changes cannot be saved.").arg(path_));
     const QString user = kind == lkCheckIn || gageUser.isEmpty() ? loginName : gageUser;
     const QString columns = kind == lkCheckIn ? QStringLiteral(" (GageUser, GageID, CheckInTime, SerialNumber)")
                                               : QStringLiteral(" (GageUser, GageID, CheckOutTime, SerialNumber)");

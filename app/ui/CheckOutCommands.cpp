@@ -134,7 +134,8 @@ bool CheckOutCommands::run_on_gages(const QVariantList &keys, TStatusCommand com
 bool CheckOutCommands::run_keys(const QVariantList &keys, TStatusCommand command, int status)
 {
     try {
-        DataModule1->ensure_loaded();   // the gages and the check-out list it changes, when the start left them for later
+        // The gages and the check-out list it changes, when the start left them for later.
+        DataModule1->ensure_loaded();
     } catch (const DbError &error) {   // the server cannot be reached: said, never thrown out of the command
         DbError told = error;
         told.setAction(QStringLiteral("Changing the gage status"));

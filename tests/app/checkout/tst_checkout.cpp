@@ -379,7 +379,8 @@ private slots:
         QTest::addColumn<QStringList>("wanted");
         QTest::newRow("gage refused") << "gages" << QStringList{"Gage SN-BAD was not changed: ", "refused here"};
         QTest::newRow("log row refused")
-            << "log row" << QStringList{"Gage SN-BAD was not changed: ", "check-out log CheckedOut.mdb", "refused here"};
+            << "log row"
+            << QStringList{"Gage SN-BAD was not changed: ", "check-out log CheckedOut.mdb", "refused here"};
         QTest::newRow("log table missing")
             << "log table" << QStringList{"Gage SN-BAD was not changed: ", "check-out log CheckedOut.mdb",
                                           "no such table: GageCheckOut"};

@@ -4,11 +4,15 @@
 #include "../../platform/db/TestBackends.h"
 
 #include "app/data/CheckOutOperations.h"
+#include "platform/db/DbError.h"
 
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <latch>
 #include <thread>
 #include <vector>
@@ -23,6 +27,7 @@ struct Desk
 {
     int checkOuts = 0;   // check-outs done: each counts one use of every gage
     int done = 0;
+    int runAgain = 0;   // done, after the server had undone a try
     QStringList refused;
 };
 
@@ -47,6 +52,8 @@ void runDesk(const QString &dir, QVariantList ids, bool descending, std::latch *
             continue;
         }
         ++desk->done;
+        if (result.attempts > 1)
+            ++desk->runAgain;
         if (run.command == TStatusCommand::CheckOut)
             ++desk->checkOuts;
     }
@@ -73,7 +80,8 @@ private slots:
     {
         QVariantList ids;
         for (int g = 0; g < kGages; ++g) {
-            db_.exec(QStringLiteral("INSERT INTO gagemaster (gagesn, checkedout, UsesSinceCalibration) VALUES (?, 0, ?)"),
+            db_.exec(QStringLiteral("INSERT INTO gagemaster (gagesn, checkedout, UsesSinceCalibration)"
+                                    " VALUES (?, 0, ?)"),
                      {QStringLiteral("D-%1").arg(g), kStartUses});
             ids << db_.scalar(QStringLiteral("SELECT MAX(gage_id) FROM gagemaster"));
         }
@@ -86,7 +94,8 @@ private slots:
             t.join();
 
         const int refused = int(desks[0].refused.size() + desks[1].refused.size());
-        qInfo("%d commands: %d done, %d refused", 2 * kCommandsPerDesk, desks[0].done + desks[1].done, refused);
+        qInfo("%d commands: %d done (%d of them run again), %d refused", 2 * kCommandsPerDesk,
+              desks[0].done + desks[1].done, desks[0].runAgain + desks[1].runAgain, refused);
         QVERIFY2(refused == 0, qPrintable((desks[0].refused + desks[1].refused).mid(0, 3).join(QLatin1Char('\n'))));
         // Every check-out counted one use of every gage, none twice and none lost.
         const int checkOuts = desks[0].checkOuts + desks[1].checkOuts;
@@ -96,6 +105,88 @@ private slots:
                      kStartUses + checkOuts);
         // Each command changed all its gages in one commit: they all hold the same status.
         QCOMPARE(db_.scalar(QStringLiteral("SELECT COUNT(DISTINCT checkedout) FROM gagemaster")).toInt(), 1);
+    }
+
+    // Another desk holds a gage's lock while a command waits for it longer than the server lets a lock wait: the
+    // server gives up the wait before anything was done, and the command runs again from its start, so the other
+    // desk letting go while the second try waits is soon enough. A desk that never lets go has the command refused
+    // after the third try, with nothing changed.
+    void lockWaitRunsAgain_data()
+    {
+        QTest::addColumn<bool>("letsGo");
+        QTest::newRow("lets go during the second try") << true;
+        QTest::newRow("never lets go") << false;
+    }
+    void lockWaitRunsAgain()
+    {
+        QFETCH(bool, letsGo);
+        if (!db_.isMySql())
+            QSKIP("the SQLite file has no row locks: its busy timeout waits for the whole file");
+        QVariantList ids;
+        for (int g = 0; g < 3; ++g) {
+            db_.exec(QStringLiteral("INSERT INTO gagemaster (gagesn, checkedout, UsesSinceCalibration)"
+                                    " VALUES (?, 0, 0)"),
+                     {QStringLiteral("W-%1").arg(g)});
+            ids << db_.scalar(QStringLiteral("SELECT MAX(gage_id) FROM gagemaster"));
+        }
+        db_.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 1"));
+
+        // The other desk: holds the middle gage; lets go once the command waits in another try (its locking
+        // statement seen running for a shorter time than before), or when the command has ended.
+        std::atomic<bool> ended{false};
+        std::latch holding(1);
+        QString otherError;
+        std::thread otherDesk([&] {
+            Connection other;
+            testdb::openSameDatabase(QStringLiteral(TARNWICK_BACKEND), other, dir_.path());
+            try {
+                other.beginTransaction();
+                other.exec(QStringLiteral("UPDATE gagemaster SET frequency = 7 WHERE gage_id = ?"), {ids[1]});
+                holding.count_down();
+                double lastTime = -1;
+                bool tryAgainSeen = false;
+                while (!ended && !(letsGo && tryAgainSeen)) {
+                    QSqlQuery q = other.select(QStringLiteral("SELECT TIME_MS FROM information_schema.PROCESSLIST"
+                                                              " WHERE ID <> CONNECTION_ID() AND INFO LIKE ?"),
+                                               {QStringLiteral("%gage_id IN%FOR UPDATE%")});
+                    if (q.next()) {
+                        const double time = q.value(0).toDouble();
+                        tryAgainSeen = tryAgainSeen || (lastTime >= 0 && time < lastTime);
+                        lastTime = time;
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                }
+                other.commit();
+            } catch (const DbError &e) {
+                otherError = e.message();
+                holding.count_down();
+            }
+        });
+        holding.wait();
+        StatusCommandRun run;
+        run.command = TStatusCommand::CheckOut;
+        run.gageIds = ids;
+        const StatusCommandResult result = run_status_command(db_, run);
+        ended = true;
+        otherDesk.join();
+        QVERIFY2(otherError.isEmpty(), qPrintable(otherError));
+
+        const int out = db_.scalar(QStringLiteral("SELECT COUNT(*) FROM gagemaster WHERE checkedout = 1")).toInt();
+        const int uses = db_.scalar(QStringLiteral("SELECT SUM(UsesSinceCalibration) FROM gagemaster")).toInt();
+        if (letsGo) {
+            QVERIFY2(!result.failed, qPrintable(result.error));
+            QVERIFY(result.attempts >= 2);
+            QCOMPARE(out, 3);
+            QCOMPARE(uses, 3);   // once each: the tries the server gave up left nothing behind
+        } else {
+            QVERIFY(result.failed);
+            QCOMPARE(result.failedId, 0);
+            QCOMPARE(result.attempts, 3);
+            QVERIFY2(status_failure_text(result).contains(QStringLiteral("(tried 3 times)")),
+                     qPrintable(status_failure_text(result)));
+            QCOMPARE(out, 0);
+            QCOMPARE(uses, 0);
+        }
     }
 };
 

@@ -62,7 +62,8 @@ private slots:
             QSKIP(qPrintable(why));
         dsn_ = testdb::mariadbDsn(&why);
         for (const char *serial : {"R-1", "R-2", "R-3"}) {
-            setup_.exec(QStringLiteral("INSERT INTO gagemaster (gagesn, checkedout, UsesSinceCalibration) VALUES (?, 1, 0)"),
+            setup_.exec(QStringLiteral("INSERT INTO gagemaster (gagesn, checkedout, UsesSinceCalibration)"
+                                       " VALUES (?, 1, 0)"),
                         {QString::fromLatin1(serial)});
             ids_ << setup_.scalar(QStringLiteral("SELECT MAX(gage_id) FROM gagemaster"));
         }
