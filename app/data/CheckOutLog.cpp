@@ -83,7 +83,40 @@ bool CheckOutLog::open(const QString &path, Connection &gages)
     gages_ = &gages;
     schema_ = kSchema;
     table_ = kSchema + QStringLiteral(".GageCheckOut");
+    try {
+        keep_rollback_journal(gages);
+    } catch (const DbError &) {
+        close();
+        throw;
+    }
     return true;
+}
+
+// In write-ahead mode each attached file commits on its own, so a crash could keep a gage's change without its log
+// row or the other way round. The mode is kept in the file, set by some other tool: it is switched back, which SQLite
+// allows only while no other connection has the file open.
+void CheckOutLog::keep_rollback_journal(Connection &gages)
+{
+    const QString pragma = QStringLiteral("PRAGMA %1.journal_mode").arg(kSchema);
+    if (gages.scalar(pragma).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        return;
+    QString mode;
+    try {
+        mode = gages.scalar(pragma + QStringLiteral(" = DELETE")).toString();
+    } catch (const DbError &) {
+        // Locked by another program: said below.
+    }
+    if (mode.compare(QLatin1String("delete"), Qt::CaseInsensitive) == 0)
+        return;
+    throw DbError(QStringLiteral("The check-out log %1 is set to write-ahead logging (WAL), so its rows could be saved "
+                                 "apart from the gages; it could not be set back to the rollback journal while another "
+                                 "program has it open. Nothing was changed: close that program and try again.")
+                      .arg(fileName()));
+}
+
+QString CheckOutLog::fileName() const
+{
+    return QFileInfo(path_).fileName();
 }
 
 bool CheckOutLog::isOpen() const
@@ -95,10 +128,19 @@ void CheckOutLog::log_check_in_out(TLogKind kind, qint64 gageId, const QString &
                                    const QString &loginName, const QDateTime &when)
 {
     if (readOnly_)
-        throw DbError(QStringLiteral("The database file %1 is read-only: changes cannot be saved.").arg(path_));
+        throw CheckOutLogError(
+            QStringLiteral("The database file %1 is read-only: changes cannot be saved.").arg(path_));
     const QString user = kind == lkCheckIn || gageUser.isEmpty() ? loginName : gageUser;
     const QString columns = kind == lkCheckIn ? QStringLiteral(" (GageUser, GageID, CheckInTime, SerialNumber)")
                                               : QStringLiteral(" (GageUser, GageID, CheckOutTime, SerialNumber)");
-    connection().exec(QStringLiteral("INSERT INTO ") + table_ + columns + QStringLiteral(" VALUES (?, ?, ?, ?)"),
-                      {user, gageId, Field::dateTimeText(when), serialNumber});
+    try {
+        connection().exec(QStringLiteral("INSERT INTO ") + table_ + columns + QStringLiteral(" VALUES (?, ?, ?, ?)"),
+                          {user, gageId, Field::dateTimeText(when), serialNumber});
+    } catch (const DbError &error) {
+        // "no such table: checkoutlog.GageCheckOut": the name the file is attached under means nothing to the user.
+        QString text = error.message();
+        if (!schema_.isEmpty())
+            text.replace(schema_ + QLatin1Char('.'), QString(), Qt::CaseInsensitive);
+        throw CheckOutLogError(error.cause(), text, QString());
+    }
 }

@@ -7,6 +7,9 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Field.h"
 
+#include <QStringList>
+
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -114,16 +117,61 @@ int status_for_menu(int n)
     return n < 0 || n > 10 ? gsOut : n;
 }
 
-StatusCommandResult run_status_command(Connection &db, const StatusCommandRun &run)
+namespace {
+
+// Tries of a command's transaction that the server undid (a deadlock, a lock wait that timed out).
+constexpr int kAttempts = 3;
+
+// On a server: locks the rows of the gages, in the order of their keys, in one statement per some hundred keys.
+// Every command takes its locks in that one order, so two of them over the same gages never wait for each other in
+// a circle. The SQLite file needs none: the transaction holds the write lock of the whole file from its start.
+void lock_gages(Connection &db, const QVariantList &ids)
+{
+    if (!db.isMySql())
+        return;
+    QList<qint64> keys;
+    keys.reserve(ids.size());
+    for (const QVariant &id : ids)
+        keys << id.toLongLong();
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    constexpr qsizetype kChunk = 500;
+    for (qsizetype from = 0; from < keys.size(); from += kChunk) {
+        QVariantList values;
+        QStringList marks;
+        for (qsizetype i = from; i < qMin(from + kChunk, keys.size()); ++i) {
+            values << keys[i];
+            marks << QStringLiteral("?");
+        }
+        QSqlQuery locked = db.select(QStringLiteral("SELECT gage_id FROM gagemaster WHERE gage_id IN (%1)"
+                                                    " ORDER BY gage_id FOR UPDATE")
+                                         .arg(marks.join(QLatin1Char(','))),
+                                     values);
+        while (locked.next()) {
+        }
+    }
+}
+
+// One try of the command in one transaction. `retry` is set, with nothing changed, when the server undid the
+// transaction and another try is allowed.
+StatusCommandResult run_once(Connection &db, const StatusCommandRun &run, int attempt, bool *retry)
 {
     StatusCommandResult result;
-    if (run.gageIds.isEmpty())
-        return result;
-    const GageColumns columns(db);
-    CheckOutLog log;
-    const bool logs = !run.logPath.isEmpty()
-                      && (run.command == TStatusCommand::CheckOut || run.command == TStatusCommand::CheckIn)
-                      && log.open(run.logPath, db);   // no file: no log, and no message
+    result.attempts = attempt;
+    const bool last = attempt >= kAttempts;
+    // The message of an error; one the server undid tells how often the command was tried.
+    auto message = [attempt](const DbError &error) {
+        DbError told = error;
+        if (told.isRetryable())
+            told.setAttempts(attempt);
+        return told.message();
+    };
+    auto undone = [&](const DbError &error) {
+        if (last || !error.isRetryable())
+            return false;
+        *retry = true;
+        return true;
+    };
     auto fail = [&result](const QString &error, qint64 id) {
         result.failed = true;
         result.error = error;
@@ -134,30 +182,54 @@ StatusCommandResult run_status_command(Connection &db, const StatusCommandRun &r
         result.changed = 0;
         result.changedIds.clear();
     };
+    CheckOutLog log;
+    std::optional<GageColumns> columns;
+    bool logs = false;
     std::optional<OneCommit> batch;
     try {
+        // The first statements of the command: a server that cannot be reached, or a connection opened again, ends
+        // it here with nothing changed.
+        columns.emplace(db);
+        logs = !run.logPath.isEmpty()
+               && (run.command == TStatusCommand::CheckOut || run.command == TStatusCommand::CheckIn)
+               && log.open(run.logPath, db);   // no file: no log, and no message
+        if (logs)
+            result.logName = log.fileName();
         batch.emplace(db, logs && !log.sharesGageCommit() ? &log.connection() : nullptr);
+        lock_gages(db, run.gageIds);
     } catch (const DbError &error) {
-        nothing_committed(error.message());
-        return result;
+        // On the SQLite file a write lock that another program held past the busy timeout is waited for once more:
+        // nothing was done yet.
+        const bool waitAgain = db.isSqlite() && error.cause() == DbError::Cause::Locked && !last;
+        if (waitAgain)
+            *retry = true;
+        else if (!undone(error))
+            nothing_committed(message(error));
+        return result;   // `batch` rolls back
     }
     for (const QVariant &id : run.gageIds) {
         bool found = false;
+        QString serial;
         try {
             batch->gage([&] {
-                const Gage gage = read_gage(db, columns, id);
+                const Gage gage = read_gage(db, *columns, id);
                 found = gage.found;
                 if (!found)
                     return;   // gone: skipped without a message
+                serial = gage.serial;
                 const QDateTime now = whole_seconds(run.now.isValid() ? run.now : QDateTime::currentDateTime());
-                change_gage(db, columns, run, logs ? &log : nullptr, id, gage, now);
+                change_gage(db, *columns, run, logs ? &log : nullptr, id, gage, now);
             });
         } catch (const DbError &error) {
+            if (undone(error))
+                return StatusCommandResult();   // `batch` rolls back every gage before it too
             if (batch->lost()) {   // the back end ended the transaction: no gage of it is changed
-                nothing_committed(error.message());
+                nothing_committed(message(error));
                 return result;
             }
-            fail(error.message(), id.toLongLong());
+            fail(message(error), id.toLongLong());
+            result.failedSerial = serial;
+            result.failedInLog = dynamic_cast<const CheckOutLogError *>(&error) != nullptr;
             break;
         }
         if (!found)
@@ -170,9 +242,54 @@ StatusCommandResult run_status_command(Connection &db, const StatusCommandRun &r
     try {
         result.logError = batch->commit();
     } catch (const DbError &error) {
-        nothing_committed(error.message());
+        if (undone(error))
+            return StatusCommandResult();
+        nothing_committed(message(error));
     }
     return result;
+}
+
+}  // namespace
+
+StatusCommandResult run_status_command(Connection &db, const StatusCommandRun &run)
+{
+    if (run.gageIds.isEmpty())
+        return StatusCommandResult();
+    for (int attempt = 1;; ++attempt) {
+        bool retry = false;
+        StatusCommandResult result = run_once(db, run, attempt, &retry);
+        if (!retry)
+            return result;
+    }
+}
+
+QString status_failure_text(const StatusCommandResult &result)
+{
+    if (!result.failed)
+        return QString();
+    if (!result.failedId)
+        return result.error;   // no gage changed
+    const QString gage = result.failedSerial.isEmpty()
+                             ? QStringLiteral("The gage without a serial number (number %1)").arg(result.failedId)
+                             : QStringLiteral("Gage %1").arg(result.failedSerial);
+    // After "was not changed:" the data layer's sentence goes on in lower case.
+    QString error = result.error;
+    if (error.size() > 1 && error.at(0).isUpper() && error.at(1).isLower())
+        error = error.left(1).toLower() + error.mid(1);
+    if (result.failedInLog)
+        return QStringLiteral("%1 was not changed: the check-out log %2 did not take its row: %3")
+            .arg(gage, result.logName.isEmpty() ? QStringLiteral("CheckedOut.mdb") : result.logName, error);
+    return QStringLiteral("%1 was not changed: %2").arg(gage, error);
+}
+
+QString missing_log_rows_text(const StatusCommandResult &result)
+{
+    if (result.logError.isEmpty())
+        return QString();
+    // Never "try again": the gages are changed, and running the command again would change and log them twice.
+    return QStringLiteral("The gages were changed, but their rows are missing from the check-out log %1, which could "
+                          "not save them: %2")
+        .arg(result.logName.isEmpty() ? QStringLiteral("CheckedOut.mdb") : result.logName, result.logError);
 }
 
 void reload_gages(std::initializer_list<Dataset *> datasets, const QVariantList &gageIds)

@@ -101,7 +101,8 @@ QString OneCommit::commit()
         after_->commit();
     } catch (const DbError &e) {
         quietly_roll_back(after_);
-        return e.message();
+        // The database's own words: advice such as "try again" would have the caller change the gages twice.
+        return e.driverText().isEmpty() ? e.message() : e.driverText();
     }
     return QString();
 }

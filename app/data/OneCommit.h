@@ -33,8 +33,8 @@ public:
     bool lost() const { return !open_; }
 
     // Commits the first connection, then the second. Raises DbError when the first commit fails (everything is
-    // rolled back then). A failure of the second commit leaves the first one's changes committed: its message is
-    // returned ("" when both committed).
+    // rolled back then). A failure of the second commit leaves the first one's changes committed: why, in the
+    // database's own words, is returned ("" when both committed).
     QString commit();
 
 private:

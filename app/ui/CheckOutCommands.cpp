@@ -133,7 +133,15 @@ bool CheckOutCommands::run_on_gages(const QVariantList &keys, TStatusCommand com
 
 bool CheckOutCommands::run_keys(const QVariantList &keys, TStatusCommand command, int status)
 {
-    DataModule1->ensure_loaded();   // the gages and the check-out list it changes, when the start left them for later
+    try {
+        // The gages and the check-out list it changes, when the start left them for later.
+        DataModule1->ensure_loaded();
+    } catch (const DbError &error) {   // the server cannot be reached: said, never thrown out of the command
+        DbError told = error;
+        told.setAction(QStringLiteral("Changing the gage status"));
+        message_box(QStringLiteral("Database Error"), told.message(), mkInformation);
+        return false;
+    }
     running_ = true;
     struct Done { bool &flag; ~Done() { flag = false; set_busy_cursor(false); } } done{running_};
     const bool logged = command == TStatusCommand::CheckOut || command == TStatusCommand::CheckIn;
@@ -162,15 +170,9 @@ bool CheckOutCommands::run_keys(const QVariantList &keys, TStatusCommand command
         message_box(QStringLiteral("Database Error"), told.message(), mkInformation);
     }
     if (!result.logError.isEmpty())   // beside a server: the gages are changed, their log rows are not stored
-        message_box(QStringLiteral("Database Error"),
-                    QStringLiteral("The gages were changed, but their rows of the check-out log could not be saved: ")
-                        + result.logError,
-                    mkInformation);
+        message_box(QStringLiteral("Database Error"), missing_log_rows_text(result), mkInformation);
     if (result.failed) {
-        // A failed commit stops at no gage: none of them is changed.
-        message_box(QStringLiteral("Gage Status Not Changed"),
-                    result.failedId ? QStringLiteral("Gage %1: %2").arg(result.failedId).arg(result.error) : result.error,
-                    mkInformation);
+        message_box(QStringLiteral("Gage Status Not Changed"), status_failure_text(result), mkInformation);
         form_.set_status_text(1, QString::number(result.changed) + QStringLiteral(" Gages Changed"));
     } else if (command != TStatusCommand::SetStatus && command != TStatusCommand::PermanentMachine) {
         show_checked_out_count();

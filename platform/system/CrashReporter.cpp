@@ -133,11 +133,12 @@ void make_folder()
     }
 }
 
-// Opens a new report file, its name in `path`; -1 when the folder cannot be written.
-int open_report(time_t now, Line &path)
+// Opens a new report file, its name in `path`; -1 when the folder cannot be written. A report to be offered at the
+// next start is named "new-crash-*", one that is only kept "crash-*" (as an offered one is named once seen).
+int open_report(time_t now, Line &path, bool offered)
 {
     static std::atomic<unsigned long> count{0};
-    path.add(g_folder).add("new-crash-");
+    path.add(g_folder).add(offered ? "new-crash-" : "crash-");
     add_time(path, now, true);
     path.add("-").add(static_cast<unsigned long>(::getpid())).add("-").add(++count).add(".txt");
     int fd = ::open(path.text, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -194,10 +195,11 @@ void write_report(int fd, const char *reason, time_t now, void *const *stack = n
 }
 
 // One whole report in a new file. Async-signal-safe; returns whether the file was made.
-bool write_report_file(const char *reason, Line &path, void *const *stack = nullptr, int depth = 0)
+bool write_report_file(const char *reason, Line &path, void *const *stack = nullptr, int depth = 0,
+                       bool offered = true)
 {
     const time_t now = ::time(nullptr);
-    const int fd = open_report(now, path);
+    const int fd = open_report(now, path, offered);
     if (fd < 0)
         return false;
     write_report(fd, reason, now, stack, depth);
@@ -327,7 +329,8 @@ QString reportCaughtException(const char *where)
     void *frames[MaxFrames];
     const int depth = last_throw_site(frames, MaxFrames);
     Line path;
-    const bool written = write_report_file(reason.constData(), path, frames, depth);
+    // The program went on: the next start has no crash to offer, the report stays for whoever looks into it.
+    const bool written = write_report_file(reason.constData(), path, frames, depth, false);
     g_writing = false;
     return written ? QFile::decodeName(path.text) : QString();
 }

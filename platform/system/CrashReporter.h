@@ -13,7 +13,8 @@
 // - An uncaught exception reaches std::terminate, whose handler reports the exception's type and the stack where it
 //   was thrown (the runtime has not unwound it).
 // - Exceptions from event handlers are caught before they cross Qt's event loop (GuardedApplication::notify) and
-//   reported with reportCaughtException, with the stack recorded when it was thrown; the program goes on.
+//   reported with reportCaughtException, with the stack recorded when it was thrown; the program goes on. Such a
+//   report is kept but not offered at the next start: the program did not end.
 // After the report the process ends with the original signal (or abort), so the exit status and any core dump stay
 // what they were. A fault while a report is being written ends the process at once with no second report, and an
 // alarm ends a writer that hangs.
@@ -36,7 +37,8 @@ QString folder();
 void setFields(const Fields &fields);
 
 // From inside a catch block: writes a report for the exception being handled, with the stack where it was thrown
-// (ThrowSite) and `where` as the reason's context. Returns the report's path (empty when none could be written).
+// (ThrowSite) and `where` as the reason's context. Returns the report's path (empty when none could be written);
+// it is named as a report already seen ("crash-*.txt"), so newReports does not list it.
 QString reportCaughtException(const char *where);
 
 // Reports not yet offered to the user are named "new-crash-*.txt" in a folder; marking one seen drops the "new-".

@@ -357,12 +357,119 @@ private slots:
                 QVERIFY2(!result.failed, qPrintable(result.error));
                 QCOMPARE(result.changed, 2);
                 QVERIFY(!result.logError.isEmpty());
+                // Said as done and not done, never "try again": that would check the gages out twice.
+                const QString text = missing_log_rows_text(result);
+                QVERIFY2(text.contains(QStringLiteral("gages were changed")) && text.contains(QStringLiteral("missing"))
+                             && text.contains(QStringLiteral("CheckedOut.mdb")),
+                         qPrintable(text));
+                QVERIFY2(!text.contains(QStringLiteral("try again"), Qt::CaseInsensitive), qPrintable(text));
                 QCOMPARE(value(a, QStringLiteral("checkedout")).toInt(), 1);
                 QCOMPARE(value(b, QStringLiteral("checkedout")).toInt(), 1);
             }
         }
         QSqlDatabase::removeDatabase(reader);
         QCOMPARE(logRows().size(), 0);
+    }
+
+    // What the user is told of a gage that failed: the gage by its serial number, the log by its file name (never by
+    // the gage's key or the name the log file is attached under).
+    void failureTexts_data()
+    {
+        QTest::addColumn<QString>("refusedBy");   // "gages", "log row" or "log table"
+        QTest::addColumn<QStringList>("wanted");
+        QTest::newRow("gage refused") << "gages" << QStringList{"Gage SN-BAD was not changed: ", "refused here"};
+        QTest::newRow("log row refused")
+            << "log row"
+            << QStringList{"Gage SN-BAD was not changed: ", "check-out log CheckedOut.mdb", "refused here"};
+        QTest::newRow("log table missing")
+            << "log table" << QStringList{"Gage SN-BAD was not changed: ", "check-out log CheckedOut.mdb",
+                                          "no such table: GageCheckOut"};
+    }
+    void failureTexts()
+    {
+        QFETCH(QString, refusedBy);
+        QFETCH(QStringList, wanted);
+        if (refusedBy == QLatin1String("log row")) {
+            QFile::remove(logPath_);
+            makeLog({QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON GageCheckOut WHEN NEW.SerialNumber = "
+                                    "'SN-BAD' BEGIN SELECT RAISE(ABORT, 'refused here'); END")});
+        } else if (refusedBy == QLatin1String("log table")) {
+            QFile::remove(logPath_);
+            makeLog({QStringLiteral("ALTER TABLE GageCheckOut RENAME TO SomethingElse")});
+        } else if (db_.isMySql()) {
+            db_.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON gagemaster FOR EACH ROW "
+                                    "IF NEW.gagesn = 'SN-BAD' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused "
+                                    "here'; END IF"));
+        } else {
+            db_.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON gagemaster WHEN NEW.gagesn = 'SN-BAD' "
+                                    "BEGIN SELECT RAISE(ABORT, 'refused here'); END"));
+        }
+        // Keys and serial numbers that cannot be taken for each other.
+        db_.exec(QStringLiteral("INSERT INTO gagemaster (gage_id, gagesn) VALUES (777, 'SN-FILL')"));
+        const qint64 bad = addGage(QStringLiteral("SN-BAD"), 0);
+        const StatusCommandResult result = run(TStatusCommand::CheckOut, {bad}, true);
+        QVERIFY(result.failed);
+        const QString text = status_failure_text(result);
+        for (const QString &part : wanted)
+            QVERIFY2(text.contains(part), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("checkoutlog"), Qt::CaseInsensitive), qPrintable(text));
+        QVERIFY2(!text.contains(QString::number(bad)), qPrintable(text));
+        QCOMPARE(value(bad, QStringLiteral("checkedout")).toInt(), 0);
+        QVERIFY(missing_log_rows_text(result).isEmpty());
+    }
+
+    // A check-out log another tool set to write-ahead logging. Beside a gage file both files must keep the rollback
+    // journal to commit a gage and its log row together: the log is set back when no other program has it open,
+    // else the command is refused with nothing changed. Beside a server the log commits on its own anyway.
+    void writeAheadLog_data()
+    {
+        QTest::addColumn<bool>("heldOpen");
+        QTest::newRow("no other program") << false;
+        QTest::newRow("another program has it open") << true;
+    }
+    void writeAheadLog()
+    {
+        QFETCH(bool, heldOpen);
+        const QString other = QStringLiteral("wal-user");
+        const qint64 id = addGage(QStringLiteral("SN-WAL"), 0);
+        StatusCommandResult result;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), other);
+            db.setDatabaseName(logPath_);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && q.next());
+            QCOMPARE(q.value(0).toString(), QStringLiteral("wal"));
+            QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM GageCheckOut")) && q.next());
+            q.finish();
+            if (!heldOpen)
+                db.close();
+            result = run(TStatusCommand::CheckOut, {id}, true);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(other);
+        const bool file = db_.kind() == Connection::SqliteFile;
+        QString mode;
+        {
+            Connection log;
+            QVERIFY(log.openSqliteFile(logPath_));
+            mode = log.scalar(QStringLiteral("PRAGMA journal_mode")).toString();
+        }
+        if (file && heldOpen) {
+            QVERIFY(result.failed);
+            QCOMPARE(result.failedId, 0);
+            const QString text = status_failure_text(result);
+            QVERIFY2(text.contains(QStringLiteral("CheckedOut.mdb")) && text.contains(QStringLiteral("write-ahead")),
+                     qPrintable(text));
+            QCOMPARE(value(id, QStringLiteral("checkedout")).toInt(), 0);
+            QCOMPARE(logRows().size(), 0);
+            QCOMPARE(mode, QStringLiteral("wal"));
+            return;
+        }
+        QVERIFY2(!result.failed, qPrintable(result.error));
+        QCOMPARE(value(id, QStringLiteral("checkedout")).toInt(), 1);
+        QCOMPARE(logRows().size(), 1);
+        QCOMPARE(mode, file ? QStringLiteral("delete") : QStringLiteral("wal"));
     }
 
     // Two users check out the same gage, each from a table read before the other's check-out: two uses counted,

@@ -68,9 +68,19 @@ struct Child
         process.start(qEnvironmentVariable("CRASH_CHILD"), {mode, userFolder()});
     }
 
+    // The reports the next start offers.
     QStringList reports() const
     {
         return crashreport::newReports(userFolder() + QStringLiteral("/CrashReports"));
+    }
+    // The reports kept without being offered (or already offered).
+    QStringList keptReports() const
+    {
+        const QDir folder(userFolder() + QStringLiteral("/CrashReports"));
+        QStringList paths;
+        for (const QString &name : folder.entryList({QStringLiteral("crash-*.txt")}, QDir::Files, QDir::Name))
+            paths << folder.filePath(name);
+        return paths;
     }
 };
 
@@ -140,8 +150,10 @@ void CrashReportTest::childLeavesReport()
         QCOMPARE(child.process.exitStatus(), QProcess::CrashExit);
     }
 
-    const QStringList reports = child.reports();
+    // A program that went on did not end with an error: its report is kept, and the next start offers nothing.
+    const QStringList reports = keepsRunning ? child.keptReports() : child.reports();
     QCOMPARE(reports.size(), 1);
+    QCOMPARE((keepsRunning ? child.reports() : child.keptReports()), QStringList());
     // As the next start shows it: names made readable.
     const QString text = crashreport::demangleStack(readAll(reports.first()));
     const QStringList lines = text.split(u'\n');
