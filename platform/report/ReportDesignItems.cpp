@@ -155,7 +155,7 @@ PreparedItem design_look(const ReportObject &o)
     case ObjectKind::Shape: item.kind = PreparedItem::Shape; item.shape = o.shape; break;
     case ObjectKind::Picture:
         item.kind = PreparedItem::Picture;
-        item.image = QImage::fromData(o.pictureData);
+        item.image = o.storedImage;
         item.keepAspectRatio = o.keepAspectRatio;
         item.center = o.center;
         break;
