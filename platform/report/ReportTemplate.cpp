@@ -330,6 +330,9 @@ void ReportTemplate::listUnsupportedParts(const ReportObject &object)
 {
     if (object.kind == ObjectKind::Barcode && !is_known_bar_type(object.barType))
         unsupported_.append(QStringLiteral("%1: bar type %2").arg(object.name, object.barType));
+    // Barcodes print across their box whatever their rotation.
+    if (object.kind == ObjectKind::Barcode && int(report_number(object.node, "Rotation", 0, -3600, 3600)) % 360 != 0)
+        unsupported_.append(QStringLiteral("%1: rotation %2").arg(object.name, object.node->attribute(QStringLiteral("Rotation"))));
     if (object.kind == ObjectKind::Picture && object.node->hasAttribute(QStringLiteral("Picture.PropData"))
         && object.storedImage.isNull())
         unsupported_.append(QStringLiteral("%1: picture %2 (not shown)").arg(object.name, object.storedClass).simplified());

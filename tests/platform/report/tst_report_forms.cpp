@@ -5,6 +5,9 @@
 
 #include "platform/report/Report.h"
 #include "platform/report/ReportBandEvaluator.h"
+#include "platform/report/ReportDesignCanvas.h"
+#include "platform/report/ReportDesignDocument.h"
+#include "platform/report/ReportDesigner.h"
 #include "platform/report/ReportExport.h"
 #include "platform/report/ReportStoredPicture.h"
 
@@ -523,6 +526,18 @@ private slots:
         QCOMPARE(ink.box.center().y() > size.height() / 2, lower);
     }
 
+    // A barcode prints across its box whatever its rotation: a turned one is listed.
+    void turnedBarcodeIsListed()
+    {
+        Report r;
+        QVERIFY(r.reportTemplate().loadFromData(report({band(QStringLiteral("TfrxReportTitle"), QStringLiteral("T"), 0, 120,
+                                                             QStringLiteral("<TfrxBarCodeView Name=\"Code\" Width=\"60\" Height=\"100\" "
+                                                                            "BarType=\"bcCode128\" Rotation=\"90\" Text=\"G-1\"/>"
+                                                                            "<TfrxBarCodeView Name=\"Flat\" Left=\"100\" Width=\"100\" "
+                                                                            "Height=\"60\" BarType=\"bcCode128\" Rotation=\"0\" Text=\"G-1\"/>"))})));
+        QCOMPARE(r.unsupported(), QStringList{QStringLiteral("Code: rotation 90")});
+    }
+
     // Turned and rich text keep their form in a prepared report saved and opened again.
     void turnedAndRichTextSurviveAPreparedFile()
     {
@@ -540,6 +555,34 @@ private slots:
         QCOMPARE(items[0].markupOn(3, 4), r.prepared().pages[0].items[0].markupOn(3, 4));
         QVERIFY(items[0].markupOn(3, 4).contains(QLatin1String("<b>Page 3</b>")));
         QCOMPARE(items[1].rotation, 90);
+    }
+
+    // A template with these forms, one object moved in the designer: the saved file differs from the one read in
+    // that object's position only.
+    void designerMoveChangesOnlyTheMovedObject()
+    {
+        QFile seed(QStringLiteral(TARNWICK_SOURCE_DIR "/tools/fuzz/template-seeds/forms.fr3"));
+        QVERIFY(seed.open(QIODevice::ReadOnly));
+        const QByteArray original = seed.readAll();
+        Report r;
+        QVERIFY(r.reportTemplate().loadFromData(original));
+        ReportDesigner designer(r, QString());
+        designer.canvas()->select({QStringLiteral("C")});   // in the data header
+        designer.canvas()->nudge(0, 2, false);
+        XmlDocument expected;
+        QString error;
+        QVERIFY(expected.parse(original, &error));
+        QList<XmlNode *> todo{expected.root()};
+        while (!todo.isEmpty()) {
+            XmlNode *node = todo.takeLast();
+            if (node->attribute(QStringLiteral("Name")) == QLatin1String("C")) {   // a move writes its place
+                node->setAttribute(QStringLiteral("Left"), node->attribute(QStringLiteral("Left"), QStringLiteral("0")));
+                node->setAttribute(QStringLiteral("Top"), QStringLiteral("2"));
+            }
+            todo.append(node->elements());
+        }
+        const QString difference = firstDifference(designer.document()->data(), expected.write());
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
 };
 
