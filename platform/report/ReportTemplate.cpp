@@ -173,11 +173,12 @@ bool flowsInPlace(BandKind kind)
 // page holds bands that can flow there and no subreport itself; otherwise it is listed.
 void ReportTemplate::resolveSubreports()
 {
-    QHash<QString, int> named;   // how many subreport objects name each page
+    QHash<QString, int> named;   // how many subreport objects of other pages name each page
     for (const ReportPage &p : pages_)
         for (const ReportBand &b : p.bands)
             for (const ReportSubreport &s : b.subreports)
-                ++named[s.page.toLower()];
+                if (s.page.compare(p.name, Qt::CaseInsensitive) != 0)
+                    ++named[s.page.toLower()];
     for (ReportPage &p : pages_)
         p.subreport = named.contains(p.name.toLower());
     for (ReportPage &p : pages_)

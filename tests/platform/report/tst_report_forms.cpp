@@ -432,6 +432,10 @@ private slots:
         QTest::newRow("a page that is not there") << band(QStringLiteral("TfrxReportTitle"), QStringLiteral("T"), 0, 40,
                                                           QString(subreport).replace(QLatin1String("Page2"), QLatin1String("Page9")))
                                                   << rows << QStringList{QStringLiteral("Sub: subreport of page Page9 (not drawn)")};
+        // Naming its own page: listed, and the page prints.
+        QTest::newRow("its own page") << band(QStringLiteral("TfrxReportTitle"), QStringLiteral("T"), 0, 40,
+                                              QString(subreport).replace(QLatin1String("Page2"), QLatin1String("Page1")))
+                                      << rows << QStringList{QStringLiteral("Sub: subreport of page Page1 (not drawn)")};
     }
     void subreportThatCannotFlowIsListedAndLeftOut()
     {
@@ -446,8 +450,10 @@ private slots:
         QVERIFY(r.prepare());
         const QStringList lines = csvLines(r);
         QVERIFY2(lines.contains(QStringLiteral("Main")), qPrintable(lines.join('|')));
-        QVERIFY2(!lines.contains(QStringLiteral("Sub text")) || !listed.first().contains(QLatin1String("Page2")), qPrintable(lines.join('|')));
-        QCOMPARE(r.prepared().pageCount(), listed.first().contains(QLatin1String("Page2")) ? 1 : 2);
+        // The page a listed subreport names is left out; any other page prints.
+        const bool namesPage2 = listed.first().contains(QLatin1String("Page2"));
+        QCOMPARE(lines.contains(QStringLiteral("Sub text")), !namesPage2);
+        QCOMPARE(r.prepared().pageCount(), namesPage2 ? 1 : 2);
     }
 
     // Text with tags: the tags of the template's text are drawn, not printed; a value from the data with tags in
