@@ -43,6 +43,8 @@ struct PreparedItem
     QColor color = Qt::black;
     int alignment = Qt::AlignLeft | Qt::AlignTop;
     bool wordWrap = true;
+    int rotation = 0;     // degrees counter-clockwise, about the rectangle's centre
+    QString markup;       // rich text as drawn (empty: the text is drawn plain); text and runs hold it plain
 
     QColor fill;
     ReportFrame frame;
@@ -62,6 +64,7 @@ struct PreparedItem
 
     // The text as printed on page `page` (1-based) of `total`.
     QString textOn(int page, int total) const;
+    QString markupOn(int page, int total) const;
 };
 
 struct PreparedPage

@@ -1,8 +1,10 @@
 #include "platform/report/ReportBandEvaluator.h"
 
 #include "platform/report/ReportBarcode.h"
+#include "platform/report/ReportComparison.h"
 #include "platform/report/ReportDataSource.h"
 #include "platform/report/ReportExpression.h"
+#include "platform/report/ReportRichText.h"
 
 #include <QDir>
 #include <QFontMetricsF>
@@ -91,8 +93,13 @@ void ReportBandEvaluator::expand(const ReportObject &object, PreparedItem *item)
         item->text = format_report_value(fieldValue(object.dataSet, object.dataField), object.format);
         return;
     }
+    // Text objects that allow tags keep a rich form beside the plain one; values go into it escaped.
+    const bool html = object.html && object.kind == ObjectKind::Memo;
+    QString markup;
     if (!object.allowExpressions) {
-        item->text = text;
+        item->text = html ? reportrich::plain(text) : text;
+        if (html)
+            item->markup = reportrich::literal(text);
         return;
     }
     QList<PreparedItem::Run> runs;
@@ -102,27 +109,42 @@ void ReportBandEvaluator::expand(const ReportObject &object, PreparedItem *item)
         else
             runs.append(PreparedItem::Run{PreparedItem::Run::Literal, t});
     };
+    auto value = [&](const QString &t) {
+        literal(t);
+        if (html)
+            markup += reportrich::value(t);
+    };
     for (const MemoSegment &part : split_memo_text(text, object.openDelimiter, object.closeDelimiter)) {
         if (!part.isExpression) {
-            literal(part.text);
+            literal(html ? reportrich::plain(part.text) : part.text);
+            if (html)
+                markup += reportrich::literal(part.text);
             continue;
         }
         const ReportExpression &e = part.expression;
         switch (e.kind) {
-        case ReportExpression::DataField: literal(format_report_value(fieldValue(e.dataSet, e.field), object.format)); break;
-        case ReportExpression::Date: literal(format_report_value(now_.date(), object.format)); break;
-        case ReportExpression::Time: literal(now_.time().toString(QStringLiteral("HH:mm:ss"))); break;
-        case ReportExpression::Now: literal(format_report_value(now_, object.format)); break;
-        case ReportExpression::Line: literal(QString::number(line_)); break;
-        case ReportExpression::Page: runs.append(PreparedItem::Run{PreparedItem::Run::Page, {}}); break;
-        case ReportExpression::TotalPages: runs.append(PreparedItem::Run{PreparedItem::Run::TotalPages, {}}); break;
-        case ReportExpression::Unknown: literal(object.openDelimiter + part.text + object.closeDelimiter); break;
+        case ReportExpression::DataField: value(format_report_value(fieldValue(e.dataSet, e.field), object.format)); break;
+        case ReportExpression::Date: value(format_report_value(now_.date(), object.format)); break;
+        case ReportExpression::Time: value(now_.time().toString(QStringLiteral("HH:mm:ss"))); break;
+        case ReportExpression::Now: value(format_report_value(now_, object.format)); break;
+        case ReportExpression::Line: value(QString::number(line_)); break;
+        case ReportExpression::Page:
+            runs.append(PreparedItem::Run{PreparedItem::Run::Page, {}});
+            markup += reportrich::pagePlaceholder();
+            break;
+        case ReportExpression::TotalPages:
+            runs.append(PreparedItem::Run{PreparedItem::Run::TotalPages, {}});
+            markup += reportrich::totalPagesPlaceholder();
+            break;
+        case ReportExpression::Unknown: value(object.openDelimiter + part.text + object.closeDelimiter); break;
         }
     }
     if (runs.size() == 1 && runs.first().kind == PreparedItem::Run::Literal)
         item->text = runs.first().text;
     else if (!runs.isEmpty())
         item->runs = runs;
+    if (html)
+        item->markup = markup;
 }
 
 const QPaintDevice &ReportBandEvaluator::measureDevice()
@@ -138,6 +160,9 @@ const QPaintDevice &ReportBandEvaluator::measureDevice()
 
 double ReportBandEvaluator::textHeight(const PreparedItem &item, double width) const
 {
+    if (!item.markup.isEmpty())
+        return reportrich::height(item.markupOn(999, 999), item.font, width - 2 * GapX, item.wordWrap, &measureDevice())
+               + 2 * GapY;
     const QFontMetricsF metrics(item.font, &measureDevice());
     const QString text = item.textOn(999, 999);
     const int flags = (item.wordWrap ? Qt::TextWordWrap : 0) | (item.alignment & Qt::AlignHorizontal_Mask);
@@ -165,6 +190,7 @@ PreparedItem textItem(PreparedItem::Kind kind, const ReportObject &object)
 PreparedItem ReportBandEvaluator::memo(const ReportObject &object)
 {
     PreparedItem item = textItem(PreparedItem::Text, object);
+    item.rotation = object.rotation;
     expand(object, &item);
     return item;
 }
@@ -189,10 +215,8 @@ PreparedItem ReportBandEvaluator::picture(const ReportObject &object)
         PreparedItem linkText;
         expand(link, &linkText);
         path = linkText.text;
-    } else if (!object.pictureData.isEmpty()) {
-        item.image.loadFromData(object.pictureData);
-        if (item.image.isNull())   // a bitmap stream starts with its size
-            item.image.loadFromData(object.pictureData.mid(4));
+    } else if (!object.storedImage.isNull()) {
+        item.image = object.storedImage;
         return item;
     }
     path = path.trimmed();
@@ -211,10 +235,24 @@ PreparedItem ReportBandEvaluator::checkBox(const ReportObject &object)
 {
     PreparedItem item;
     item.kind = PreparedItem::CheckBox;
-    const QVariant bound = boundValue(object);
-    item.checked = bound.isValid() ? report_value_is_true(bound) : object.checked;
     item.cross = object.checkCross;
     item.color = object.frame.color;
+    item.checked = object.checked;
+    if (!object.dataSet.isEmpty() && !object.dataField.isEmpty()) {
+        const QVariant bound = fieldValue(object.dataSet, object.dataField);
+        item.checked = bound.isValid() ? report_value_is_true(bound) : object.checked;
+    } else if (!object.expression.trimmed().isEmpty()) {
+        // A field or a comparison decides; an expression the engine cannot evaluate (listed at load) leaves it empty.
+        const auto comparison = ReportComparison::parse(object.expression);
+        if (comparison)
+            item.checked = comparison->evaluate([this](const QString &ds, const QString &f) { return fieldValue(ds, f); });
+        else if (check_box_expression_known(object.expression)) {
+            const QVariant bound = boundValue(object);
+            item.checked = bound.isValid() ? report_value_is_true(bound) : object.checked;
+        }
+        else
+            item.checked = false;
+    }
     return item;
 }
 
@@ -256,7 +294,9 @@ ReportBandEvaluator::Output ReportBandEvaluator::evaluate(const ReportBand &band
         item.rect = object.rect;
         item.fill = object.fill;
         item.frame = object.frame;
-        if (object.kind == ObjectKind::Memo && (object.stretch != ReportObject::DontStretch || band.stretched)) {
+        // Turned text keeps its box: its lines run across the box's height.
+        if (object.kind == ObjectKind::Memo && object.rotation == 0
+            && (object.stretch != ReportObject::DontStretch || band.stretched)) {
             const double needed = textHeight(item, object.rect.width());
             if (needed > item.rect.height() && object.stretch != ReportObject::MaxHeight)
                 item.rect.setHeight(needed);
@@ -314,6 +354,11 @@ void ReportBandEvaluator::shiftBelowGrown(const std::vector<const ReportObject *
     }
     // The space below the objects stays as the band had it.
     out->height = std::max(out->height, out->band->height + moved);
+}
+
+QString PreparedItem::markupOn(int page, int total) const
+{
+    return reportrich::fill(markup, page, total);
 }
 
 QString PreparedItem::textOn(int page, int total) const

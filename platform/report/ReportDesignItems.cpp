@@ -20,7 +20,9 @@ QColor bandColor(BandKind kind)
 {
     switch (kind) {
     case BandKind::MasterData:
-    case BandKind::DetailData: return QColor(0xD6, 0xE6, 0xF5);
+    case BandKind::DetailData:
+    case BandKind::Header:
+    case BandKind::Footer: return QColor(0xD6, 0xE6, 0xF5);
     case BandKind::GroupHeader:
     case BandKind::GroupFooter: return QColor(0xE2, 0xEF, 0xD9);
     case BandKind::PageHeader:
@@ -155,7 +157,7 @@ PreparedItem design_look(const ReportObject &o)
     case ObjectKind::Shape: item.kind = PreparedItem::Shape; item.shape = o.shape; break;
     case ObjectKind::Picture:
         item.kind = PreparedItem::Picture;
-        item.image = QImage::fromData(o.pictureData);
+        item.image = o.storedImage;
         item.keepAspectRatio = o.keepAspectRatio;
         item.center = o.center;
         break;

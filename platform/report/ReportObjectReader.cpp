@@ -1,5 +1,6 @@
 #include "platform/report/ReportObjectReader.h"
 
+#include "platform/report/ReportStoredPicture.h"
 #include "platform/report/ReportTemplate.h"
 
 #include <QByteArray>
@@ -159,16 +160,6 @@ ValueFormat displayFormat(const XmlNode *node)
     return f;
 }
 
-// A picture stored in the template: hex of a class name (length byte first) followed by the image data.
-QByteArray storedPicture(const XmlNode *node)
-{
-    const QByteArray bytes = QByteArray::fromHex(attr(node, "Picture.PropData").toLatin1());
-    if (bytes.isEmpty())
-        return {};
-    const int nameLength = quint8(bytes.at(0));
-    return bytes.mid(1 + nameLength);
-}
-
 void readMemo(const XmlNode *node, ReportObject *o)
 {
     o->text = memoText(node);
@@ -185,6 +176,9 @@ void readMemo(const XmlNode *node, ReportObject *o)
                  : stretch == QLatin1String("smMaxHeight")  ? ReportObject::MaxHeight
                                                             : ReportObject::DontStretch;
     o->format = displayFormat(node);
+    o->html = flag(node, "AllowHTMLTags", false);
+    // Any angle, kept within one turn.
+    o->rotation = ((int(std::lround(report_number(node, "Rotation", 0, -3600, 3600))) % 360) + 360) % 360;
 }
 
 }  // namespace
@@ -275,7 +269,11 @@ bool read_report_object(XmlNode *node, ReportObject *o, const QList<const XmlNod
     case ObjectKind::Shape: o->shape = attr(node, "Shape", QStringLiteral("skRectangle")); break;
     case ObjectKind::Picture:
         o->fileLink = attr(node, "FileLink");
-        o->pictureData = storedPicture(node);
+        if (node->hasAttribute(QStringLiteral("Picture.PropData"))) {
+            const StoredPicture stored = read_stored_picture(attr(node, "Picture.PropData"));
+            o->storedImage = stored.image;
+            o->storedClass = stored.className;
+        }
         o->keepAspectRatio = flag(node, "KeepAspectRatio", true);
         o->center = flag(node, "Center", false);
         break;

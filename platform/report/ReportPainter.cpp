@@ -1,5 +1,7 @@
 #include "platform/report/ReportPainter.h"
 
+#include "platform/report/ReportRichText.h"
+
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -43,6 +45,29 @@ void paintText(QPainter &painter, const PreparedItem &item, const QString &text,
     painter.setPen(item.color);
     const int flags = item.alignment | (item.wordWrap ? Qt::TextWordWrap : 0);
     painter.drawText(rect.adjusted(GapX, GapY, -GapX, -GapY), flags, text);
+}
+
+// A text object's text, turned about the box's centre when it is rotated (a quarter turn lays its lines along the
+// box's height), rich when it allows tags; clipped to the box.
+void paintTextObject(QPainter &painter, const PreparedItem &item, int pageNumber, int pageCount)
+{
+    painter.save();
+    QRectF box = item.rect;
+    if (item.rotation != 0) {
+        const bool quarter = item.rotation == 90 || item.rotation == 270;
+        const QSizeF size = quarter ? item.rect.size().transposed() : item.rect.size();
+        painter.translate(item.rect.center());
+        painter.rotate(-item.rotation);
+        box = QRectF(QPointF(-size.width() / 2, -size.height() / 2), size);
+    }
+    painter.setClipRect(box.adjusted(-1, -1, 1, 1));
+    if (item.markup.isEmpty()) {
+        paintText(painter, item, item.textOn(pageNumber, pageCount), box);
+    } else {
+        reportrich::paint(painter, item.markupOn(pageNumber, pageCount), deviceFont(painter, item.font), item.color,
+                          box.adjusted(GapX, GapY, -GapX, -GapY), item.alignment, item.wordWrap);
+    }
+    painter.restore();
 }
 
 void paintShape(QPainter &painter, const PreparedItem &item)
@@ -140,12 +165,7 @@ void paint_report_page(QPainter &painter, const PreparedPage &page, int pageNumb
         if (item.fill.isValid() && item.kind != PreparedItem::Shape)
             painter.fillRect(item.rect, item.fill);
         switch (item.kind) {
-        case PreparedItem::Text:
-            painter.save();
-            painter.setClipRect(item.rect.adjusted(-1, -1, 1, 1));
-            paintText(painter, item, item.textOn(pageNumber, pageCount), item.rect);
-            painter.restore();
-            break;
+        case PreparedItem::Text: paintTextObject(painter, item, pageNumber, pageCount); break;
         case PreparedItem::Line:
             painter.setPen(framePen(item.frame));
             painter.drawLine(QLineF(item.rect.topLeft(), item.rect.bottomRight()));

@@ -10,7 +10,7 @@
 namespace {
 
 constexpr quint32 Magic = 0x54505250;   // "TPRP"
-constexpr quint16 Version = 1;
+constexpr quint16 Version = 2;   // 2: turned and rich text
 constexpr auto StreamVersion = QDataStream::Qt_6_0;
 
 // Bounds of what a file may claim before its contents are read: a damaged count must not allocate without end.
@@ -28,6 +28,7 @@ void writeItem(QDataStream &out, const PreparedItem &item)
     if (item.barcode)
         out << item.barcode->bars << item.barcode->size << item.barcode->square << item.barcode->error;
     out << item.showText << qint32(item.outlineLevel) << item.outlineText;
+    out << qint32(item.rotation) << item.markup;
 }
 
 // A colour as QDataStream writes it (spec, alpha, three components, padding), its spec checked first: Qt's own
@@ -53,7 +54,7 @@ bool readColor(QDataStream &in, QColor *color)
     return back.status() == QDataStream::Ok;
 }
 
-bool readItem(QDataStream &in, PreparedItem *item)
+bool readItem(QDataStream &in, quint16 version, PreparedItem *item)
 {
     qint32 kind = 0, alignment = 0, sides = 0, style = 0, level = -1;
     quint32 runs = 0;
@@ -93,6 +94,11 @@ bool readItem(QDataStream &in, PreparedItem *item)
     }
     in >> item->showText >> level >> item->outlineText;
     item->outlineLevel = std::max(-1, level);
+    if (version >= 2) {
+        qint32 rotation = 0;
+        in >> rotation >> item->markup;
+        item->rotation = ((rotation % 360) + 360) % 360;
+    }
     return in.status() == QDataStream::Ok;
 }
 
@@ -142,7 +148,7 @@ bool read_prepared_report_data(const QByteArray &bytes, PreparedReport *report, 
             return fail(damaged);
         for (quint32 i = 0; i < items; ++i) {
             PreparedItem item;
-            if (!readItem(in, &item))
+            if (!readItem(in, version, &item))
                 return fail(damaged);
             page.items.push_back(std::move(item));
         }

@@ -1,12 +1,15 @@
 #include "platform/report/ReportTemplate.h"
 
 #include "platform/report/ReportBarcode.h"
+#include "platform/report/ReportComparison.h"
 #include "platform/report/ReportDesignXml.h"
 #include "platform/report/ReportExpression.h"
 #include "platform/report/ReportFileText.h"
 #include "platform/report/ReportObjectReader.h"
+#include "platform/report/ReportStoredPicture.h"
 
 #include <QFile>
+#include <QHash>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -27,6 +30,7 @@ const BandName BandNames[] = {
     {"TfrxMasterData", BandKind::MasterData},   {"TfrxDetailData", BandKind::DetailData},
     {"TfrxGroupHeader", BandKind::GroupHeader}, {"TfrxGroupFooter", BandKind::GroupFooter},
     {"TfrxReportSummary", BandKind::Summary},   {"TfrxChild", BandKind::Child},
+    {"TfrxHeader", BandKind::Header},           {"TfrxFooter", BandKind::Footer},
 };
 
 
@@ -151,6 +155,57 @@ void ReportTemplate::build()
         else if (child->name.startsWith(QLatin1String("Tfrx")) && child->name != QLatin1String("TfrxDataPage"))
             unsupported_.append(QStringLiteral("%1 (%2)").arg(child->attribute(QStringLiteral("Name")), child->name));
     }
+    resolveSubreports();
+}
+
+const ReportPage *ReportTemplate::page(const QString &name) const
+{
+    for (const ReportPage &p : pages_)
+        if (!name.isEmpty() && p.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &p;
+    return nullptr;
+}
+
+namespace {
+
+// Bands a subreport can print in its object's place: no page header, page footer or column header of its own.
+bool flowsInPlace(BandKind kind)
+{
+    return kind != BandKind::PageHeader && kind != BandKind::PageFooter && kind != BandKind::ColumnHeader;
+}
+
+}  // namespace
+
+// A page named by a subreport object is never printed as pages of its own. The subreport is drawn in its object's
+// place when it is the only subreport of a band that flows with the data, the only one naming that page, and the
+// page holds bands that can flow there and no subreport itself; otherwise it is listed.
+void ReportTemplate::resolveSubreports()
+{
+    QHash<QString, int> named;   // how many subreport objects of other pages name each page
+    for (const ReportPage &p : pages_)
+        for (const ReportBand &b : p.bands)
+            for (const ReportSubreport &s : b.subreports)
+                if (s.page.compare(p.name, Qt::CaseInsensitive) != 0)
+                    ++named[s.page.toLower()];
+    for (ReportPage &p : pages_)
+        p.subreport = named.contains(p.name.toLower());
+    for (ReportPage &p : pages_)
+        for (ReportBand &b : p.bands) {
+            QList<ReportSubreport> drawn;
+            for (const ReportSubreport &s : b.subreports) {
+                const ReportPage *target = page(s.page);
+                const bool fits = target && target != &p && !p.subreport && named.value(s.page.toLower()) == 1
+                                  && b.subreports.size() == 1 && flowsInPlace(b.kind)
+                                  && std::all_of(target->bands.begin(), target->bands.end(), [](const ReportBand &t) {
+                                         return flowsInPlace(t.kind) && t.subreports.isEmpty();
+                                     });
+                if (fits)
+                    drawn.append(s);
+                else
+                    unsupported_.append(QStringLiteral("%1: subreport of page %2 (not drawn)").arg(s.name, s.page));
+            }
+            b.subreports = drawn;
+        }
 }
 
 void ReportTemplate::readPage(XmlNode *node)
@@ -160,6 +215,12 @@ void ReportTemplate::readPage(XmlNode *node)
     page.name = node->attribute(QStringLiteral("Name"));
     readPageGeometry(page);
     page.titleBeforeHeader = report_flag(node, "TitleBeforeHeader", true);
+    if (node->hasAttribute(QStringLiteral("BackPicture.PropData"))) {
+        const StoredPicture background = read_stored_picture(node->attribute(QStringLiteral("BackPicture.PropData")));
+        page.background = background.image;
+        if (background.image.isNull())
+            unsupported_.append(QStringLiteral("%1: background picture %2 (not shown)").arg(page.name, background.className).simplified());
+    }
     const QString columns = columnsPart(node);
     if (!columns.isEmpty())
         unsupported_.append(columns);
@@ -251,12 +312,17 @@ ReportBand ReportTemplate::readBand(XmlNode *node, BandKind kind, const XmlNode 
     const QString columns = columnsPart(node);
     if (!columns.isEmpty())
         unsupported_.append(columns);
-    // Headers are not printed again at the top of each page their data runs on to.
-    if (report_flag(node, "ReprintOnNewPage", false))
+    // Group headers are not printed again at the top of each page their data runs on to; data headers are.
+    band.reprintOnNewPage = report_flag(node, "ReprintOnNewPage", false);
+    if (band.reprintOnNewPage && kind != BandKind::Header)
         unsupported_.append(QStringLiteral("%1: ReprintOnNewPage").arg(band.name));
     for (XmlNode *child : node->elements()) {
         ReportObject object;
-        if (read_report_object(child, &object, {node, page})) {
+        if (child->name == QLatin1String("TfrxSubreport")) {
+            band.subreports.append({child->attribute(QStringLiteral("Name")), child->attribute(QStringLiteral("Page")),
+                                    QRectF(report_number(child, "Left", 0, -1e5, 1e5), report_number(child, "Top", 0, -1e5, 1e5),
+                                           report_number(child, "Width", 0, 0, 1e5), report_number(child, "Height", 0, 0, 1e5))});
+        } else if (read_report_object(child, &object, {node, page})) {
             listUnsupportedParts(object);
             for (const QString &condition : highlightConditions(child))
                 unsupported_.append(QStringLiteral("%1: highlight condition %2").arg(object.name, condition));
@@ -273,6 +339,16 @@ void ReportTemplate::listUnsupportedParts(const ReportObject &object)
 {
     if (object.kind == ObjectKind::Barcode && !is_known_bar_type(object.barType))
         unsupported_.append(QStringLiteral("%1: bar type %2").arg(object.name, object.barType));
+    // Barcodes print across their box whatever their rotation.
+    if (object.kind == ObjectKind::Barcode && int(report_number(object.node, "Rotation", 0, -3600, 3600)) % 360 != 0)
+        unsupported_.append(QStringLiteral("%1: rotation %2").arg(object.name, object.node->attribute(QStringLiteral("Rotation"))));
+    if (object.kind == ObjectKind::Picture && object.node->hasAttribute(QStringLiteral("Picture.PropData"))
+        && object.storedImage.isNull())
+        unsupported_.append(QStringLiteral("%1: picture %2 (not shown)").arg(object.name, object.storedClass).simplified());
+    // A check box takes its state from a field or a comparison; any other expression leaves it empty.
+    if (object.kind == ObjectKind::CheckBox && (object.dataSet.isEmpty() || object.dataField.isEmpty())
+        && !object.expression.trimmed().isEmpty() && !check_box_expression_known(object.expression))
+        unsupported_.append(QStringLiteral("%1: expression %2").arg(object.name, object.expression));
     if ((object.kind != ObjectKind::Memo && object.kind != ObjectKind::Barcode) || !object.allowExpressions)
         return;
     for (const MemoSegment &part : split_memo_text(object.text, object.openDelimiter, object.closeDelimiter))
@@ -310,9 +386,20 @@ QStringList ReportTemplate::dataSetNames() const
                     for (const MemoSegment &part : split_memo_text(object.text, object.openDelimiter, object.closeDelimiter))
                         add(part.expression.dataSet);
                 add(ReportExpression::parse(object.expression).dataSet);
+                if (const auto comparison = ReportComparison::parse(object.expression))
+                    for (const QString &name : comparison->dataSets())
+                        add(name);
             }
         }
     return names;
+}
+
+bool check_box_expression_known(const QString &expression)
+{
+    QString text = expression.trimmed();
+    if (text.startsWith(QLatin1Char('[')) && text.endsWith(QLatin1Char(']')))
+        text = text.mid(1, text.size() - 2);
+    return ReportExpression::parse(text).kind == ReportExpression::DataField || ReportComparison::parse(text).has_value();
 }
 
 QColor report_color(const QString &value, const QColor &fallback)

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -19,7 +20,7 @@
 
 enum class BandKind {
     ReportTitle, PageHeader, PageFooter, ColumnHeader, MasterData, DetailData, GroupHeader, GroupFooter, Summary,
-    Child
+    Child, Header, Footer   // Header and Footer: above the first and after the last row of the data band they frame
 };
 
 enum class ObjectKind { Memo, Line, Shape, Picture, CheckBox, Barcode };
@@ -75,12 +76,22 @@ struct ReportObject
     bool diagonal = false;       // line
     QString shape;               // skRectangle, skRoundRectangle, skEllipse, skTriangle, skDiamond, ...
     QString fileLink;            // picture: a file, or an [expression] giving one
-    QByteArray pictureData;      // picture stored in the template
+    QImage storedImage;          // picture stored in the template (null: none, or a form not shown)
+    QString storedClass;         // its class as the file names it; empty when the template stores none
     bool keepAspectRatio = true, center = false;
     bool checked = false;        // check box without data
     bool checkCross = true;      // csCross, else a tick
     QString barType;             // bcCode128, bcCode39, bcCodeEAN13, bcCodeQR, ...
     bool showText = true;
+    bool html = false;           // text: <b>, <i>, <u>, <s>, <font color>, <sub>, <sup> of the text are drawn
+    int rotation = 0;            // text: degrees counter-clockwise
+};
+
+// A subreport object: the bands of the page it names are printed in its place.
+struct ReportSubreport
+{
+    QString name, page;
+    QRectF rect;                 // relative to the band
 };
 
 struct ReportBand
@@ -98,7 +109,9 @@ struct ReportBand
     bool keepTogether = false;
     bool stretched = false;
     bool printOnFirstPage = true, printOnLastPage = true;
+    bool reprintOnNewPage = false;   // data header: printed again at the top of each page its rows run on to
     QList<ReportObject> objects;
+    QList<ReportSubreport> subreports;   // only those drawn in place
 };
 
 struct ReportPage
@@ -108,6 +121,8 @@ struct ReportPage
     QSizeF paper{210, 297};      // millimetres, as the page is printed
     double leftMargin = 10, topMargin = 10, rightMargin = 10, bottomMargin = 10;
     bool titleBeforeHeader = true;
+    QImage background;           // stretched over the whole paper of every page
+    bool subreport = false;      // named by a subreport object: printed in its place, never as pages of its own
     QList<ReportBand> bands;     // in designer order (by Top)
 };
 
@@ -151,6 +166,9 @@ public:
     ReportPageSetup pageSetup() const;
     void setPageSetup(const ReportPageSetup &setup);
 
+    // The report page of that name (any case); null when there is none.
+    const ReportPage *page(const QString &name) const;
+
     // The user names of the datasets the template's bands and objects refer to.
     QStringList dataSetNames() const;
 
@@ -167,6 +185,7 @@ private:
     static void readPageGeometry(ReportPage &page);
     ReportBand readBand(XmlNode *node, BandKind kind, const XmlNode *page);
     void listUnsupportedParts(const ReportObject &object);
+    void resolveSubreports();
 
     XmlDocument document_;
     QList<ReportPage> pages_;
@@ -174,6 +193,9 @@ private:
     QString fileName_, error_;
     bool decimalComma_ = false;
 };
+
+// A check box's expression the engine evaluates: a field, or a field compared with a constant.
+bool check_box_expression_known(const QString &expression);
 
 // Colour of the file (a number: 0xBBGGRR, negative for a system colour); invalid for "none".
 QColor report_color(const QString &value, const QColor &fallback = QColor());
