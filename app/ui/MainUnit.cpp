@@ -659,6 +659,10 @@ bool TMainForm::FormClose()
     }
     // A cell still being typed in, and the Edit Gage rows, are handed to their records first, so they are posted
     // with the rest and no editor outlives the closed datasets. A value that does not fit keeps the window open.
+    for (GridView *view : {cxOverdueGridDBTableView1, cxFindGageGridDBTableView1, cxCalibrationHistoryGridDBTableView1,
+                           cxCheckinGridDBTableView1})
+        if (view)
+            run_guarded([view] { view->commitEdit(); });
     if (!pending_edits::hand_over_typed() || !post_all_for_closing()) {
         setWindowTitle(caption);
         return false;

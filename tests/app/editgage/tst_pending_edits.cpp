@@ -231,7 +231,8 @@ private slots:
 void TestPendingEdits::typedValueIsStoredOnItsRecord_data()
 {
     QTest::addColumn<QString>("editor");    // "cell": Find Gage cell; "entered": the same after Enter; "rows": Edit
-                                            // Gage rows; "history": the calibration history's cell
+                                            // Gage rows; "history": the calibration history's cell; "calibration":
+                                            // the calibration editor (a new calibration: kept, or saved)
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("asked");     // the question's title, "" when none is asked
@@ -257,6 +258,8 @@ void TestPendingEdits::typedValueIsStoredOnItsRecord_data()
     for (const char *command : {"page Find Gage", "page Overdue", "Print", "Preview", "Save New Calibration", "Login",
                                 "close"})
         QTest::addRow("history cell, %s", command) << "history" << "Remarks" << QString(command) << "";
+    for (const char *command : {"Print", "Preview", "script", "Login", "Save New Calibration"})
+        QTest::addRow("calibration editor, %s", command) << "calibration" << "Remarks" << QString(command) << "";
 }
 
 void TestPendingEdits::typedValueIsStoredOnItsRecord()
@@ -267,7 +270,15 @@ void TestPendingEdits::typedValueIsStoredOnItsRecord()
     QFETCH(QString, asked);
     start();
     const QString typed = QStringLiteral("Typed77");
-    if (editor == "history") {
+    InspectorBar *bar = CalibrationPage->CalibrationInspectorBar;
+    if (editor == "calibration") {
+        onFindGage(QStringLiteral("G-0003"));
+        click_tab(mpCalibration);
+        auto *edit = qobject_cast<QLineEdit *>(bar->editor(bar->rowOfField(field)));
+        QVERIFY(edit);
+        edit->setFocus();
+        QTest::keyClicks(edit, typed);
+    } else if (editor == "history") {
         onHistory();
         type_in_cell(MainForm->cxCalibrationHistoryGridDBTableView1, field, typed);
     } else if (editor == "rows") {
@@ -289,6 +300,16 @@ void TestPendingEdits::typedValueIsStoredOnItsRecord()
         return;
     QCOMPARE(w_->titles().contains(QStringLiteral("Changes have not been saved")), !asked.isEmpty());
 
+    if (editor == "calibration" && command != "Save New Calibration") {
+        QCOMPARE(bar->text(bar->rowOfField(field)), typed);   // still there, to be saved
+        QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM calibrationheader WHERE Remarks = '%1'").arg(typed)).toInt(), 0);
+        return;
+    }
+    if (editor == "calibration") {   // a new calibration of G-0003
+        QCOMPARE(stored(QStringLiteral("SELECT gage_id FROM calibrationheader WHERE Remarks = '%1'").arg(typed)).toInt(), 3);
+        QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM calibrationheader WHERE Remarks = '%1'").arg(typed)).toInt(), 1);
+        return;
+    }
     // On its own record, and on no other.
     const QString table = editor == "history" ? QStringLiteral("calibrationheader") : QStringLiteral("gagemaster");
     const QString own = editor == "history" ? QStringLiteral("calibration_id = 1")
