@@ -17,6 +17,8 @@
 #include "platform/ribbon/RibbonBar.h"
 
 #include <QAction>
+#include <QCalendarWidget>
+#include <QMenu>
 #include <QImage>
 #include <QApplication>
 #include <QLineEdit>
@@ -339,6 +341,13 @@ void TestPendingEdits::calibrationDateIsTheUsersOnly()
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, cell.center());
     QCOMPARE(bar->text(dateItem), QString());
     QCOMPARE(bar->dateValue(dateItem), QDate::currentDate());
+    // Its calendar opens on today too.
+    auto *calendar = bar->editor(dateItem)->findChild<QCalendarWidget *>();
+    QVERIFY(calendar);
+    QMenu *menu = qobject_cast<QMenu *>(calendar->parentWidget());
+    QVERIFY(menu);
+    emit menu->aboutToShow();
+    QCOMPARE(calendar->selectedDate(), QDate::currentDate());
 
     auto *edit = qobject_cast<QLineEdit *>(bar->editor(remarks));
     QVERIFY(edit);
