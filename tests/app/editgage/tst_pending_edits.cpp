@@ -224,6 +224,7 @@ private slots:
 
     void typedValueIsStoredOnItsRecord_data();
     void typedValueIsStoredOnItsRecord();
+    void newGageKeepsItsRowsAtGetFilename();
     void calibrationDateIsTheUsersOnly();
     void scriptReportLeavesTheRecords();
     void historyEditGridSwitchesEveryChange();
@@ -318,6 +319,28 @@ void TestPendingEdits::typedValueIsStoredOnItsRecord()
                                             : QStringLiteral("gagesn = 'G-0003'");
     QCOMPARE(stored(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(field, table, own)).toString(), typed);
     QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = '%3'").arg(table, field, typed)).toInt(), 1);
+}
+
+// A new gage typed in, then its picture chosen: the gage is stored with everything typed, and its picture.
+void TestPendingEdits::newGageKeepsItsRowsAtGetFilename()
+{
+    start();
+    onFindGage(QStringLiteral("G-0003"));
+    click_tab(mpEditGage);
+    button("AddNewGageButton")->click();
+    QCOMPARE(DataModule1->MasterTable.state(), Dataset::State::Insert);
+    type_in_row(QStringLiteral("gagesn"), QStringLiteral("N-1"));
+    type_in_row(QStringLiteral("GageDescription"), QStringLiteral("New caliper"));
+    type_in_row(QStringLiteral("GageLocation"), QStringLiteral("Lab"));
+    type_in_row(QStringLiteral("frequency"), QStringLiteral("6"));
+    run_command(QStringLiteral("Get Filename"));
+    QCOMPARE(w_->questions.size(), 0);
+    QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM gagemaster WHERE gagesn = 'N-1' AND GageDescription = "
+                                   "'New caliper' AND GageLocation = 'Lab' AND frequency = 6 AND picturelink = '%1'")
+                        .arg(w_->path(QStringLiteral("gage.png"))))
+                 .toInt(),
+             1);
+    QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM gagemaster")).toInt(), 6);
 }
 
 // A history row's values shown (Ctrl+click) and cleared again (click) leave the date of the next calibration today's.
