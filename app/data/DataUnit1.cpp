@@ -282,10 +282,37 @@ void TDataModule1::reread_after_reconnect()
     for (Dataset *ds : std::as_const(datasets)) {
         if (!ds->isActive() || ds->kind() == Dataset::Kind::Memory)
             continue;
-        if (ds->isEditing())
+        // What the user typed into the record is taken aside, the rows are read, and it goes back into the same
+        // record (a new one is added again), still to be saved.
+        const Dataset::State state = ds->state();
+        QList<std::pair<int, QVariant>> typed;
+        if (ds->isEditing()) {
+            QVariantList now;
+            for (int column = 0; column < ds->fieldCount(); ++column)
+                now << ds->currentValue(column);
             ds->cancel();
+            for (int column = 0; column < now.size(); ++column) {
+                const bool changed = state == Dataset::State::Insert ? !now.at(column).isNull()
+                                                                     : ds->currentValue(column) != now.at(column);
+                if (changed && !ds->isFieldReadOnly(column))
+                    typed.append({column, now.at(column)});
+            }
+        }
+        const QVariant key = ds->isEmpty() || ds->keyField().isEmpty()
+                                 ? QVariant()
+                                 : ds->fieldByName(ds->keyField()).value();
         try {
             ds->refresh();   // keeps the current record by its key
+            if (state == Dataset::State::Edit && !typed.isEmpty() && !key.isNull()
+                && ds->locate(ds->keyField(), {key})) {
+                ds->edit();
+            } else if (state == Dataset::State::Insert && !typed.isEmpty()) {
+                ds->append();
+            } else {
+                continue;
+            }
+            for (const auto &[column, value] : std::as_const(typed))
+                ds->setCurrentValue(column, value);
         } catch (const DbError &) {
             return;   // lost again: the rows read before stay shown, and the next command tries again
         }

@@ -36,8 +36,9 @@ public:
     std::function<void()> on_page_data_loaded;
     bool database_connected() const;
     // After the connection to the server was lost and opened again: every open dataset reads its rows again and
-    // stays on the record it was on (by its key). An edit that was pending is dropped: it was not saved, and the
-    // user is told to check it and try again; nothing is written on the user's behalf. Runs from the event loop
+    // stays on the record it was on (by its key). An edit that was pending stays pending, with what was typed: it
+    // was not saved, the user is told to check it and try again, and the next save stores it; nothing is written on
+    // the user's behalf. Runs from the event loop
     // once the failed command has ended (the connection asks for it as it opens again), or when called.
     void reread_after_reconnect();
     // Runs one statement; false for an empty text (nothing is run) and for a statement that changed no row.

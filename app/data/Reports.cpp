@@ -180,7 +180,7 @@ void tell_unsupported(const QString &path, const QString &file, const QStringLis
 }
 
 // Steps 1 to 4 of print and preview: the file, the page's dataset on its first record, the template.
-bool load_report(const QString &name, const QString &missingTitle)
+bool load_report(const QString &name, const QString &missingTitle, ReportStart start)
 {
     const QString path = report_file_path(name);
     const QString file = report_open_path(path);
@@ -199,7 +199,7 @@ bool load_report(const QString &name, const QString &missingTitle)
     case mpCheckIn: pageDataset = &m.GageLogTable; break;
     default: break;
     }
-    if (pageDataset && pageDataset->isActive())
+    if (pageDataset && pageDataset->isActive() && start == ReportStart::PageFirst)
         pageDataset->first();
     Report &report = *rc.frxReport1;
     if (!report.loadFromFile(file)) {
@@ -240,9 +240,9 @@ bool prepare_report(bool again = false)
 
 }  // namespace
 
-void print_report(const QString &name)
+void print_report(const QString &name, ReportStart start)
 {
-    if (!load_report(name, QStringLiteral("Report File not found")) || !prepare_report())
+    if (!load_report(name, QStringLiteral("Report File not found"), start) || !prepare_report())
         return;
     set_print_dialog();
     Report &report = *report_components().frxReport1;
@@ -264,9 +264,9 @@ QString no_printer_message()
                             " the print dialog's \"Print to File (PDF)\".");
 }
 
-void preview_report(const QString &name)
+void preview_report(const QString &name, ReportStart start)
 {
-    if (!load_report(name, QStringLiteral("File not found")) || !prepare_report())
+    if (!load_report(name, QStringLiteral("File not found"), start) || !prepare_report())
         return;
     // The preview's page setup prepares again as this preview did: with the report flags and the calibration of
     // now, whatever the program does before the user asks for it.

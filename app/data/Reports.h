@@ -64,8 +64,11 @@ void shorten_report_paths(TarnwickSettings &settings);
 
 // Print, preview and design a report by file name (failures are reported to the user). The settings say whether
 // the print dialog shows (set_print_dialog reads them).
-void print_report(const QString &name);
-void preview_report(const QString &name);
+// PageFirst: the dataset of the page shown goes to its first record before the template loads (the page's buttons);
+// AsItStands: every dataset stays on its record (a script's printreport and previewreport).
+enum class ReportStart { PageFirst, AsItStands };
+void print_report(const QString &name, ReportStart start = ReportStart::PageFirst);
+void preview_report(const QString &name, ReportStart start = ReportStart::PageFirst);
 void design_report(const QString &name);
 // The print dialog shows before printing exactly when "Show Printer Dialog Before Printing" is ticked.
 void set_print_dialog();

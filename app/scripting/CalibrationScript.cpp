@@ -5,6 +5,7 @@
 #include "app/data/ScriptAfterCalibration.h"
 #include "app/data/TarnwickTypes.h"
 #include "app/scripting/HostFunctions.h"
+#include "app/scripting/ScriptHostHooks.h"
 #include "app/scripting/ScriptRunWatch.h"
 #include "platform/db/Dataset.h"
 
@@ -63,6 +64,8 @@ int compile_script(const QString &text)
 void run_script()
 {
     if (!ScriptEngine)
+        return;
+    if (!ScriptEngine->Running() && script_hooks::before_run && !script_hooks::before_run())
         return;
     if (!PrintBuffer)
         PrintBuffer = new QStringList;

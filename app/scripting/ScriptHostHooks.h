@@ -20,6 +20,10 @@ inline std::function<void(int grid, int row)> select_grid_row;
 inline std::function<void(const QString &path)> print_report;
 inline std::function<void(const QString &path)> preview_report;
 
+// Before a script runs: what the user typed is stored (false: it could not be, the user was told, and the script
+// does not run). Empty: the script runs.
+inline std::function<bool()> before_run;
+
 // The scan dialog: the code last scanned (the text of its edit box).
 inline std::function<QString()> scanned_code;
 

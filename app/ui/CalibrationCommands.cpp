@@ -14,6 +14,7 @@
 #include "app/ui/BlankMemoUnit.h"
 #include "app/ui/GridColumnSetup.h"
 #include "app/ui/MainWindowServices.h"
+#include "app/ui/PendingEdits.h"
 #include "app/ui/Popups.h"
 #include "app/ui/SecurityFormUnit.h"
 #include "app/ui/StartupHooks.h"
@@ -134,6 +135,9 @@ TCalibrationPage::SaveResult TCalibrationPage::save_new_calibration()
 void TCalibrationPage::SaveNewCalibrationButtonClick()
 {
     FocusCalibrationButton->setFocus();   // an open editor hands its value over
+    // A history row typed in is stored before the history is read again with the new calibration.
+    if (!pending_edits::store_edits())
+        return;
     const SaveResult result = save_new_calibration();
     // A refused save keeps what was typed, so the user can mend it.
     if (result != SaveResult::Refused && result != SaveResult::NotAllowed)
@@ -285,9 +289,19 @@ void TCalibrationPage::CalibrationHistoryEditGridPopupClick()
         CalibrationHistoryEditGridPopup->setChecked(false);
         return;
     }
-    if (!on && DataModule1->CalibrationHeaderQuery.isEditing())
-        DataModule1->CalibrationHeaderQuery.post();
+    if (!on) {
+        history_->commitEdit();
+        if (DataModule1->CalibrationHeaderQuery.isEditing())
+            DataModule1->CalibrationHeaderQuery.post();
+    }
+    // The check mark switches every way of changing the history's rows, so no key does what the menu refuses.
     history_->setEditingEnabled(on);
+    history_->setDeletingEnabled(on);
+    history_->setAppendingEnabled(on);
+    history_->setInsertingEnabled(on);
+    // A calibration belongs to its gage: the gage column is never typed in (that would move it to another gage).
+    if (const int column = history_->columnOfField(QStringLiteral("gage_id")); column >= 0)
+        history_->setColumnReadOnly(column, true);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

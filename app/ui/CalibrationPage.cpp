@@ -205,10 +205,18 @@ void TCalibrationPage::set_calibration_inspector_bar()
         });
     // The calibration's key and its gage are the save's to fill: their settings rows caption the history columns
     // but give no editor item (a value typed there would move the calibration to another gage).
+    // The use count at the calibration is the gage's, when the gage counts its uses: shown, never typed (the save
+    // would put the gage's count in its place without a word).
+    const Dataset &master = DataModule1->MasterTable;
+    const bool gageCountsUses = master.fieldIndex(QStringLiteral("UsesSinceCalibration")) >= 0;
     EditorRows items;
-    for (const EditorRow &row : rows)
-        if (!is_filled_by_save(header, row.fieldName))
-            items << row;
+    for (EditorRow row : rows) {
+        if (is_filled_by_save(header, row.fieldName))
+            continue;
+        if (gageCountsUses && row.fieldName.compare(QLatin1String("NumUses"), Qt::CaseInsensitive) == 0)
+            row.readOnly = true;
+        items << row;
+    }
     CalibrationInspectorBar->setRows(items);
     CalibrationInspectorBar->setReadOnly(!calibrate_allowed);
     for (const EditorRow &row : rows) {

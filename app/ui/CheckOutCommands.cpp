@@ -8,6 +8,7 @@
 #include "app/data/TarnwickTypes.h"
 #include "app/ui/DialogParts.h"
 #include "app/ui/MainWindowServices.h"
+#include "app/ui/PendingEdits.h"
 #include "app/ui/Popups.h"
 #include "platform/db/DbError.h"
 #include "platform/grid/GridView.h"
@@ -114,6 +115,9 @@ bool CheckOutCommands::run_command(GridView *view, TStatusCommand command, int s
 {
     if (running_ || !DataModule1 || !require_permission(permission))
         return false;
+    // What was typed (a borrower's name, say) is stored on its own gage before the selected gages are read.
+    if (!pending_edits::store_edits())
+        return false;
     Dataset *dataset = dataset_of(view);
     const QVariantList keys = selected_keys(view, dataset);
     if (keys.isEmpty()) {
@@ -127,6 +131,8 @@ bool CheckOutCommands::run_on_gages(const QVariantList &keys, TStatusCommand com
                                     TPermission permission)
 {
     if (running_ || !DataModule1 || keys.isEmpty() || !require_permission(permission))
+        return false;
+    if (!pending_edits::store_edits())
         return false;
     return run_keys(keys, command, status);
 }
@@ -146,8 +152,6 @@ bool CheckOutCommands::run_keys(const QVariantList &keys, TStatusCommand command
     struct Done { bool &flag; ~Done() { flag = false; set_busy_cursor(false); } } done{running_};
     const bool logged = command == TStatusCommand::CheckOut || command == TStatusCommand::CheckIn;
     Dataset &master = DataModule1->MasterTable;
-    if (logged)
-        cancel_dataset(&master);
     set_busy_cursor(true);
 
     StatusCommandRun run;

@@ -44,6 +44,7 @@ public:
     // Writes every changed row into the master table's current record (edit state); false, with a message and the
     // typed texts kept, when a value does not fit its field.
     bool hand_over();
+    bool has_typed_rows() const { return !changedRows_.isEmpty(); }
     QString focused_field_name() const;
     void post_edit_gage();
     void cancel_gage_cell_edit();  // the typed texts go; the master table's record shows again

@@ -95,9 +95,10 @@ void GridCommands::apply_initial_options()
     views_.findGage->setEditingEnabled(true);
     views_.checkIn->setEditingEnabled(false);
     views_.calibrationHistory->setEditingEnabled(false);
-    // Rows are added and deleted in the grid itself on Find Gage and Calibration History (the permissions narrow it).
+    // Rows are added and deleted in the grid itself on Find Gage (the permissions narrow it), and on Calibration
+    // History while its "Edit Grid" is checked (it starts unchecked).
     for (GridView *view : {views_.overdue, views_.findGage, views_.checkIn, views_.calibrationHistory}) {
-        const bool rows = view == views_.findGage || view == views_.calibrationHistory;
+        const bool rows = view == views_.findGage;
         view->setAppendingEnabled(rows);
         view->setInsertingEnabled(rows);
         view->setDeletingEnabled(rows);
@@ -309,7 +310,11 @@ void GridCommands::after_calibrations_deleted()
             show_db_error(QStringLiteral("Database Error"), QStringLiteral("Reading the calibrations again"), error);
         }
     }
-    views_.calibrationHistory->setEditingEnabled(false);
+    GridView *history = views_.calibrationHistory;
+    history->setEditingEnabled(false);
+    history->setDeletingEnabled(false);
+    history->setAppendingEnabled(false);
+    history->setInsertingEnabled(false);
     if (auto *item = parent() ? parent()->findChild<QAction *>(QStringLiteral("CalibrationHistoryEditGridPopup")) : nullptr)
         item->setChecked(false);
 }

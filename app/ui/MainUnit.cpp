@@ -23,6 +23,7 @@
 #include "app/ui/GridCommands.h"
 #include "app/ui/MainLayouts.h"
 #include "app/ui/OpenReadGuard.h"
+#include "app/ui/PendingEdits.h"
 #include "app/ui/Popups.h"
 #include "app/ui/ReportButtons.h"
 #include "app/ui/ScanUnit.h"
@@ -276,6 +277,8 @@ void TMainForm::AdvToolBarPager1Change(int index)
     posting_blocked = false;
     // The ribbon already shows the new page: a failed post is reported and the change goes on, the edit pending.
     run_guarded([this] {
+        // An open cell editor hands its value to its record first: the page left posts it below.
+        pending_edits::hand_over_typed(pending_edits::GageRows::Leave);
         if (current_page == mpEditGage) {
             save_or_discard_gage_edits(QStringLiteral("Changes have not been saved"), QStringLiteral("Save?"));
             post_if_editing(&DataModule1->TestPointsDataSource);
@@ -394,8 +397,13 @@ void TMainForm::refresh_grid(int page, bool reopen)
         set_status_text(1, QString::number(dataset->recordCount()) + QStringLiteral(" Overdue Gages"));
     else if (page == mpCheckIn)
         set_status_text(1, QString::number(dataset->recordCount()) + QStringLiteral(" Gages Checked Out"));
+    // What was typed anywhere is stored before the rows are read again (closing the dataset drops a pending edit).
     posting_blocked = false;
+    if (!pending_edits::hand_over_typed())
+        return;
     post_if_editing(source);
+    if (!pending_edits::store_edits())
+        return;
     // The views hear of the reopened rows once, at the end: they keep the records that were focused and selected
     // (by key), instead of following the dataset through its first row on the way back.
     bool backAtMark = false;
@@ -649,13 +657,13 @@ bool TMainForm::FormClose()
         closing_done = true;
         return true;
     }
-    // A cell still being typed in is handed to its record first, so it is posted with the rest and no editor
-    // outlives the closed datasets.
+    // A cell still being typed in, and the Edit Gage rows, are handed to their records first, so they are posted
+    // with the rest and no editor outlives the closed datasets. A value that does not fit keeps the window open.
     for (GridView *view : {cxOverdueGridDBTableView1, cxFindGageGridDBTableView1, cxCalibrationHistoryGridDBTableView1,
                            cxCheckinGridDBTableView1})
         if (view)
             run_guarded([view] { view->commitEdit(); });
-    if (!post_all_for_closing()) {
+    if (!pending_edits::hand_over_typed() || !post_all_for_closing()) {
         setWindowTitle(caption);
         return false;
     }

@@ -9,6 +9,7 @@
 #include "app/ui/DialogParts.h"
 #include "app/ui/FieldDialogs.h"
 #include "app/ui/MainWindowServices.h"
+#include "app/ui/PendingEdits.h"
 #include "app/ui/SecurityFormUnit.h"
 #include "platform/db/DbError.h"
 #include "platform/grid/GridView.h"
@@ -258,6 +259,9 @@ void TPopups::InspectorGetFilenamePopupClick()
 {
     if (!require_permission(pmEditGage))
         return;
+    // The file goes into the record with what was typed on the page: the rows first, so the post stores them too.
+    if (!pending_edits::store_edits())
+        return;
     if (PictureLinks::get_filename(DataModule1->MasterDataSource, current_field_name)
         && FieldKinds::isGagePicture(current_field_name) && gage_picture_changed)
         gage_picture_changed();
@@ -271,7 +275,7 @@ void TPopups::RunHyperlink1Click()
 
 void TPopups::GetFilename1Click()
 {
-    if (!form_.cxCalibrationHistoryGridDBTableView1->isEditingEnabled())
+    if (!form_.cxCalibrationHistoryGridDBTableView1->isEditingEnabled() || !pending_edits::store_edits())
         return;
     PictureLinks::get_filename(DataModule1->CalibrationHeaderDataSource, current_field_name);
 }

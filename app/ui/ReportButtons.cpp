@@ -8,6 +8,7 @@
 #include "app/scripting/ScriptHostHooks.h"
 #include "app/ui/FrameHooks.h"
 #include "app/ui/MainWindowServices.h"
+#include "app/ui/PendingEdits.h"
 #include "app/ui/ReportDesign.h"
 #include "app/ui/StartupHooks.h"
 #include "platform/db/DataSource.h"
@@ -63,6 +64,47 @@ void guarded(const std::function<void()> &handler)
     } catch (const DbError &error) {
         message_box(QStringLiteral("Database Error"), error.message(), mkInformation);
     }
+}
+
+// Every dataset a report walks comes back to the record it stood on (a script goes on from there).
+class KeepRecords
+{
+public:
+    KeepRecords()
+    {
+        TDataModule1 &m = *DataModule1;
+        for (Dataset *dataset : {&m.MasterTable, &m.OverDueTable, &m.GageLogTable, &m.CalibrationHeaderQuery})
+            if (dataset->isActive())
+                marks_.append({dataset, dataset->bookmark()});
+    }
+    ~KeepRecords()
+    {
+        for (const auto &[dataset, mark] : marks_) {
+            try {
+                if (dataset->isActive() && dataset->bookmarkValid(mark))
+                    dataset->gotoBookmark(mark);
+            } catch (const DbError &) {
+                // a record that cannot be reached again is left where the report left it
+            }
+        }
+    }
+    KeepRecords(const KeepRecords &) = delete;
+    KeepRecords &operator=(const KeepRecords &) = delete;
+
+private:
+    QList<std::pair<Dataset *, Dataset::Bookmark>> marks_;
+};
+
+// A script's print or preview: what was typed is stored first; the datasets stay where the script put them.
+void script_report(const QString &path, bool preview)
+{
+    guarded([&] {
+        if (!DataModule1 || !pending_edits::store_edits())
+            return;
+        KeepRecords keep;
+        ReportScope scope;
+        preview ? preview_report(path, ReportStart::AsItStands) : print_report(path, ReportStart::AsItStands);
+    });
 }
 
 void calibration_report(MainWindowServices &form, bool preview)
@@ -196,12 +238,18 @@ void install_report_buttons(MainWindowServices &form)
     };
     for (const auto &[name, handler] : buttons)
         if (auto *button = form.findChild<QAbstractButton *>(QLatin1String(name)))
-            QObject::connect(button, &QAbstractButton::clicked, &form, [&form, handler = handler] { guarded([&] { handler(form); }); });
-    // Scripts print and preview through the same operations; hooks set already (tests) stay.
+            QObject::connect(button, &QAbstractButton::clicked, &form, [&form, handler = handler] {
+                guarded([&] {
+                    if (pending_edits::store_edits())   // the report shows what was typed, stored
+                        handler(form);
+                });
+            });
+    // Scripts print and preview through the same operations, and every dataset stays on its record (the script
+    // goes on with it); hooks set already (tests) stay.
     if (!script_hooks::print_report)
-        script_hooks::print_report = [](const QString &path) { print_report(path); };
+        script_hooks::print_report = [](const QString &path) { script_report(path, false); };
     if (!script_hooks::preview_report)
-        script_hooks::preview_report = [](const QString &path) { preview_report(path); };
+        script_hooks::preview_report = [](const QString &path) { script_report(path, true); };
     // The settings frame's "Edit" buttons; a hook set already (tests) stays.
     if (!frame_hooks::edit_report)
         frame_hooks::edit_report = [](int kind, const QString &name) {

@@ -2,6 +2,7 @@
 #include "app/ui/ScanUnit.h"
 
 #include "app/common/MymessageVCL.h"
+#include "app/ui/PendingEdits.h"
 #include "platform/db/DbError.h"
 
 #include <QApplication>
@@ -174,8 +175,10 @@ void TScanForm::BitBtn3Click()
 {
     Label2->clear();
     // A failed post or query ends the scan with the data layer's message; the window is ready for the next code.
+    // What was typed is stored first; the Edit Gage rows are asked about when the scan moves their gage.
     try {
-        do_scan(scan_mode());
+        if (pending_edits::store_edits(pending_edits::GageRows::Leave))
+            do_scan(scan_mode());
     } catch (const DbError &error) {
         message_box(QStringLiteral("Database Error"), error.message(), mkInformation);
     }

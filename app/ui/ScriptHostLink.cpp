@@ -3,6 +3,7 @@
 #include "app/scripting/CalibrationScript.h"
 #include "app/scripting/ScriptHostHooks.h"
 #include "app/ui/MainWindowServices.h"
+#include "app/ui/PendingEdits.h"
 #include "app/ui/StartupHooks.h"
 #include "platform/grid/GridView.h"
 
@@ -13,6 +14,8 @@ void install_script_host()
         startup_hooks::compile_default_script = [] { CalibrationScript::compile_default_script(); };
     if (!startup_hooks::free_script_engine)
         startup_hooks::free_script_engine = [] { CalibrationScript::free_script_engine(); };
+    if (!script_hooks::before_run)
+        script_hooks::before_run = [] { return pending_edits::store_edits(); };
     if (!script_hooks::refresh_page)
         script_hooks::refresh_page = [](int page) {
             if (MainWindow)

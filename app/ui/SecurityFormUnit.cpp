@@ -2,6 +2,7 @@
 
 #include "app/data/DataUnit1.h"
 #include "app/data/TarnwickTypes.h"
+#include "app/ui/PendingEdits.h"
 #include "platform/db/DbError.h"
 #include "platform/security/ChangePasswordDialog.h"
 #include "platform/security/LoginDialog.h"
@@ -283,6 +284,9 @@ void display_user()
 void LoginButtonClick()
 {
     if (!uilLoginDlg1)
+        return;
+    // What the user before typed is stored as theirs, before another user logs in.
+    if (!pending_edits::store_edits())
         return;
     uilLoginDlg1->setUseOsUserName(false);
     uilLoginDlg1->setUserName(QString());

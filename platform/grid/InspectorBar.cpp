@@ -147,7 +147,8 @@ QWidget *InspectorBar::makeEditor(int row)
         menu->addAction(action);
         button->setMenu(menu);
         connect(menu, &QMenu::aboutToShow, calendar, [this, row, calendar] {
-            calendar->setSelectedDate(m_dates.at(row).isValid() ? m_dates.at(row) : QDate::currentDate());
+            const QDate shown = dateValue(row);
+            calendar->setSelectedDate(shown.isValid() ? shown : QDate::currentDate());
         });
         connect(calendar, &QCalendarWidget::clicked, this, [this, row, menu](const QDate &date) {
             menu->close();
@@ -165,6 +166,11 @@ QWidget *InspectorBar::makeEditor(int row)
 void InspectorBar::userChanged(int row, const QString &text)
 {
     m_texts[row] = text;
+    // A date the user typed is the user's choice, like one picked in the calendar.
+    if (m_rows.at(row).kind == EditorRow::Date) {
+        if (const QDate date = DateText::read(text); date.isValid())
+            m_dates[row] = date;
+    }
     emit editStarted(row);
 }
 
@@ -185,12 +191,8 @@ void InspectorBar::setText(int row, const QString &text)
 {
     if (row < 0 || row >= m_texts.size())
         return;
+    // Only what the owner shows: the date value (the user's choice) stays as it is.
     m_texts[row] = text;
-    if (m_rows.at(row).kind == EditorRow::Date) {
-        const QDate date = DateText::read(text);
-        if (date.isValid())
-            m_dates[row] = date;
-    }
     showText(row);
 }
 

@@ -34,8 +34,10 @@ public:
     int rowOfField(const QString &fieldName) const;
 
     QString text(int row) const;
+    // What the owner shows (a stored value): only the text; a date row's date value stays as it is.
     void setText(int row, const QString &text);
-    // Date rows: the date value (the row's text when that is a date). Setting it also shows it as the text.
+    // Date rows: the date value (the row's text when that is a date): set by the owner with setDateValue, or by the
+    // user typing a date or picking one. Setting it also shows it as the text.
     QDate dateValue(int row) const;
     void setDateValue(int row, const QDate &date);
     void clearTexts();   // date values stay

@@ -1,7 +1,8 @@
 // The program's data module on a MariaDB server that goes away and comes back (the server of the mariadb fixture):
 // while it is away, saving a calibration and saving an edited gage fail with what was being done and why; the first
 // command after it is back opens the connection again and says so once, the datasets are read again at the record
-// the user was on, and the next save works. Nothing that failed is written on the user's behalf.
+// the user was on with what was typed still pending, and the next save stores it. Nothing that failed is written on
+// the user's behalf.
 #include "app/data/CalibrationOperations.h"
 #include "app/data/DataUnit1.h"
 #include "app/data/DisplayedFields.h"
@@ -113,10 +114,10 @@ private slots:
         QCOMPARE(told, 1);
         QCoreApplication::processEvents();   // the datasets are read again once the command has ended
 
-        // At the same gage, the unsaved edit dropped, as the database holds it.
-        QVERIFY(!master.isEditing());
+        // At the same gage, the unsaved edit still pending with what was typed; the database holds the old value.
+        QVERIFY(master.isEditing());
         QCOMPARE(master.fieldByName(QStringLiteral("gage_id")).value().toLongLong(), gage.toLongLong());
-        QCOMPARE(master.fieldByName(QStringLiteral("frequency")).asInteger(), 12);
+        QCOMPARE(master.fieldByName(QStringLiteral("frequency")).asInteger(), 24);
         QString error;
         QVERIFY2(setup_.openDsnFile(dsn_, &error), qPrintable(error));
         QCOMPARE(stored(QStringLiteral("SELECT count(*) FROM calibrationheader")), 0);

@@ -616,6 +616,12 @@ private slots:
         const QList<int> before = allCounts();
         std::unique_ptr<TMainForm> form;
         GridView *history = windowHistory(form);
+        // The history's rows are deleted while its "Edit Grid" is checked.
+        QAction *editGrid = form->findChild<QAction *>(QStringLiteral("CalibrationHistoryEditGridPopup"));
+        QVERIFY(editGrid);
+        editGrid->setChecked(true);
+        emit editGrid->triggered(true);
+        QVERIFY(history->isDeletingEnabled());
         QVERIFY(dm_->CalibrationHeaderQuery.locate(QStringLiteral("calibration_id"), {2}));
         history->setFocusedSourceRow(dm_->CalibrationHeaderQuery.recNo());
         Answers answers(6);

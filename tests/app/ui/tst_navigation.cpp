@@ -461,7 +461,9 @@ void NavigationTest::editGridShowsTheGridsStateFromTheStart()
     QCOMPARE(item->isChecked(), granted);
     QCOMPARE(grid->isDeletingEnabled(), granted);
     QCOMPARE(grid->isInsertingEnabled(), granted);
-    QCOMPARE(MainForm->cxCalibrationHistoryGridDBTableView1->isDeletingEnabled(), granted);
+    // The history's rows are changed only while its own "Edit Grid" is checked, which it is not at the start.
+    QVERIFY(!MainForm->cxCalibrationHistoryGridDBTableView1->isEditingEnabled());
+    QVERIFY(!MainForm->cxCalibrationHistoryGridDBTableView1->isDeletingEnabled());
     if (granted) {
         button->click();   // the first click switches editing off, and the button shows it
         QVERIFY(!grid->isEditingEnabled());

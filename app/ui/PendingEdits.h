@@ -1,0 +1,25 @@
+#pragma once
+
+// What the user typed and has not stored yet, wherever it was typed: an open cell editor of a grid (the four page
+// grids, the test points), the rows of the Edit Gage editor, the calibration history's record. Every command that
+// moves to another record, reads a dataset again, cancels, or changes a gage goes through here first, so that what
+// was typed reaches the record it was typed into and is stored before anything moves under it.
+namespace pending_edits {
+
+// What happens to the rows typed in the Edit Gage editor.
+enum class GageRows {
+    Store,   // handed over to the gage's record and stored with the rest
+    Ask,     // "Changes have not been saved" - Save?: Yes and Cancel store them, No drops them
+    Leave,   // left in the editor for the caller, who asks itself before the gage moves
+};
+
+// Every open cell editor hands its value to its record (the record goes into edit); with GageRows::Store the Edit
+// Gage rows go to the gage's record too. False, with the message shown and the typed text kept, when a value does
+// not fit its field.
+bool hand_over_typed(GageRows gageRows = GageRows::Store);
+
+// hand_over_typed, then every record in edit is stored. False when something could not be stored: the message is
+// shown (never thrown), the edit stays pending, and the caller's command does not go on.
+bool store_edits(GageRows gageRows = GageRows::Store);
+
+}  // namespace pending_edits
