@@ -4,6 +4,7 @@
 #include "app/common/ProductCodes.h"
 #include "app/common/ShellOpen.h"
 #include "platform/ini/IniFile.h"
+#include "platform/ini/ReadFile.h"
 #include "platform/ini/ReplaceFile.h"
 #include "platform/system/RegistryFile.h"
 
@@ -34,11 +35,10 @@ QString primary_folder()
 // Rewrites a report with readable names; a report that cannot be rewritten stays as it is.
 void demangle_report(const QString &path)
 {
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly))
+    QByteArray bytes;   // a report is a few kilobytes: anything else (a pipe, a device, a huge file) stays as it is
+    if (!readfile::read(path, &bytes))
         return;
-    const QString text = QString::fromUtf8(in.readAll());
-    in.close();
+    const QString text = QString::fromUtf8(bytes);
     // The reports lie in the shared user data folder: replace the file, never write through a planted link.
     replace_file(path, crashreport::demangleStack(text).toUtf8(), false, nullptr);
 }
@@ -124,6 +124,6 @@ int offer_crash_reports()
                                         "Show the report?")
                              .arg(QDir::toNativeSeparators(newest));
     if (message_box(QStringLiteral("Error Report"), body, mkYesNo) == 6)
-        ShellOpenDocument(newest);
+        tell_shell_failure(newest, ShellOpenDocument(newest));
     return static_cast<int>(reports.size());
 }

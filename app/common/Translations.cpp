@@ -158,37 +158,17 @@ QString language_path(const QString &name)
     return Connection::findFileWithoutCase(ProductCodes::UserDataPath + name);
 }
 
-// What is wrong with a loaded file: no section, or keys it lacks (the first few named).
-QString missing_keys_problem(const IniFile &ini)
-{
-    if (!ini.hasSection(kSection))
-        return QStringLiteral("it has no section [Language]");
-    QStringList missing;
-    for (const Translations::TextEntry &entry : Translations::table())
-        if (!ini.hasKey(kSection, QLatin1String(entry.key)))
-            missing << QLatin1String(entry.key);
-    if (missing.isEmpty())
-        return {};
-    const int shown = 5;
-    QString names = QStringList(missing.mid(0, shown)).join(QStringLiteral(", "));
-    if (missing.size() > shown)
-        names += QStringLiteral(", ...");
-    return QStringLiteral("it lacks %1 of the %2 texts (%3)").arg(missing.size()).arg(Translations::table().size())
-        .arg(names);
-}
-
-// Reads the texts the file gives into `into` (when given; keys it lacks keep theirs); returns what is wrong with it.
+// Reads the texts the file gives into `into` (keys it lacks keep theirs); returns why it cannot be read, if so.
 QString read_language_file(const QString &path, QStringList *into)
 {
     IniFile ini;
     QString error;
-    if (!QFileInfo(path).isFile() || !ini.load(path, &error))
-        return error.isEmpty() ? QStringLiteral("it cannot be read")
-                               : QStringLiteral("it cannot be read (%1)").arg(error);
+    if (!ini.load(path, &error, LanguageFileLimit))
+        return error.isEmpty() ? QStringLiteral("it cannot be read") : error;
     const auto &entries = Translations::table();
     for (std::size_t i = 0; into && i < entries.size(); ++i)
         (*into)[int(i)] = ini.readString(kSection, QLatin1String(entries[i].key), into->at(int(i)));
-    return missing_keys_problem(ini);
+    return {};
 }
 
 }  // namespace
@@ -219,6 +199,17 @@ QString language_file_problem(const QString &path)
     return QFileInfo::exists(path) ? read_language_file(path, nullptr) : QString();
 }
 
+QStringList language_file_missing_keys(const QString &path)
+{
+    IniFile ini;
+    ini.load(path, nullptr, LanguageFileLimit);
+    QStringList missing;
+    for (const Translations::TextEntry &entry : Translations::table())
+        if (!ini.hasKey(kSection, QLatin1String(entry.key)))
+            missing << QLatin1String(entry.key);
+    return missing;
+}
+
 void load_language(const QString &name)
 {
     set_english_texts();
@@ -234,6 +225,5 @@ void load_language(const QString &name)
         return;
     told.insert(path);
     message_box(QStringLiteral("Language File"),
-                QStringLiteral("%1 is broken: %2. English is shown for what it lacks.").arg(path, problem),
-                mkInformation);
+                QStringLiteral("%1 cannot be read (%2). English is shown.").arg(path, problem), mkInformation);
 }

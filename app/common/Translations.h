@@ -37,11 +37,18 @@ QString interface_text(const QString &key);
 void set_english_texts();
 
 // set_english_texts, then the texts of the language `name`: nothing more for an empty name or "Default - English";
-// a name without a folder part is a file in the user data folder. A missing file leaves English without a word.
-// A file that cannot be read, has no section "Language" or lacks keys leaves English for what it lacks, and the
-// user is told once per run which file is broken and why (message_box "Language File").
+// a name without a folder part is a file in the user data folder. A missing file leaves English without a word, and
+// so do keys the file lacks (a file may give only the texts it changes) and a file without a section "Language".
+// A file that cannot be read (a named pipe, a device, a folder, more than LanguageFileLimit bytes, no permission)
+// leaves English, and the user is told once per run which file it is and why (message_box "Language File").
 void load_language(const QString &name);
 
-// What load_language found wrong with a language file; empty when nothing (also for a missing file).
+// Larger than any language file can be: every text of the table, long, in any encoding, is far less.
+constexpr qint64 LanguageFileLimit = 1024 * 1024;
+
+// Why load_language cannot read a language file; empty when it can (also for a missing file).
 // Exposed so the check can be tested without the message.
 QString language_file_problem(const QString &path);
+
+// The keys of the table a readable language file does not give (all of them without a section "Language").
+QStringList language_file_missing_keys(const QString &path);

@@ -16,6 +16,7 @@ using namespace TarnwickTypes;
 namespace {
 
 ConnectionFailure lastFailure;
+bool failureAlreadyReported = false;   // the one call of init_database under way was told so
 
 // The first line of a driver's message is its cause; the rest (state codes, the connection string) is in the message.
 // The driver manager's and the driver's tags in front ("[unixODBC][driver]") and Qt's note after it are left off.
@@ -32,7 +33,8 @@ QString first_line(const QString &text)
 bool failed(const QString &title, const QString &body, const QString &target, const QString &reason)
 {
     lastFailure = ConnectionFailure{target, reason};
-    message_box(title, body, mkInformation);
+    if (!failureAlreadyReported)
+        message_box(title, body, mkInformation);
     pages_enabled = true;
     no_database = true;
     return false;
@@ -45,8 +47,10 @@ const ConnectionFailure &last_connection_failure()
     return lastFailure;
 }
 
-bool init_database(const QString &accessDatabaseFile, const QString &dsnFile, QString *driverLabel, bool deferPageData)
+bool init_database(const QString &accessDatabaseFile, const QString &dsnFile, QString *driverLabel, bool deferPageData,
+                   bool failureReported)
 {
+    failureAlreadyReported = failureReported;
     TDataModule1 &dm = *DataModule1;
     for (Dataset *ds : dm.findChildren<Dataset *>())
         ds->close();
@@ -58,7 +62,7 @@ bool init_database(const QString &accessDatabaseFile, const QString &dsnFile, QS
         sql_dialect = sdAccess;
         if (!dm.ADOConnection1.openSqliteFile(accessDatabaseFile, &error)) {
             const bool missing = !QFileInfo::exists(Connection::findFileWithoutCase(accessDatabaseFile));
-            return failed(QStringLiteral("Database Not Found"),
+            return failed(database_file_failure_title(accessDatabaseFile),
                           missing ? accessDatabaseFile : accessDatabaseFile + QStringLiteral("\r\n") + error,
                           accessDatabaseFile,
                           missing ? QStringLiteral("the file does not exist") : first_line(error));
@@ -66,9 +70,10 @@ bool init_database(const QString &accessDatabaseFile, const QString &dsnFile, QS
         label = QStringLiteral("SQLite ") + QLatin1String(sqlite3_libversion());
     } else if (database_type == dtOdbc) {
         const QString path = resolve_dsn_path(dsnFile);
-        if (!QFileInfo(path).isFile())
-            return failed(QStringLiteral("File DSN Not Found"), path, path,
-                          QStringLiteral("the DSN file does not exist"));
+        if (const QString problem = dsn_file_problem(path); !problem.isEmpty())
+            return failed(QStringLiteral("File DSN Not Found"), problem, path,
+                          problem == path ? QStringLiteral("the DSN file does not exist")
+                                          : QStringLiteral("the DSN file cannot be read"));
         if (!dm.ADOConnection1.openDsnFile(path, &error))
             return failed(QStringLiteral("ODBC Database Not Found"),
                           QStringList{error, dm.ADOConnection1.connectionText(), OdbcDsn::maskedText(path)}
@@ -78,7 +83,7 @@ bool init_database(const QString &accessDatabaseFile, const QString &dsnFile, QS
         sql_dialect = Connection::dialectFromDriver(label, sql_dialect);
     } else {
         // Kind 2 makes no connection; it is reported as a failed one.
-        return failed(QStringLiteral("Cannot connect to database"), QString(), QString(),
+        return failed(QStringLiteral("Cannot connect to database"), no_database_kind_text(database_type), QString(),
                       QStringLiteral("no database type is set"));
     }
     if (driverLabel)
@@ -93,6 +98,7 @@ bool init_database(const QString &accessDatabaseFile, const QString &dsnFile, QS
         for (Dataset *ds : dm.findChildren<Dataset *>())
             ds->close();
         dm.ADOConnection1.close();
+        failureAlreadyReported = false;   // it connected this time: what failed now is news
         return failed(QStringLiteral("Database Not Found"),
                       dm.ADOConnection1.connectionText() + QStringLiteral("\r\n") + e.message(),
                       database_type == dtAccess ? accessDatabaseFile : resolve_dsn_path(dsnFile),

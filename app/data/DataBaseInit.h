@@ -9,8 +9,10 @@
 // then shows page 0. `driverLabel` receives what the settings frame shows as the connection's driver.
 // Binding the views and creating their columns is the main window's part, after this returns true.
 // With `deferPageData` the datasets of the pages other than Overdue are left for TDataModule1::ensure_loaded.
+// `failureReported`: the data module's creation has just told the user why this database cannot be opened; a
+// failure here is then marked and remembered (last_connection_failure) without telling the same thing again.
 bool init_database(const QString &accessDatabaseFile, const QString &dsnFile, QString *driverLabel = nullptr,
-                   bool deferPageData = false);
+                   bool deferPageData = false, bool failureReported = false);
 
 // What the last failed init_database tried to open (the database file or the DSN file) and why it failed, in one
 // line, for the window to show while it runs without data. Empty while no attempt has failed.

@@ -4,10 +4,12 @@
 #include "app/common/ProductCodes.h"
 #include "app/common/ProductIdentity.h"
 #include "app/data/OverdueQuery.h"
+#include "app/data/SettingsFile.h"
 #include "app/data/TarnwickTypes.h"
 #include "platform/db/DbError.h"
 #include "platform/db/OdbcDsn.h"
 #include "platform/ini/IniFile.h"
+#include "platform/ini/ReadFile.h"
 #include "platform/system/MessageSeam.h"
 
 #include <QFile>
@@ -125,6 +127,29 @@ QString resolve_database_path(const QString &database)
     return HasFolderPart(name) ? name : ProductCodes::UserDataPath + name;
 }
 
+QString database_file_failure_title(const QString &databaseFile)
+{
+    const QFileInfo found(Connection::findFileWithoutCase(databaseFile));
+    return found.exists() && !found.isDir() ? QStringLiteral("Database Not Available")
+                                            : QStringLiteral("Database Not Found");
+}
+
+QString dsn_file_problem(const QString &path)
+{
+    if (!QFileInfo::exists(path) || QFileInfo(path).isDir())
+        return path;
+    const QString why = readfile::problem(path);
+    return why.isEmpty() ? QString() : path + QStringLiteral("\r\nThe file exists but cannot be read (%1).").arg(why);
+}
+
+QString no_database_kind_text(int kind)
+{
+    return QStringLiteral("DatabaseType=%1 in %2 names no kind of database this program connects to: 0 is a "
+                          "database file, 1 an ODBC file DSN. Choose one under \"Settings - Database\" and save.")
+        .arg(kind)
+        .arg(settings_file_path());
+}
+
 QString resolve_dsn_path(const QString &dsnFile)
 {
     QString path;
@@ -164,8 +189,8 @@ bool TDataModule1::connectAccess(const QString &databaseFile)
     QFile file(found);
     if (QFileInfo(found).isFile() && !file.open(QIODevice::ReadOnly))   // there, but this user may not read it
         error = QStringLiteral("The file exists but cannot be read (%1).").arg(file.errorString());
-    message_box(QStringLiteral("Database Not Found"), missing ? databaseFile : databaseFile + QStringLiteral("\r\n") + error,
-                mkInformation);
+    message_box(database_file_failure_title(databaseFile),
+                missing ? databaseFile : databaseFile + QStringLiteral("\r\n") + error, mkInformation);
     markFailed();
     return false;
 }
@@ -190,8 +215,8 @@ void TDataModule1::DataModuleCreate()
             return;
     } else if (database_type == dtOdbc) {
         const QString path = resolve_dsn_path(dsnFile);
-        if (!QFileInfo(path).isFile()) {
-            message_box(QStringLiteral("File DSN Not Found"), path, mkInformation);
+        if (const QString problem = dsn_file_problem(path); !problem.isEmpty()) {
+            message_box(QStringLiteral("File DSN Not Found"), problem, mkInformation);
             markFailed();
             return;
         }
@@ -207,7 +232,7 @@ void TDataModule1::DataModuleCreate()
     }
 
     if (!ADOConnection1.isOpen()) {
-        message_box(QStringLiteral("Cannot connect to database"), ADOConnection1.connectionText(), mkInformation);
+        message_box(QStringLiteral("Cannot connect to database"), no_database_kind_text(database_type), mkInformation);
         markFailed();   // kind 2 makes no connection: nothing can work without one
         return;
     }

@@ -96,3 +96,12 @@ QString odbc_dsn_driver(const QString &dataSourceName);
 QString resolve_dsn_path(const QString &dsnFile);
 // Resolves the `Database` setting of kind 0: empty means "gages.mdb", a bare name goes to the user data folder.
 QString resolve_database_path(const QString &database);
+// The title of the message when the database file of kind 0 could not be opened: "Database Not Found" when nothing
+// (or a folder) is there, "Database Not Available" for a file that exists (locked, not a database, unreadable).
+QString database_file_failure_title(const QString &databaseFile);
+// Why the DSN file at `path` (resolve_dsn_path) cannot be used: the body of "File DSN Not Found", the path alone
+// for a missing file, the path and the reason for one that is there but cannot be read (a pipe, a device, a file
+// far too large). Empty when it can be read.
+QString dsn_file_problem(const QString &path);
+// The body of the message for a database kind that makes no connection (kind 2 and any unknown value).
+QString no_database_kind_text(int kind);

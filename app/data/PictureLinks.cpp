@@ -65,15 +65,20 @@ bool file_must_exist(const QString &path)
 
 int run_hyperlink(const QString &value, bool skipTest)
 {
-    if (is_web_address(value))
-        return ShellOpenWithArguments(value, {});
+    if (is_web_address(value)) {
+        const int result = ShellOpenWithArguments(value, {});
+        tell_shell_failure(value, result);
+        return result;
+    }
     const Target target = split_hyperlink(value);
     const QString file = local_path(target.file);
     if (!skipTest && !QFileInfo::exists(file)) {
         message_box(QStringLiteral("File Not Found"), target.file, mkInformation);
         return 0;
     }
-    return ShellOpenWithArguments(file, target.arguments);
+    const int result = ShellOpenWithArguments(file, target.arguments);
+    tell_shell_failure(file, result);
+    return result;
 }
 
 void run_hyperlink_field(Dataset &dataset, const QString &fieldName, Origin origin)

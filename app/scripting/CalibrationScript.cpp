@@ -8,8 +8,10 @@
 #include "app/scripting/ScriptHostHooks.h"
 #include "app/scripting/ScriptRunWatch.h"
 #include "platform/db/Dataset.h"
+#include "platform/ini/ReadFile.h"
+#include "platform/ini/ReplaceFile.h"
 
-#include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <QRegularExpression>
 
@@ -103,14 +105,30 @@ void free_script_engine()
     PrintBuffer = nullptr;
 }
 
+bool read_script_file(const QString &path, QString *text, QString *error)
+{
+    QByteArray bytes;
+    if (!readfile::read(path, &bytes, error))
+        return false;
+    *text = script_file_text(bytes);
+    return true;
+}
+
 void compile_default_script()
 {
     create_script_engine();
     ScriptAfterCalibration::default_script.clear();
-    QFile file(default_script_path());
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    const QString path = default_script_path();
+    if (!QFileInfo::exists(path))
         return;
-    ScriptAfterCalibration::default_script = script_file_text(file.readAll());
+    QString why;
+    if (!read_script_file(path, &ScriptAfterCalibration::default_script, &why)) {
+        message_box(QStringLiteral("Calibration Script Not Readable"),
+                    QStringLiteral("%1 exists but cannot be read (%2).\r\nNo script runs after a calibration.")
+                        .arg(path, why),
+                    mkInformation);
+        return;
+    }
     if (ScriptAfterCalibration::default_script.isEmpty())
         return;
     const int result = compile_script(ScriptAfterCalibration::default_script);
@@ -124,10 +142,8 @@ void compile_default_script()
 
 int save_default_script(const QString &text)
 {
-    QFile file(default_script_path());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.toUtf8()) < 0)
+    if (!replace_file(default_script_path(), text.toUtf8(), false, nullptr))
         return 1;
-    file.close();
     ScriptAfterCalibration::default_script = text;
     const int result = compile_script(text);
     TarnwickTypes::recompile_default_script = result != 0;

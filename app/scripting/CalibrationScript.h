@@ -54,8 +54,8 @@ bool script_running();
 // before the next calibration. The text is kept in ScriptAfterCalibration::default_script, where the calibration
 // save finds it.
 void compile_default_script();
-// The settings page saved a new default script: writes calscript.bas and compiles it; answers the compile result,
-// or 1 when the file could not be written.
+// The settings page saved a new default script: writes calscript.bas (replacing it: never through a link, a pipe
+// or a device) and compiles it; answers the compile result, or 1 when the file could not be written.
 int save_default_script(const QString &text);
 
 // Fills the calibration save's compile and run hooks (only those still empty) and installs the engine's message
@@ -70,5 +70,9 @@ QDateTime date_of_day_number(double day);
 QString in_user_data_folder(const QString &name);
 // The text of a script file: UTF-8, or one character per byte for older files in an 8-bit code page.
 QString script_file_text(const QByteArray &bytes);
+// Reads a script file (calscript.bas, the scan scripts) into `text` by script_file_text. A file that is not a regular
+// file of a sane size (a named pipe, a device, more than 4 MB) or that this user may not read gives false and why,
+// at once, without waiting on it.
+bool read_script_file(const QString &path, QString *text, QString *error);
 
 }  // namespace CalibrationScript

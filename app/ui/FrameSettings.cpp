@@ -132,9 +132,9 @@ void TFrame1::fill_printer_list(const QString &selected)
 
 void TFrame1::load_script_memo()
 {
-    QFile file(ProductCodes::UserDataPath + QStringLiteral("calscript.bas"));
-    if (file.open(QIODevice::ReadOnly))
-        ScriptMemo->setPlainText(CalibrationScript::script_file_text(file.readAll()));   // as the engine reads it
+    QString text;   // as the engine reads it; a file that cannot be read was named at start
+    if (CalibrationScript::read_script_file(ProductCodes::UserDataPath + QStringLiteral("calscript.bas"), &text, nullptr))
+        ScriptMemo->setPlainText(text);
     ScriptMemo->document()->setModified(false);
 }
 

@@ -257,9 +257,14 @@ void TFrame1::TarnwickHelpItemClick()
 void TFrame1::ReportHelpItemClick()
 {
     close_view();
+    // The report designer's own manual where one was laid in the folder; else the user guide at its reports section
+    // (the ready-made set has the guide, not the manual).
     const QString path = ProductCodes::UserDataPath + QStringLiteral("ReportDesigner.pdf");
+    const QString guide = ProductCodes::UserDataPath + QStringLiteral("TarnwickHelp.html");
     if (QFileInfo::exists(path))
-        ShellOpenDocument(path);
+        tell_shell_failure(path, ShellOpenDocument(path));
+    else if (QFileInfo::exists(guide))
+        tell_shell_failure(guide, ShellOpenDocumentAt(guide, QStringLiteral("reports-and-labels")));
     else
         message_box(QStringLiteral("Cannot Find Help File"), path, mkInformation);
 }

@@ -1,10 +1,12 @@
 #include "app/ui/GridLayouts.h"
 
+#include "app/common/MymessageVCL.h"
 #include "app/common/ProductCodes.h"
 #include "platform/grid/GridView.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
+#include <QSet>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -28,6 +30,23 @@ bool isPlainNameChar(char c)
 QString viewName(const GridView *view)
 {
     return view->objectName();
+}
+
+// A layout file that is there but cannot be read (a named pipe, a device, far too large, no permission) is named
+// once per run and reads as empty: the window keeps its own layout.
+IniFile read_layout_file(const QString &path)
+{
+    IniFile file;
+    QString why;
+    static QSet<QString> told;
+    if (!file.load(path, &why) && !told.contains(path)) {
+        told.insert(path);
+        message_box(QStringLiteral("Layout Not Readable"),
+                    QStringLiteral("%1 exists but cannot be read (%2).\r\nThe window's own layout is used.")
+                        .arg(path, why),
+                    mkInformation);
+    }
+    return file;
 }
 
 }  // namespace
@@ -82,7 +101,7 @@ void GridLayouts::restore(const QString &userName)
         GridView *view = views_[i];
         if (!view)
             continue;
-        const IniFile file(layout_file_path(i + 1, userName));
+        const IniFile file = read_layout_file(layout_file_path(i + 1, userName));
         const bool stored = file.hasSection(viewName(view));
         view->restoreLayout(stored ? file : design_[i], viewName(view), storesFilter(i + 1));
     }
@@ -110,7 +129,7 @@ bool GridLayouts::store(const QString &userName, QString *error) const
 
 WindowLayout read_window_layout(const QString &userName)
 {
-    const IniFile file(layout_file_path(1, userName));
+    const IniFile file = read_layout_file(layout_file_path(1, userName));
     WindowLayout l;
     // A value beyond int is none this program wrote: it keeps the default rather than wrap.
     auto read = [&file](const char *key, int def) {

@@ -93,12 +93,15 @@ TMainForm::StartOutcome TMainForm::FormCreate(const QStringList &arguments, bool
     const QString first = arguments.size() > 1 ? arguments.at(1) : QString();
     const bool headless = first.toLower() == QStringLiteral("/sendmail");
     // The headless run has nobody to correct the settings in between: when the data module could not connect, the
-    // same attempt again would only report the same failure a second time.
+    // same attempt again would only report the same failure a second time. The window's start tries once more (the
+    // window tells what failed and why), but the failure the data module has told is not told again.
     const bool alreadyFailed = headless && no_database;
+    const bool failureReported = no_database;
     // The window's start reads only what the Overdue page shows; the other pages' gages follow right after the first
     // paint, or sooner when something asks for them (TDataModule1::ensure_loaded).
     DataModule1->on_page_data_loaded = [this] { run_guarded([this] { bind_page_data(); }); };
-    if (!alreadyFailed && init_database(Settings.Database, Settings.DSNFile, nullptr, overdueFirst && !headless)
+    if (!alreadyFailed && init_database(Settings.Database, Settings.DSNFile, nullptr, overdueFirst && !headless,
+                                        failureReported)
         && DataModule1->database_connected()) {
         OpenReadGuard::watch(DataModule1->OverDueTable, this);   // no user waits on a window while the read is open
         try {
@@ -463,9 +466,9 @@ void TMainForm::show_help()
     // An installation's .chm help comes first; without it, the user guide laid with the ready-made set.
     const QString guide = ProductCodes::UserDataPath + QStringLiteral("TarnwickHelp.html");
     if (QFileInfo::exists(HelpFile))
-        ShellOpenDocument(HelpFile);
+        tell_shell_failure(HelpFile, ShellOpenDocument(HelpFile));
     else if (QFileInfo::exists(guide))
-        ShellOpenDocument(guide);
+        tell_shell_failure(guide, ShellOpenDocument(guide));
     else
         message_box(QStringLiteral("Cannot Find Help File"), HelpFile, mkInformation);
 }

@@ -10,7 +10,6 @@
 #include "app/scripting/ScriptHostHooks.h"
 #include "platform/db/Connection.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,14 +21,15 @@ bool TScanForm::run_scan_script(int mode)
     if (name.isEmpty())
         return false;
     const QString path = Connection::findFileWithoutCase(ProductCodes::UserDataPath + name);
-    if (!QFileInfo(path).isFile())
+    if (!QFileInfo::exists(path))
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        Label2->setText(QStringLiteral("Could not read script \n") + path);
+    QString text;
+    QString why;
+    if (!CalibrationScript::read_script_file(path, &text, &why)) {
+        Label2->setText(QStringLiteral("Could not read script \n") + path + QStringLiteral("\n") + why);
         return true;   // it is there: the built-in action must not run in its place
     }
-    ScriptMemo->setPlainText(CalibrationScript::script_file_text(file.readAll()));
+    ScriptMemo->setPlainText(text);
     // The engine no longer holds the default calibration program: the next calibration compiles it again.
     TarnwickTypes::recompile_default_script = true;
     // The one engine of the program takes the scan script's program in place of the one it held.

@@ -6,6 +6,7 @@
 #include "platform/db/OdbcDsn.h"
 #include "platform/db/OdbcTextResult.h"
 #include "platform/db/RowCursor.h"
+#include "platform/ini/ReadFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -18,28 +19,11 @@
 #include <QUrl>
 
 #include <sqlite3.h>
-#include <sys/stat.h>
 
 #include <atomic>
 #include <optional>
 
 namespace {
-
-// What a path is that exists but is neither a folder nor a regular file (a device, a named pipe, a socket), in
-// words; empty when it is a regular file or a folder or nothing is there.
-QString special_file_kind(const QString &file)
-{
-    struct stat st {};
-    if (::stat(QFile::encodeName(file).constData(), &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))
-        return {};
-    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
-        return QStringLiteral("a device");
-    if (S_ISFIFO(st.st_mode))
-        return QStringLiteral("a named pipe (FIFO)");
-    if (S_ISSOCK(st.st_mode))
-        return QStringLiteral("a socket");
-    return QStringLiteral("not a regular file");
-}
 
 std::atomic<int> connectionCounter{0};
 
@@ -155,8 +139,13 @@ bool Connection::openWith(const QString &driver, const QString &databaseName, co
         db.setConnectOptions(options);
         if (db.open())
             return true;
-        if (error)
-            *error = OdbcDsn::maskPasswords(db.lastError().text(), d->dsnPath);
+        // The database's or the driver manager's own words; Qt's note after them ("QODBC: Unable to connect") says
+        // nothing more.
+        if (error) {
+            const QString text = db_error_text::driverText(db.lastError());
+            *error = OdbcDsn::maskPasswords(text.isEmpty() ? QStringLiteral("The connection could not be opened.") : text,
+                                            d->dsnPath);
+        }
     }
     QSqlDatabase::removeDatabase(d->name);
     return false;
@@ -179,7 +168,7 @@ bool Connection::openSqliteFile(const QString &path, QString *error)
     d->readOnly = false;
     if (QFileInfo(file).isDir())
         return fail(QStringLiteral("%1 is a folder, not a database file.").arg(file));
-    if (const QString kind = special_file_kind(file); !kind.isEmpty())
+    if (const QString kind = readfile::special_kind(file); !kind.isEmpty())
         return fail(QStringLiteral("%1 is %2, not a database file.").arg(file, kind));
     if (!QFileInfo(file).isFile())
         return fail(QStringLiteral("The database file %1 does not exist.").arg(file));

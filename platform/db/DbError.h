@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <stdexcept>
+#include <string>
 
 // The error every data-layer operation raises when the database refuses it (a failed statement, an unknown field,
 // posting without a key). It knows why in words (its cause), keeps the driver's own text to show after that, and may
@@ -76,7 +77,20 @@ public:
         return action_ + QStringLiteral(" failed: ") + text;
     }
 
+    // The whole message as well, for code that knows only std::exception (a script's run, for one): the database's
+    // own text is not lost on the way.
+    const char *what() const noexcept override
+    {
+        try {
+            what_ = message().toStdString();
+            return what_.c_str();
+        } catch (...) {
+            return std::runtime_error::what();
+        }
+    }
+
 private:
+    mutable std::string what_;
     Cause cause_ = Cause::Other;
     QString words_;
     QString driver_;

@@ -1,9 +1,9 @@
 #include "platform/db/OdbcDsn.h"
 
 #include "platform/ini/IniFile.h"
+#include "platform/ini/ReadFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
@@ -85,10 +85,9 @@ QString driverOfDataSource(const QString &name)
 
 QString maskedText(const QString &dsnPath)
 {
-    QFile file(dsnPath);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (!readfile::read(dsnPath, &bytes))
         return QString();
-    const QByteArray bytes = file.readAll();
     QString text;
     if (bytes.startsWith("\xFF\xFE")) {
         text = QStringDecoder(QStringDecoder::Utf16LE)(bytes.mid(2));

@@ -2,8 +2,8 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/ini/ReadFile.h"
 
-#include <QFile>
 #include <QRegularExpression>
 
 namespace SchemaScript {
@@ -256,10 +256,11 @@ QStringList statements(const QString &schemaText, Target target)
 
 QStringList fileStatements(const QString &path, Target target)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw DbError(QStringLiteral("The schema file %1 cannot be read: %2").arg(path, file.errorString()));
-    return statements(QString::fromUtf8(file.readAll()), target);
+    QByteArray bytes;
+    QString why;
+    if (!readfile::read(path, &bytes, &why))
+        throw DbError(QStringLiteral("The schema file %1 cannot be read: %2").arg(path, why));
+    return statements(QString::fromUtf8(bytes), target);
 }
 
 QList<Table> tables(const QString &schemaText)

@@ -1,5 +1,6 @@
 #include "platform/ini/IniFile.h"
 
+#include "platform/ini/ReadFile.h"
 #include "platform/ini/ReplaceFile.h"
 #include "platform/ini/Windows1252.h"
 
@@ -162,22 +163,20 @@ IniFile::~IniFile() = default;
 IniFile::IniFile(IniFile &&) noexcept = default;
 IniFile &IniFile::operator=(IniFile &&) noexcept = default;
 
-bool IniFile::load(const QString &path, QString *error)
+bool IniFile::load(const QString &path, QString *error, qint64 maxBytes)
 {
     d->path = path;
-    QFile file(path);
-    if (!file.exists()) {
+    if (!QFileInfo::exists(path)) {
         loadFromBytes({});
         return true;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = file.errorString();
+    QByteArray bytes;
+    if (!readfile::read(path, &bytes, error, maxBytes)) {
         loadFromBytes({});
         d->unread = true;
         return false;
     }
-    loadFromBytes(file.readAll());
+    loadFromBytes(bytes);
     return true;
 }
 

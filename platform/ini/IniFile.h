@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ini/ReadFile.h"
+
 #include <QColor>
 #include <QString>
 #include <QStringList>
@@ -19,13 +21,14 @@ public:
     enum class Encoding { Windows1252, Utf8, Utf16Le };
 
     IniFile();
-    explicit IniFile(const QString &path);   // loads the file; a missing file reads as empty
+    explicit IniFile(const QString &path);   // loads the file; a missing or unreadable file reads as empty
     ~IniFile();
     IniFile(IniFile &&) noexcept;
     IniFile &operator=(IniFile &&) noexcept;
 
-    // Reads `path`. A missing file is an empty file (true); an unreadable one gives false and `error`.
-    bool load(const QString &path, QString *error = nullptr);
+    // Reads `path`. A missing file is an empty file (true); one that cannot be read gives false and `error`: also a
+    // named pipe, a device or a file larger than `maxBytes`, refused without waiting (see ReadFile.h).
+    bool load(const QString &path, QString *error = nullptr, qint64 maxBytes = readfile::TextFileLimit);
     // Parses text already in memory (for tests and embedded resources).
     void loadFromBytes(const QByteArray &bytes);
     // Writes back to path() (or `path` when given) atomically; `secret` (the file holds a password) keeps it from

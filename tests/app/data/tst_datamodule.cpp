@@ -89,16 +89,16 @@ private slots:
             << "Database Not Found" << QStringList{"/nowhere/else.mdb"};
         QTest::newRow("Jet file")
             << QByteArray("[Tarnwick]\nDatabase=old.mdb\n") << "old.mdb=jet" << int(seam::Question::AppMessage)
-            << "Database Not Found" << QStringList{"{UDP}old.mdb", "~Convert it to an SQLite database"};
+            << "Database Not Available" << QStringList{"{UDP}old.mdb", "~Convert it to an SQLite database"};
         QTest::newRow("folder named like the database")
             << QByteArray("[Tarnwick]\nDatabase=gages.mdb\n") << "gages.mdb=folder" << int(seam::Question::AppMessage)
             << "Database Not Found" << QStringList{"{UDP}gages.mdb", "{UDP}gages.mdb is a folder, not a database file."};
         QTest::newRow("not a database file")
             << QByteArray("[Tarnwick]\nDatabase=gages.mdb\n") << "gages.mdb=text" << int(seam::Question::AppMessage)
-            << "Database Not Found" << QStringList{"{UDP}gages.mdb", "{UDP}gages.mdb is not a database file."};
+            << "Database Not Available" << QStringList{"{UDP}gages.mdb", "{UDP}gages.mdb is not a database file."};
         QTest::newRow("locked by another program")
             << QByteArray("[Tarnwick]\nDatabase=gages.mdb\n") << "gages.mdb=locked" << int(seam::Question::AppMessage)
-            << "Database Not Found"
+            << "Database Not Available"
             << QStringList{"{UDP}gages.mdb", "The database file {UDP}gages.mdb is locked by another program. Try again "
                                              "when that program has finished with it."};
         QTest::newRow("DSN file missing")
@@ -111,7 +111,8 @@ private slots:
                            "DRIVER=No Such Driver", "UID=gage", "PWD=********", ""};
         QTest::newRow("kind 2")
             << QByteArray("[Tarnwick]\nDatabaseType=2\n") << "" << int(seam::Question::AppMessage)
-            << "Cannot connect to database" << QStringList{""};
+            << "Cannot connect to database"
+            << QStringList{"~DatabaseType=2 in {UDP}Tarnwick.ini names no kind of database this program connects to"};
     }
 
     void failuresAtStart()
@@ -159,6 +160,7 @@ private slots:
                 QCOMPARE(lines[i], want);
         }
         QVERIFY(!q.body.contains(QStringLiteral("hunter2")));
+        QVERIFY2(!q.body.contains(QStringLiteral("QODBC")), qPrintable(q.body));   // the driver's words, not Qt's
         QVERIFY(no_database);
         QVERIFY(pages_enabled);
         QVERIFY(!dm->database_connected());
@@ -263,7 +265,12 @@ private slots:
         QTest::addColumn<QString>("body");
         QTest::newRow("Access file missing") << 0 << "{UDP}none.mdb" << "" << "Database Not Found" << "{UDP}none.mdb";
         QTest::newRow("DSN file missing") << 1 << "" << "none.dsn" << "File DSN Not Found" << "{UDP}none.dsn";
-        QTest::newRow("kind 2") << 2 << "" << "" << "Cannot connect to database" << "";
+        QTest::newRow("Access file not a database") << 0 << "{UDP}Tarnwick.ini" << "" << "Database Not Available"
+                                                    << "{UDP}Tarnwick.ini\r\n{UDP}Tarnwick.ini is not a database file.";
+        QTest::newRow("kind 2") << 2 << "" << "" << "Cannot connect to database"
+                                << "DatabaseType=2 in {UDP}Tarnwick.ini names no kind of database this program connects "
+                                   "to: 0 is a database file, 1 an ODBC file DSN. Choose one under \"Settings - "
+                                   "Database\" and save.";
         QTest::newRow("empty DSN file name") << 1 << "" << "" << "File DSN Not Found" << "{UDP}";
         QTest::newRow("connected") << 0 << "{UDP}gages.mdb" << "" << "" << "";
     }
@@ -323,7 +330,8 @@ private slots:
         QCOMPARE(q.title, QStringLiteral("ODBC Database Not Found"));
         const QStringList lines = q.body.split(QStringLiteral("\r\n"));
         QCOMPARE(lines.size(), 6);   // the DSN file's own last line break ends the text
-        QVERIFY(!lines[0].isEmpty());   // the driver manager's error
+        QVERIFY(!lines[0].isEmpty());   // the driver manager's error, not Qt's note
+        QVERIFY2(!lines[0].contains(QStringLiteral("QODBC")), qPrintable(lines[0]));
         QCOMPARE(lines.mid(1), (QStringList{QStringLiteral("FILE NAME=") + udp_ + QStringLiteral("bad.dsn"),
                                             QStringLiteral("[ODBC]"), QStringLiteral("DRIVER=No Such Driver"),
                                             QStringLiteral("PWD=********"), QString()}));

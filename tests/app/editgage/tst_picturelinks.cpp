@@ -182,6 +182,48 @@ private slots:
         QVERIFY(questions_.isEmpty());
     }
 
+    // What the desktop could not open is told: which file or address, and why (the desktop itself says nothing
+    // on Linux). An object without the catcher's slot stands for a desktop with no program for the file.
+    void failureToOpenIsTold_data()
+    {
+        QTest::addColumn<QString>("value");     // '@' the test folder
+        QTest::addColumn<bool>("desktopOpens");
+        QTest::addColumn<QString>("message");   // "title|body"
+        QTest::newRow("no program for the file") << "@/manuals/cal.pdf" << false
+                                                 << "Cannot Open File|@/manuals/cal.pdf\r\nThis computer has no "
+                                                    "program set up to open it.";
+        QTest::newRow("no program for the address") << "https://example.org/m" << false
+                                                    << "Cannot Open File|https://example.org/m\r\nThis computer has "
+                                                       "no program set up to open it.";
+        QTest::newRow("program that cannot start") << "@/bin/broken" << true
+                                                   << "Cannot Open File|@/bin/broken\r\nThe program could not be "
+                                                      "started.";
+        QTest::newRow("opened: nothing said") << "@/manuals/cal.pdf" << true << "";
+    }
+
+    void failureToOpenIsTold()
+    {
+        QFETCH(QString, value);
+        QFETCH(bool, desktopOpens);
+        QFETCH(QString, message);
+        const QString root = dir_.path();
+        // Marked as a program, but nothing the system can start.
+        testfiles::writeFile(path(QStringLiteral("bin/broken")), QByteArray("\x01\x02not a program", 15));
+        QFile::setPermissions(path(QStringLiteral("bin/broken")), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        QObject noProgram;
+        if (!desktopOpens)
+            for (const char *scheme : {"file", "https"})
+                QDesktopServices::setUrlHandler(QLatin1String(scheme), &noProgram, "open");
+        const int result = run_hyperlink(value.replace(QLatin1Char('@'), root), true);
+        for (const char *scheme : {"file", "https"})
+            QDesktopServices::setUrlHandler(QLatin1String(scheme), &catcher_, "open");
+        QCOMPARE(result > 32, message.isEmpty());
+        QStringList said;
+        for (const seam::Question &q : std::as_const(questions_))
+            said << q.title + QLatin1Char('|') + q.body;
+        QCOMPARE(said, message.isEmpty() ? QStringList() : QStringList{message.replace(QLatin1Char('@'), root)});
+    }
+
     void runHyperlinkTestsTheFile()
     {
         QCOMPARE(run_hyperlink(path(QStringLiteral("nothing.pdf")), false), 0);

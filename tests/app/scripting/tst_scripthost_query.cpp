@@ -86,8 +86,16 @@ private slots:
     {
         QCOMPARE(run("PRINT \"a\"\ndosql(\"UPDATE nosuchtable SET x = 1\")\nPRINT \"b\""), QStringList({"a"}));
         QCOMPARE(seam_->questions.size(), 1);
-        QCOMPARE(run("PRINT select(\"SELECT nosuch FROM gagemaster\")\nPRINT \"b\""), QStringList());
+        QCOMPARE(run("PRINT select(\"SELECT nosuchcolumn FROM gagemaster\")\nPRINT \"b\""), QStringList());
         QCOMPARE(seam_->questions.size(), 2);
+        // The database's own text names what it refused, after the words of the cause.
+        const QStringList said = messages();
+        QCOMPARE(said.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY2(said[i].startsWith(QLatin1String("Script error: ")), qPrintable(said[i]));
+            QVERIFY2(said[i].contains(QLatin1String(i == 0 ? "nosuchtable" : "nosuchcolumn"), Qt::CaseInsensitive),
+                     qPrintable(said[i]));
+        }
     }
 
     void setselect_data()

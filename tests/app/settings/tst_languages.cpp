@@ -14,6 +14,8 @@
 #include <QRadioButton>
 #include <QTabBar>
 
+#include <sys/stat.h>
+
 using namespace TarnwickTypes;
 
 namespace {
@@ -104,13 +106,20 @@ void LanguagesTest::loadLanguage_data()
     QTest::addColumn<QString>("file_");     // T_FILE afterwards
     QTest::addColumn<bool>("told");
 
-    QTest::newRow("one key") << "de.lang" << QByteArray("[Language]\nT_PRINT=Drucken\n") << "Drucken" << "File" << true;
+    // Keys a file lacks keep English without a word: a file may give only the texts it changes.
+    QTest::newRow("one key") << "de.lang" << QByteArray("[Language]\nT_PRINT=Drucken\n") << "Drucken" << "File" << false;
     QTest::newRow("key in other case, section too") << "de.lang" << QByteArray("[language]\nt_print=Drucken\n")
-                                                    << "Drucken" << "File" << true;
-    QTest::newRow("empty value empties") << "de.lang" << QByteArray("[Language]\nT_PRINT=\n") << "" << "File" << true;
+                                                    << "Drucken" << "File" << false;
+    QTest::newRow("empty value empties") << "de.lang" << QByteArray("[Language]\nT_PRINT=\n") << "" << "File" << false;
     QTest::newRow("no section Language") << "de.lang" << QByteArray("[Sprache]\nT_PRINT=Drucken\n") << "Print"
-                                         << "File" << true;
-    QTest::newRow("not text at all") << "de.lang" << QByteArray("\x00\x01\x02\xff\xfe", 5) << "Print" << "File" << true;
+                                         << "File" << false;
+    QTest::newRow("not text at all") << "de.lang" << QByteArray("\x00\x01\x02\xff\xfe", 5) << "Print" << "File" << false;
+    // Only a file that cannot be read is named; "<...>" makes one (see loadLanguage).
+    QTest::newRow("as large as a language file may be") << "de.lang" << QByteArray("<limit>") << "Drucken" << "File"
+                                                         << false;
+    QTest::newRow("larger than any language file") << "de.lang" << QByteArray("<over>") << "Print" << "File" << true;
+    QTest::newRow("named pipe") << "de.lang" << QByteArray("<fifo>") << "Print" << "File" << true;
+    QTest::newRow("link to an endless device") << "de.lang" << QByteArray("<zero>") << "Print" << "File" << true;
     QTest::newRow("missing file: English, nothing said") << "gone.lang" << QByteArray() << "Print" << "File" << false;
     QTest::newRow("Default - English") << "Default - English" << QByteArray() << "Print" << "File" << false;
     QTest::newRow("empty name") << "" << QByteArray() << "Print" << "File" << false;
@@ -126,8 +135,19 @@ void LanguagesTest::loadLanguage()
     QFETCH(bool, told);
     QVERIFY(fx.prepare());
     ProductCodes::UserDataPath = fx.folder();
-    if (!file.isNull())
-        testfiles::writeFile(fx.folder() + name, file);
+    const QString path = fx.folder() + name;
+    if (file == "<limit>" || file == "<over>") {   // the texts, then blanks up to the size
+        testfiles::writeFile(path, "[Language]\nT_PRINT=Drucken\n");
+        QFile padded(path);
+        QVERIFY(padded.open(QIODevice::Append));
+        padded.write(QByteArray(LanguageFileLimit - padded.size() + (file == "<over>" ? 1 : 0), ' '));
+    } else if (file == "<fifo>") {
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    } else if (file == "<zero>") {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    } else if (!file.isNull()) {
+        testfiles::writeFile(path, file);
+    }
     // A language loaded before: nothing of it survives.
     testfiles::writeFile(fx.folder() + QStringLiteral("old.lang"), "[Language]\nT_FILE=Alt\nT_PRINT=Alt\n");
     load_language(QStringLiteral("old.lang"));
@@ -138,7 +158,8 @@ void LanguagesTest::loadLanguage()
     QCOMPARE(interface_text("T_SECURITY_PAGE"), QStringLiteral("Sequrity Page"));
     QCOMPARE(fx.titles(), told ? QStringList{"Language File"} : QStringList());
     if (told)
-        QVERIFY(fx.questions.first().body.startsWith(fx.folder() + name + QStringLiteral(" is broken: ")));
+        QVERIFY(fx.questions.first().body.startsWith(path + QStringLiteral(" cannot be read (it is ")));
+    QFile::remove(path);
     set_english_texts();
 }
 
@@ -152,7 +173,8 @@ void LanguagesTest::brokenFileToldOnce()
     load_language(QStringLiteral("Folder.lang"));
     load_language(QStringLiteral("Folder.lang"));
     QCOMPARE(fx.titles(), QStringList{"Language File"});
-    QVERIFY(fx.questions.first().body.contains(QStringLiteral("Folder.lang is broken: it cannot be read")));
+    QCOMPARE(fx.questions.first().body,
+             fx.folder() + QStringLiteral("Folder.lang cannot be read (it is a folder, not a file). English is shown."));
     QCOMPARE(interface_text("T_EXIT"), QStringLiteral("Exit Tarnwick"));
     // A full path is used as it is.
     testfiles::writeFile(fx.folder() + QStringLiteral("sub/x.lang"), "[Language]\nT_EXIT=Ende\n");
@@ -166,6 +188,7 @@ void LanguagesTest::shippedGermanIsComplete()
     QVERIFY(fx.prepare());
     const QString path = kShippedGerman;
     QCOMPARE(language_file_problem(path), QString());
+    QCOMPARE(language_file_missing_keys(path), QStringList());
     load_language(path);
     QCOMPARE(fx.titles(), QStringList());
     for (const Translations::TextEntry &entry : Translations::table())
@@ -203,7 +226,7 @@ void LanguagesTest::choose_and_save(const QString &language)
 }
 
 // A file whose section holds only T_PRINT: after choosing it and saving, the Print buttons read "Drucken" and every
-// other caption is English; the file is named once as lacking the rest.
+// other caption is English; a file that gives only some texts is a normal case: nothing is said.
 void LanguagesTest::oneKeyChangesExactlyItsCaptions()
 {
     QVERIFY(fx.prepare());
@@ -228,16 +251,17 @@ void LanguagesTest::oneKeyChangesExactlyItsCaptions()
     QCOMPARE(changed, (QStringList{"T_PRINT CheckinPrintButton=Drucken", "T_PRINT CustReportPrint=Drucken",
                                    "T_PRINT PrintCalibrationButton=Drucken", "T_PRINT PrintGageButton=Drucken",
                                    "T_PRINT PrintOverdueButton=Drucken"}));
-    QCOMPARE(fx.titles(), QStringList{"Language File"});
-    QVERIFY(fx.questions.first().body.contains(QStringLiteral("lacks 101 of the 102 texts")));
+    QCOMPARE(fx.titles(), QStringList());
     QVERIFY(fx.iniBytes().contains("LanguageFile=German.lang"));
 }
 
-// A broken file chosen and saved: its message once, English texts; choosing it again says nothing new.
+// A file that cannot be read (here larger than any language file) chosen and saved: its message once, English texts;
+// choosing it again says nothing new.
 void LanguagesTest::brokenFileKeepsEnglish()
 {
     QVERIFY(fx.prepare());
-    testfiles::writeFile(fx.folder() + QStringLiteral("Broken.lang"), "T_PRINT=Drucken\r\nnot an ini file\r\n");
+    testfiles::writeFile(fx.folder() + QStringLiteral("Broken.lang"), "[Language]\r\nT_PRINT=Drucken\r\n");
+    QVERIFY(QFile::resize(fx.folder() + QStringLiteral("Broken.lang"), LanguageFileLimit + 1));
     QVERIFY(fx.start());
     apply_translations(*MainForm);
     const QMap<QString, QString> english = captions();
@@ -245,8 +269,8 @@ void LanguagesTest::brokenFileKeepsEnglish()
     QCOMPARE(captions(), english);
     QCOMPARE(fx.titles(), QStringList{"Language File"});
     QCOMPARE(fx.questions.first().body,
-             fx.folder() + QStringLiteral("Broken.lang is broken: it has no section [Language]. "
-                                          "English is shown for what it lacks."));
+             fx.folder() + QStringLiteral("Broken.lang cannot be read (it is larger than 1 MB (%1 bytes)). "
+                                          "English is shown.").arg(LanguageFileLimit + 1));
     fx.openView();
     choose_and_save(QStringLiteral("Default - English"));
     fx.openView();

@@ -28,6 +28,7 @@ private slots:
     void missingHelpFile();
     void helpHandedToDesktop_data();
     void helpHandedToDesktop();
+    void helpWithoutProgramIsNamed();
     void overdueRowOpensCalibration();
     void editOverdueGageLocatesIt();
     void fileButtonOpensSettingsView();
@@ -313,6 +314,23 @@ void NavigationTest::helpHandedToDesktop()
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     QCOMPARE(questions_.size(), 0);
     QCOMPARE(catcher.urls, QList<QUrl>({QUrl::fromLocalFile(folder() + opened)}));
+}
+
+// A desktop with no program for the help file (an object without the catcher's slot stands for one): the file and
+// why are named, where the desktop itself says nothing.
+void NavigationTest::helpWithoutProgramIsNamed()
+{
+    startLoggedIn();
+    QFile guide(folder() + QStringLiteral("TarnwickHelp.html"));
+    QVERIFY(guide.open(QIODevice::WriteOnly));
+    guide.close();
+    QObject noProgram;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &noProgram, "open");
+    MainForm->show_help();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QCOMPARE(questions_.size(), 1);
+    QCOMPARE(questions_.at(0).title, QStringLiteral("Cannot Open File"));
+    QCOMPARE(questions_.at(0).body, guide.fileName() + QStringLiteral("\r\nThis computer has no program set up to open it."));
 }
 
 void NavigationTest::overdueRowOpensCalibration()

@@ -51,9 +51,9 @@ private slots:
 void StartupTest::noSettingsNoDatabase()
 {
     const StartResult result = start();
-    // One from the data module's creation, one from the re-initialisation; with nothing to log in to, the window
-    // opens without data.
-    QCOMPARE(titles(), QStringList({"Database Not Found", "Database Not Found"}));
+    // Told once, by the data module's creation (the re-initialisation fails the same way and says nothing new); with
+    // nothing to log in to, the window opens without data.
+    QCOMPARE(titles(), QStringList({"Database Not Found"}));
     QVERIFY(questions_.at(0).body.contains(folder() + QStringLiteral("gages.mdb"), Qt::CaseInsensitive));
     QCOMPARE(loginCalls_, 0);
     QVERIFY(!result.quit);
@@ -91,8 +91,8 @@ void StartupTest::unreadableFileIsNamed_data()
     QTest::addColumn<QStringList>("titles");
     QTest::newRow("settings") << "Tarnwick.ini" << false << QStringList{"Settings Not Readable"};
     QTest::newRow("settings, headless") << "Tarnwick.ini" << true << QStringList{"Settings Not Readable"};
-    QTest::newRow("database") << "gages.mdb" << false << QStringList{"Database Not Found", "Database Not Found"};
-    QTest::newRow("database, headless") << "gages.mdb" << true << QStringList{"Database Not Found"};
+    QTest::newRow("database") << "gages.mdb" << false << QStringList{"Database Not Available"};
+    QTest::newRow("database, headless") << "gages.mdb" << true << QStringList{"Database Not Available"};
 }
 
 void StartupTest::unreadableFileIsNamed()
@@ -499,10 +499,10 @@ void StartupTest::noDatabaseOpensForItsSettings_data()
     QTest::addColumn<QStringList>("titles");
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("cause");
-    QTest::newRow("database file missing") << false << QStringList{"Database Not Found", "Database Not Found"}
+    QTest::newRow("database file missing") << false << QStringList{"Database Not Found"}
                                            << "gages.mdb" << "the file does not exist";
-    // The data module's report of an ODBC failure is a plain message; the re-initialisation's has its title.
-    QTest::newRow("server down") << true << QStringList{"", "ODBC Database Not Found"} << "down.dsn" << "";
+    // The data module's report of an ODBC failure is a plain message; the re-initialisation does not repeat it.
+    QTest::newRow("server down") << true << QStringList{""} << "down.dsn" << "";
 }
 
 void StartupTest::noDatabaseOpensForItsSettings()
@@ -535,7 +535,7 @@ void StartupTest::noDatabaseOpensForItsSettings()
         QVERIFY(!question.body.contains(QStringLiteral("hunter2")));
     }
     if (server)   // the driver's cause: the server cannot be reached
-        QVERIFY2(questions_.at(1).body.contains(QStringLiteral("127.0.0.1")), qPrintable(questions_.at(1).body));
+        QVERIFY2(questions_.at(0).body.contains(QStringLiteral("127.0.0.1")), qPrintable(questions_.at(0).body));
 
     // The window says it runs without a database, which one and why, and where to change it.
     const QString status = MainForm->status_text(1);
