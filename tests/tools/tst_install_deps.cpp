@@ -59,7 +59,8 @@ void InstallDepsTest::sets_data()
         const char *set, *package;
         bool held;
     } rows[] = {
-        {"run", "qt6-base-dev", true},       {"run", "libsodium-dev", true},        {"run", "fonts-dejavu-core", true},
+        {"run", "qt6-base-dev", true},       {"run", "libsodium-dev", true},        {"run", "pkgconf", true},
+        {"run", "fonts-dejavu-core", true},
         {"run", "clang", false},             {"run", "libbenchmark-dev", false},    {"run", "lua5.4", false},
         {"run", "python3-aiosmtpd", false},  {"run", "mariadb-server-core", false}, {"run", "mariadb-server", false},
         {"test", "qt6-base-dev", true},      {"test", "clang", true},               {"test", "python3-aiosmtpd", true},
