@@ -1,17 +1,31 @@
-# The two commands of the README. Both install what is missing first and configure the build folder only when it
-# has not been configured yet (afterwards the build itself notices changed CMake files).
+# The two commands of the README. Both install what is missing of their own set of packages first (tools/install-deps:
+# `make run` what building and running the program needs, `make test` what the tests need too, `make bench` what the
+# benchmarks need) and configure the build folder only when it has not been configured yet (afterwards the build
+# itself notices changed CMake files).
 BUILD ?= build
 JOBS ?= $(shell nproc)
 # What `make run` needs: the program, the BASIC runner beside it, and the ready-made user data set.
 RUN_TARGETS = tarnwick tarnwick-basic userdata
 
-.PHONY: deps configure display program run test bench clean
+.PHONY: deps deps-run deps-test deps-bench configure display program run test bench clean
 
+# Every set.
 deps:
-	tools/install-deps
+	tools/install-deps run test bench
 
-configure: deps
-	@test -f $(BUILD)/build.ninja || cmake -S . -B $(BUILD) -G Ninja
+deps-run:
+	tools/install-deps run
+
+deps-test:
+	tools/install-deps test
+
+deps-bench:
+	tools/install-deps bench
+
+CONFIGURE = test -f $(BUILD)/build.ninja || cmake -S . -B $(BUILD) -G Ninja
+
+configure:
+	@$(CONFIGURE)
 
 # The program is a desktop window: say so before anything is built, not after a long build ends in Qt's abort.
 display:
@@ -22,7 +36,8 @@ display:
 	  exit 1; \
 	fi
 
-program: configure
+program: deps-run
+	@$(CONFIGURE)
 	cmake --build $(BUILD) -j $(JOBS) --target $(RUN_TARGETS)
 
 # The first run makes the database; its administrator password is held in a shell variable of this one recipe and
@@ -37,12 +52,15 @@ run: display program
 	fi; \
 	exec ./tarnwick
 
-test: configure
+test: deps-test
+	@$(CONFIGURE)
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
-# The benchmarks are run by hand and not built by the two commands above.
-bench: configure
+# The benchmarks are run by hand and not built by the two commands above. The build folder is configured again, so
+# that tools the bench set has just installed (lua5.4) are found.
+bench: deps-bench
+	cmake -S . -B $(BUILD) -G Ninja
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 
 clean:

@@ -7,8 +7,12 @@
 // tools/make-database --server, which also gives it a fresh register holding only the first administrator.
 //
 // It uses the program's own DSN reading and connection, so the server is reached exactly as the program reaches
-// it. Nothing is changed on a database that already holds any of the tables; a failure after the tables were made
-// drops them again. The DSN's password is never printed: every message passes through OdbcDsn::maskPasswords.
+// it. Nothing is changed on a database that already holds any of the tables. The tables are made and filled under
+// staging names (tarnwick_copy_gagemaster...) and take their own names together, in one RENAME TABLE at the end, so a
+// copy stopped at any moment (the tool killed, the server stopped) leaves none of the register's tables on the
+// server: a failure drops the staging tables again, and the next run says so and drops those a killed copy left. One
+// copy at a time per database: a server lock, which ends with the connection. The DSN's password is never printed:
+// every message passes through OdbcDsn::maskPasswords.
 // Values are always bound; table and column names come from the schema and the register's catalogue, checked to
 // be plain names and quoted.
 #include "platform/db/Connection.h"
@@ -21,6 +25,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageLogContext>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -42,6 +47,14 @@ struct SourceTable
 };
 
 QString dsnPath;
+
+const QString stagingPrefix = QStringLiteral("tarnwick_copy_");
+
+// The name a table is made and filled under until the copy is complete.
+QString stagingName(const QString &table)
+{
+    return stagingPrefix + table.toLower();
+}
 
 void say(FILE *to, const QString &text)
 {
@@ -141,12 +154,17 @@ QList<SourceTable> readRegister(Connection &source, const QString &path, const Q
     return tables;
 }
 
-// The server database: named by the DSN, comparing texts without regard to case, holding none of the tables.
-void checkServer(Connection &server, const QList<SchemaScript::Table> &schema)
+// The server database: named by the DSN, comparing texts without regard to case, holding none of the tables, no
+// other copy running into it (its lock is held from here on). Returns its name.
+QString checkServer(Connection &server, const QList<SchemaScript::Table> &schema)
 {
     const QVariant database = server.scalar(QStringLiteral("SELECT DATABASE()"));
     if (database.isNull() || database.toString().isEmpty())
         throw Refusal{QStringLiteral("The file DSN %1 names no database (DATABASE=).").arg(dsnPath)};
+    const QString lock = QStringLiteral("tarnwick copy %1").arg(database.toString().left(48));
+    if (server.scalar(QStringLiteral("SELECT GET_LOCK(?, 0)"), {lock}).toInt() != 1)
+        throw Refusal{QStringLiteral("Another copy into the database %1 is running; try again when it has ended.")
+                          .arg(database.toString())};
     const QString collation = server.scalar(QStringLiteral("SELECT DEFAULT_COLLATION_NAME FROM "
                                                            "information_schema.SCHEMATA WHERE SCHEMA_NAME = ?"),
                                             {database}).toString();
@@ -171,6 +189,29 @@ void checkServer(Connection &server, const QList<SchemaScript::Table> &schema)
         throw Refusal{QStringLiteral("The database %1 already holds the tables %2; it is left as it is. The tables "
                                      "are made only in an empty database.").arg(database.toString(),
                                                                                 held.join(QStringLiteral(", ")))};
+    return database.toString();
+}
+
+// The staging tables of a copy that did not finish (the tool killed, the server stopped): said, then dropped. Only
+// this tool makes them, and the lock held shows that no copy is using them.
+void removeLeftovers(Connection &server, const QString &database, const QList<SchemaScript::Table> &schema)
+{
+    const QStringList present = column(server, QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES "
+                                                              "WHERE TABLE_SCHEMA = ? ORDER BY TABLE_NAME"),
+                                       {database});
+    QStringList left;
+    for (const SchemaScript::Table &table : schema) {
+        const qsizetype at = indexOfName(present, stagingName(table.name));
+        if (at >= 0)
+            left << present.at(at);
+    }
+    if (left.isEmpty())
+        return;
+    say(stdout, QStringLiteral("The database %1 holds the tables %2, left by a copy that did not finish; they are "
+                               "dropped first.").arg(database, left.join(QStringLiteral(", "))));
+    std::fflush(stdout);
+    for (const QString &table : left)
+        server.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(server.quoteIdentifier(table)));
 }
 
 QString firstWord(const QString &statement)
@@ -183,20 +224,31 @@ class Copy
 public:
     Copy(Connection &source, Connection &server) : source_(source), server_(server) {}
 
-    // Makes the tables and the added columns; remembers what it made so that undo() can drop it.
+    // Makes the tables, their indexes and the added columns under the staging names; remembers what it made so
+    // that undo() can drop it.
     void makeTables(const QString &schemaText, const QList<SourceTable> &tables)
     {
+        static const QRegularExpression target(
+            QStringLiteral("^(CREATE\\s+(TABLE|(?:UNIQUE\\s+)?INDEX\\s+\\S+\\s+ON)\\s+)`?([A-Za-z][A-Za-z0-9_]*)`?"),
+            QRegularExpression::CaseInsensitiveOption);
         for (const QString &statement : SchemaScript::statements(schemaText, SchemaScript::Target::MySql)) {
             if (firstWord(statement) != QLatin1String("CREATE"))
                 continue;   // the schema's own rows come with the register's rows
-            server_.exec(statement);
-            if (statement.startsWith(QLatin1String("CREATE TABLE "), Qt::CaseInsensitive))
-                made_ << statement.section(QLatin1Char(' '), 2, 2).remove(QLatin1Char('`'));
+            const QRegularExpressionMatch m = target.match(statement);
+            if (!m.hasMatch())
+                throw DbError(QStringLiteral("The schema's statement \"%1\" names no table to make.")
+                                  .arg(statement.left(60)));
+            const QString staged = stagingName(m.captured(3));
+            if (m.captured(2).compare(QLatin1String("TABLE"), Qt::CaseInsensitive) == 0) {
+                made_ << staged;   // before it is made: a statement that fails after the server made it
+                names_ << m.captured(3);
+            }
+            server_.exec(m.captured(1) + server_.quoteIdentifier(staged) + statement.mid(m.capturedEnd(0)));
         }
         for (const SourceTable &t : tables)
             for (int i = 0; i < t.addedColumns.size(); ++i)
                 server_.exec(QStringLiteral("ALTER TABLE %1 ADD %2 %3")
-                                 .arg(server_.quoteIdentifier(t.schema.name),
+                                 .arg(server_.quoteIdentifier(stagingName(t.schema.name)),
                                       server_.quoteIdentifier(t.addedColumns.at(i)), t.addedTypes.at(i)));
     }
 
@@ -233,22 +285,35 @@ public:
                                                                       "name = ? COLLATE NOCASE"),
                                                        {t.schema.name}).toLongLong());
             server_.exec(QStringLiteral("ALTER TABLE %1 AUTO_INCREMENT = %2")
-                             .arg(server_.quoteIdentifier(t.schema.name)).arg(highest + 1));
+                             .arg(server_.quoteIdentifier(stagingName(t.schema.name))).arg(highest + 1));
         }
     }
 
-    // Drops the tables this run made.
+    // Every table takes its own name, all in one statement: the server shows the whole register or none of it.
+    void publish()
+    {
+        QStringList pairs;
+        for (int i = 0; i < made_.size(); ++i)
+            pairs << QStringLiteral("%1 TO %2").arg(server_.quoteIdentifier(made_.at(i)),
+                                                    server_.quoteIdentifier(names_.at(i)));
+        server_.exec(QStringLiteral("RENAME TABLE ") + pairs.join(QStringLiteral(", ")));
+        made_.clear();
+        names_.clear();
+    }
+
+    // Drops the staging tables this run made; those it cannot drop (the server gone) the next run drops.
     void undo()
     {
         for (const QString &table : made_) {
             try {
                 server_.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(server_.quoteIdentifier(table)));
             } catch (const DbError &e) {
-                say(stderr, QStringLiteral("make-database: the table %1 could not be dropped again: %2")
-                                .arg(table, e.message()));
+                say(stderr, QStringLiteral("make-database: the table %1 could not be dropped (%2); the next copy "
+                                           "drops it.").arg(table, e.message()));
             }
         }
         made_.clear();
+        names_.clear();
     }
 
 private:
@@ -261,7 +326,8 @@ private:
             marks << QStringLiteral("?");
         }
         const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                   .arg(server_.quoteIdentifier(t.schema.name), serverNames.join(QStringLiteral(", ")),
+                                   .arg(server_.quoteIdentifier(stagingName(t.schema.name)),
+                                        serverNames.join(QStringLiteral(", ")),
                                         marks.join(QStringLiteral(", ")));
         QSqlQuery rows = source_.select(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
                                             .arg(sourceNames.join(QStringLiteral(", ")),
@@ -287,7 +353,8 @@ private:
 
     Connection &source_;
     Connection &server_;
-    QStringList made_;
+    QStringList made_;    // staging names
+    QStringList names_;   // the tables' own names, in the same order
 };
 
 // Prints the rows per table in the register and on the server; false when any count differs.
@@ -330,13 +397,15 @@ int run(const QString &source, const QString &schemaPath)
     Connection server;
     if (!server.openDsnFile(dsnPath, &error))
         throw Refusal{QStringLiteral("Cannot connect to the database server of %1: %2").arg(dsnPath, error)};
-    checkServer(server, schema);
+    const QString database = checkServer(server, schema);
+    removeLeftovers(server, database, schema);
 
     Copy copy(from, server);
     try {
         copy.makeTables(schemaText, tables);
         copy.copyRows(tables);
         copy.setCounters(tables);
+        copy.publish();
     } catch (const DbError &e) {
         copy.undo();
         throw Refusal{QStringLiteral("Copying to the server failed; the tables made are dropped again. %1")

@@ -1,6 +1,8 @@
 // Moving a register to a MariaDB server with tools/make-database, on the server of the mariadb fixture: a sample
 // register copied there is opened by the program's own data module, and the overdue list, a check-out and a
-// calibration save come out as on the file. Bad input is refused with a clear message and changes nothing.
+// calibration save come out as on the file. Bad input is refused with a clear message and changes nothing; a copy
+// stopped at any moment (the tool killed, the server stopped) leaves none of the register's tables, and the next run
+// removes what it left and copies the whole register. make-database finds its tools in the checkout's build folder.
 //
 // The test works in a database of its own (made and dropped through the fixture's root access on its socket), so
 // the fixture's shared database is never touched.
@@ -13,8 +15,10 @@
 #include "app/data/TestPoints.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Field.h"
+#include "platform/db/SchemaScript.h"
 #include "platform/ini/IniFile.h"
 #include "tests/platform/db/TestBackends.h"
+#include "tests/support/MariadbServer.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,6 +30,8 @@
 
 #include <memory>
 
+#include <csignal>
+
 namespace {
 
 const QString database = QStringLiteral("tarnwick_servercopy");
@@ -36,9 +42,11 @@ struct Run
     QByteArray out, err;
 };
 
-Run run(const QString &program, const QStringList &args, const QByteArray &input = QByteArray())
+Run run(const QString &program, const QStringList &args, const QByteArray &input = QByteArray(),
+        const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess p;
+    p.setProcessEnvironment(environment);
     p.start(program, args);
     p.write(input);
     p.closeWriteChannel();
@@ -48,12 +56,30 @@ Run run(const QString &program, const QStringList &args, const QByteArray &input
             p.readAllStandardError()};
 }
 
+const QString makeDatabaseTool = QStringLiteral(TARNWICK_SOURCE_DIR "/tools/make-database");
+
+QStringList withTools(const QStringList &args)
+{
+    return args + QStringList{QStringLiteral("--hashpw"), QStringLiteral(TARNWICK_BINARY_DIR "/hashpw"),
+                              QStringLiteral("--copy-tool"), QStringLiteral(TARNWICK_BINARY_DIR "/copy-to-server")};
+}
+
 Run makeDatabase(const QStringList &args, const QByteArray &input = QByteArray())
 {
-    return run(QStringLiteral(TARNWICK_SOURCE_DIR "/tools/make-database"),
-               args + QStringList{QStringLiteral("--hashpw"), QStringLiteral(TARNWICK_BINARY_DIR "/hashpw"),
-                                  QStringLiteral("--copy-tool"), QStringLiteral(TARNWICK_BINARY_DIR "/copy-to-server")},
-               input);
+    return run(makeDatabaseTool, withTools(args), input);
+}
+
+QList<SchemaScript::Table> schemaTables()
+{
+    QFile file(QStringLiteral(TARNWICK_SOURCE_DIR "/data/schema.sql"));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read the schema");
+    return SchemaScript::tables(QString::fromUtf8(file.readAll()));
+}
+
+bool holds(const QStringList &names, const QString &name)
+{
+    return names.contains(name, Qt::CaseInsensitive);
 }
 
 // What the data module shows and stores for the same steps on either back end, as text to compare in `seen`
@@ -137,12 +163,17 @@ private slots:
     void refusals();
     void newServerDatabase();
     void addedColumnsAndDeletedKeys();
+    void toolsFromTheBuildFolder_data();
+    void toolsFromTheBuildFolder();
+    void stoppedCopy_data();
+    void stoppedCopy();
 
 private:
+    const QString &bigRegister();
     void rootSql(const QString &sql);
     QStringList serverTables();
     QTemporaryDir dir_;
-    QString fixtureDsn_, dsn_, password_, register_;
+    QString fixtureDsn_, dsn_, password_, register_, big_;
     bool skipped_ = false;
 };
 
@@ -456,6 +487,171 @@ void ServerCopyTest::addedColumnsAndDeletedKeys()
     QSqlQuery insert =
         c.select(QStringLiteral("INSERT INTO gagemaster (gagesn) VALUES (?)"), {QStringLiteral("NEW-1")});
     QCOMPARE(c.lastInsertId(insert).toInt(), 9);   // 8 was given once and deleted
+}
+
+void ServerCopyTest::toolsFromTheBuildFolder_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("input");
+    QTest::newRow("new register on the server")
+        << QStringList{QStringLiteral("--admin"), QStringLiteral("chief"), QStringLiteral("--password-stdin")}
+        << QByteArray("a password\n");
+    QTest::newRow("copy of a register") << QStringList{QStringLiteral("--copy-from"), QString()} << QByteArray();
+}
+
+void ServerCopyTest::toolsFromTheBuildFolder()
+{
+    // As the README shows it: no tool named, the build folder given as to make (relative to the checkout).
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, input);
+    if (args.last().isEmpty())
+        args.last() = register_;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("TARNWICK_HASHPW"));
+    environment.remove(QStringLiteral("TARNWICK_COPY_TO_SERVER"));
+    environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));   // none of the project's tools
+    environment.insert(QStringLiteral("BUILD"), QDir(QStringLiteral(TARNWICK_SOURCE_DIR))
+                                                    .relativeFilePath(QStringLiteral(TARNWICK_BINARY_DIR)));
+    const Run r = run(makeDatabaseTool, QStringList{QStringLiteral("--server"), dsn_} + args, input, environment);
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    QVERIFY2(r.out.contains("gagemaster"), r.out.constData());
+    QVERIFY(!r.out.contains("differ"));
+}
+
+// The sample register with many more results and gages, so that a copy takes long enough to be stopped midway.
+const QString &ServerCopyTest::bigRegister()
+{
+    if (!big_.isEmpty())
+        return big_;
+    big_ = dir_.filePath(QStringLiteral("big.mdb"));
+    QFile::remove(big_);
+    if (!QFile::copy(register_, big_))
+        qFatal("cannot copy the register");
+    Connection c;
+    if (!c.openSqliteFile(big_))
+        qFatal("cannot open the big register");
+    c.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 8000) "
+                          "INSERT INTO testpointresults (calibration_id, testpoint_id, result) "
+                          "SELECT 1 + i % 16, 1 + i % 24, 'Pass ' || i FROM n"));
+    c.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+                          "INSERT INTO gagemaster (gagesn, suffix, GageDescription) "
+                          "SELECT 'B-' || i, '00', 'Bulk gage ' || i FROM n"));
+    return big_;
+}
+
+void ServerCopyTest::stoppedCopy_data()
+{
+    QTest::addColumn<QString>("table");         // whose rows are watched on the server; "" the first table made
+    QTest::addColumn<double>("share");          // of its rows written (not yet committed) when the copy is stopped
+    QTest::addColumn<bool>("serverStopped");    // the server stops there; else the tool is killed
+    QTest::newRow("tool killed as the tables are made") << QString() << 0.0 << false;
+    QTest::newRow("tool killed at the first gage") << QStringLiteral("gagemaster") << 0.0 << false;
+    QTest::newRow("tool killed half through the results") << QStringLiteral("testpointresults") << 0.5 << false;
+    QTest::newRow("tool killed after the last rows") << QStringLiteral("permissions") << 1.0 << false;
+    QTest::newRow("server stopped half through the results") << QStringLiteral("testpointresults") << 0.5 << true;
+}
+
+void ServerCopyTest::stoppedCopy()
+{
+    QFETCH(QString, table);
+    QFETCH(double, share);
+    QFETCH(bool, serverStopped);
+    const QString source = bigRegister();
+    const QList<SchemaScript::Table> schema = schemaTables();
+    QHash<QString, qint64> rows;   // of each table in the register
+    {
+        Connection c;
+        QVERIFY(c.openSqliteFile(source));
+        for (const SchemaScript::Table &t : schema)
+            rows[t.name.toLower()] = c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t.name)).toLongLong();
+    }
+    const qint64 needed = table.isEmpty() ? 0 : qMax<qint64>(1, qint64(share * rows.value(table)));
+
+    QProcess copy;
+    copy.start(makeDatabaseTool, withTools({QStringLiteral("--server"), dsn_, QStringLiteral("--copy-from"), source}));
+    QVERIFY(copy.waitForStarted());
+    // Watched through a connection of its own that reads what the copy has written before it commits.
+    Connection watch;
+    QVERIFY(watch.openDsnFile(dsn_));
+    watch.exec(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ UNCOMMITTED"));
+    bool reached = false;
+    while (!reached && !copy.waitForFinished(1)) {
+        try {
+            QSqlQuery q = watch.select(QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE "
+                                                      "TABLE_SCHEMA = ?"), {database});
+            QStringList present;
+            while (q.next())
+                present << q.value(0).toString();
+            for (const QString &name : present) {
+                if (table.isEmpty()) {
+                    reached = true;
+                } else if (name.compare(table, Qt::CaseInsensitive) == 0
+                           || name.endsWith(QLatin1Char('_') + table, Qt::CaseInsensitive)) {
+                    reached = watch.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(watch.quoteIdentifier(name)))
+                                  .toLongLong() >= needed;
+                }
+            }
+        } catch (const DbError &) {
+            // a table renamed or dropped between the two reads: look again
+        }
+    }
+    watch.close();
+    const bool lastRows = share >= 1.0;   // the copy may end before it can be stopped there; it ends whole then
+    QVERIFY2(reached || lastRows, "the copy ended before it could be stopped");
+    if (reached && serverStopped) {
+        QString why;
+        QVERIFY2(mariadb_server::halt(fixtureDsn_, &why), qPrintable(why));
+        copy.waitForFinished(120000);
+        QVERIFY2(mariadb_server::resume(fixtureDsn_, &why), qPrintable(why));
+    } else if (reached) {
+        // The copy tool itself (make-database's child) is killed, as by a kill -9 or a power cut of its machine.
+        QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(copy.processId()));
+        QVERIFY(children.open(QIODevice::ReadOnly));
+        const QList<QByteArray> pids = children.readAll().simplified().split(' ');
+        for (const QByteArray &pid : pids)
+            if (!pid.isEmpty())
+                ::kill(pid_t(pid.toLongLong()), SIGKILL);
+        copy.waitForFinished(60000);
+    }
+    if (copy.state() != QProcess::NotRunning) {
+        copy.kill();
+        copy.waitForFinished();
+        QFAIL("make-database did not end once its copy was stopped");
+    }
+
+    // The server shows the whole register or none of it.
+    const QStringList after = serverTables();
+    QStringList own, staged;
+    for (const SchemaScript::Table &t : schema) {
+        if (holds(after, t.name))
+            own << t.name;
+        if (holds(after, QStringLiteral("tarnwick_copy_") + t.name))
+            staged << t.name;
+    }
+    Connection server;
+    QVERIFY(server.openDsnFile(dsn_));
+    if (!own.isEmpty()) {
+        QVERIFY2(own.size() == schema.size(), qPrintable(QStringLiteral("only ") + own.join(QLatin1Char(' '))));
+        for (const SchemaScript::Table &t : schema)
+            QCOMPARE(server.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t.name)).toLongLong(),
+                     rows.value(t.name.toLower()));
+        QVERIFY(staged.isEmpty());
+        return;   // the copy had ended (a second one is refused: copiedRegisterWorksAsTheFile)
+    }
+
+    // The next run says what the stopped one left, drops it and copies the whole register.
+    const Run again = makeDatabase({QStringLiteral("--server"), dsn_, QStringLiteral("--copy-from"), source});
+    QVERIFY2(again.exitCode == 0, again.err.constData());
+    QCOMPARE(again.out.contains("left by a copy that did not finish; they are dropped first"), !staged.isEmpty());
+    QVERIFY2(!again.out.contains("differ"), again.out.constData());
+    const QStringList finished = serverTables();
+    QCOMPARE(finished.size(), schema.size());
+    for (const SchemaScript::Table &t : schema)
+        QVERIFY2(holds(finished, t.name), qPrintable(finished.join(QLatin1Char(' '))));
+    // A desktop pointed there logs the administrator in: the user is there with the stored hash.
+    QVERIFY(server.scalar(QStringLiteral("SELECT password FROM users WHERE loginname = ?"), {QStringLiteral("chief")})
+                .toString()
+                .startsWith(QStringLiteral("$argon2id$")));
 }
 
 QTEST_MAIN(ServerCopyTest)

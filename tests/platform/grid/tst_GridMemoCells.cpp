@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QTreeView>
 #include <QtTest>
@@ -92,23 +93,38 @@ private slots:
         QVERIFY(shown != blank);   // the text was drawn
     }
 
-    // A row holding a memo is as high as one holding a word, whatever the memo's length and lines.
+    // A row holding a memo is as high as a row holding its first line alone, as the standard delegate lays that line
+    // out with the fonts present (a line of CJK text or emoji may take taller fallback fonts): the memo's length and
+    // further lines add nothing.
+    void rowsOneLineHigh_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("firstLine");
+        const QString big = memo(1 << 20, 19);
+        const QString first = big.section(QRegularExpression(QStringLiteral("\r?\n")), 0, 0);
+        QTest::newRow("megabyte of short lines") << big << first;
+        QTest::newRow("two lines") << QStringLiteral("two\nlines") << QStringLiteral("two");
+        QTest::newRow("CR LF") << QStringLiteral("first\r\nsecond") << QStringLiteral("first");
+        QTest::newRow("word") << QStringLiteral("word") << QStringLiteral("word");
+    }
+
     void rowsOneLineHigh()
     {
-        QStandardItemModel model(3, 1);
-        model.setData(model.index(0, 0), QStringLiteral("word"));
-        model.setData(model.index(1, 0), memo(1 << 20, 19));
-        model.setData(model.index(2, 0), QStringLiteral("two\nlines"));
+        QFETCH(QString, text);
+        QFETCH(QString, firstLine);
+        QStandardItemModel model(2, 1);
+        model.setData(model.index(0, 0), text);
+        model.setData(model.index(1, 0), firstLine);
         QTreeView view;
         view.setModel(&model);
         GridItemDelegate grid(nullptr);
+        QStyledItemDelegate standard;
         QStyleOptionViewItem option;
         option.initFrom(&view);
         option.widget = &view;
-        const int height = grid.sizeHint(option, model.index(0, 0)).height();
-        QCOMPARE(grid.sizeHint(option, model.index(1, 0)).height(), height);
-        QCOMPARE(grid.sizeHint(option, model.index(2, 0)).height(), height);
-        QVERIFY(grid.sizeHint(option, model.index(1, 0)).width() < 5000);
+        QCOMPARE(grid.sizeHint(option, model.index(0, 0)).height(),
+                 standard.sizeHint(option, model.index(1, 0)).height());
+        QVERIFY(grid.sizeHint(option, model.index(0, 0)).width() < 5000);
     }
 
     void shownPart_data()
