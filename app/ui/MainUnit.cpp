@@ -390,10 +390,6 @@ void TMainForm::refresh_grid(int page, bool reopen)
     Dataset *dataset = source->dataset();
     set_wait_cursor(true);
     struct CursorBack { ~CursorBack() { set_wait_cursor(false); } } cursorBack;
-    if (page == mpOverdue)
-        set_status_text(1, QString::number(dataset->recordCount()) + QStringLiteral(" Overdue Gages"));
-    else if (page == mpCheckIn)
-        set_status_text(1, QString::number(dataset->recordCount()) + QStringLiteral(" Gages Checked Out"));
     posting_blocked = false;
     post_if_editing(source);
     // The views hear of the reopened rows once, at the end: they keep the records that were focused and selected
@@ -423,7 +419,12 @@ void TMainForm::refresh_grid(int page, bool reopen)
         view->setFocusedSourceRow(dataset->recNo(), false);
         view->selectSourceRow(dataset->recNo());
     }
-    if (page == mpFindGage)
+    // The count is the rows the grid shows now, after the refresh.
+    if (page == mpOverdue)
+        set_status_text(1, QString::number(dataset->recordCount()) + QStringLiteral(" Overdue Gages"));
+    else if (page == mpCheckIn)
+        set_status_text(1, QString::number(dataset->recordCount()) + QStringLiteral(" Gages Checked Out"));
+    else if (page == mpFindGage)
         show_gage_count();
 }
 
