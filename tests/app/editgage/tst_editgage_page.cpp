@@ -472,7 +472,7 @@ private slots:
         startOn(QStringLiteral("B-1"), QStringLiteral("Style=%1\r\n").arg(theme), user);
         const bool may = user == QLatin1String("tester");
         QCoreApplication::processEvents();
-        QVERIFY(MainForm->grab().save(QStringLiteral("/tmp/editgage-rows-%1-%2.png").arg(user).arg(theme)));
+        QVERIFY(MainForm->grab().save(QStringLiteral(TARNWICK_BINARY_DIR "/editgage-rows-%1-%2.png").arg(user).arg(theme)));
         for (const char *field : {"GageType", "GageLocation", "duedate", "GageUser"}) {
             const int row = grid()->rowOfField(QLatin1String(field));
             QVERIFY2(row >= 0, field);

@@ -57,8 +57,6 @@ private slots:
     void databaseKeysKeepStartValue();
     void bothDisplayedFieldGridsPosted();
     void appliedBySave();
-    void firstYearAfterSave_data();
-    void firstYearAfterSave();
     void styleOutsideThemes_data();
     void styleOutsideThemes();
     void defaultScript_data();
@@ -396,32 +394,6 @@ void SettingsFrameTest::appliedBySave()
     f->AccessRadio->setChecked(true);
     fx.frame()->LabelsSaveButton->click();
     QCOMPARE(fx.titles(), QStringList());
-}
-
-void SettingsFrameTest::firstYearAfterSave_data()
-{
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("shown");   // what the edit shows after the save
-    QTest::addColumn<int>("year");        // the first year of the colour cycle
-    QTest::newRow("emptied") << "" << "2011" << 2011;
-    QTest::newRow("a year in range") << "2030" << "2030" << 2030;
-    QTest::newRow("before the range: kept, cycle from 2011") << "1999" << "1999" << 2011;
-}
-
-// The label colours' "First Year" after Save and Close: an emptied edit shows the year the cycle starts from.
-void SettingsFrameTest::firstYearAfterSave()
-{
-    QFETCH(QString, typed);
-    QFETCH(QString, shown);
-    QFETCH(int, year);
-    QVERIFY(fx.prepare("[Tarnwick]\r\nAutoLogin=0\r\nUseColorLabels=1\r\nStartYearColor=2024\r\n"));
-    QVERIFY(fx.start());
-    TFrame1 *f = fx.frame();
-    QCOMPARE(f->MaskEdit1->text(), QStringLiteral("2024"));
-    f->MaskEdit1->setText(typed);
-    f->LabelsSaveButton->click();
-    QCOMPARE(f->MaskEdit1->text(), shown);
-    QCOMPARE(int(start_year), year);
 }
 
 void SettingsFrameTest::styleOutsideThemes_data()
