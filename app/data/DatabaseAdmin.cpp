@@ -6,7 +6,10 @@
 #include "platform/db/DbError.h"
 #include "platform/db/SchemaScript.h"
 
+#include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <algorithm>
 
 namespace DatabaseAdmin {
 
@@ -42,6 +45,12 @@ QString column_type(Backend backend, SqlDialect::AddedFieldType type)
     // with no affinity rules of ours, the servers refuse them); the other five texts work everywhere but Oracle.
     const bool memo = type == SqlDialect::ftMemo;
     const bool boolean = type == SqlDialect::ftBoolean;
+    // Access's DATE holds a date and a time, and its columns get the date editor; on these back ends DATE is a
+    // plain date (read as text on SQLite), so a Date field is made a date-time column there, as the program's own
+    // date columns are.
+    if (type == SqlDialect::ftDate && (backend == Backend::Sqlite || backend == Backend::MySql
+                                       || backend == Backend::SqlServer))
+        return QStringLiteral("DATETIME");
     switch (backend) {
     case Backend::Sqlite:
         if (memo || boolean)
@@ -84,6 +93,23 @@ QString quoted_field_name(const Connection &connection, const QString &name)
     if (!problem.isEmpty())
         throw DbError(problem);
     return connection.quoteIdentifier(backend == Backend::Oracle ? name.toUpper() : name);
+}
+
+bool driver_keeps_name(Connection &connection, const QString &name)
+{
+    if (std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 128; }))
+        return true;
+    const Backend backend = backend_of(connection);
+    const QString sql = QStringLiteral("SELECT 1 AS ") + quoted_field_name(connection, name)
+        + (backend == Backend::Oracle ? QStringLiteral(" FROM DUAL") : QString());
+    try {
+        const QSqlQuery probe = connection.select(sql);
+        return probe.record().fieldName(0) == (backend == Backend::Oracle ? name.toUpper() : name);
+    } catch (const DbError &e) {
+        if (e.cause() == DbError::Cause::LostConnection || e.cause() == DbError::Cause::Reopened)
+            throw;
+        return true;   // a driver that cannot run the probe: the statement itself shows whether the name works
+    }
 }
 
 bool is_protected_column(AdminTable table, const QString &name)

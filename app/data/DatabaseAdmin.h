@@ -28,7 +28,7 @@ Backend backend_of_dialect(int dialect);
 QString table_name(AdminTable table);
 
 // The column type of an added field on this back end: the Access texts where the back end is Access, Oracle's
-// own, and on the others the types that hold the same values there (a long text, a true/false).
+// own, and on the others the types that hold the same values there (a long text, a true/false, a date and time).
 QString column_type(Backend backend, SqlDialect::AddedFieldType type);
 
 // Longest column name the back end takes (and never longer than the program's own identifier rule).
@@ -40,6 +40,12 @@ QString field_name_problem(Backend backend, const QString &name);
 // case, so the name is quoted in upper case there and stays reachable without quotes, as the rest of the program
 // writes it. Raises DbError for a name field_name_problem refuses.
 QString quoted_field_name(const Connection &connection, const QString &name);
+
+// Whether the connection's driver gives a name back as it was written. Some ODBC drivers garble names beyond
+// Latin-1 in the columns of a result, so a field of such a name could be made but never read; a name of letters
+// A to Z, digits and underscores always passes. Asked of the database only for other names. Raises DbError only
+// for a lost connection.
+bool driver_keeps_name(Connection &connection, const QString &name);
 
 // The columns "Delete Field" keeps (names compared without regard to case).
 bool is_protected_column(AdminTable table, const QString &name);

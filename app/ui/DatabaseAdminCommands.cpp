@@ -140,6 +140,13 @@ void AddDatabaseFieldButtonClick(MainWindowServices &form, const FieldRequest &r
             return;
         }
         Connection &connection = DataModule1->ADOConnection1;
+        if (!driver_keeps_name(connection, name)) {
+            message_box(QStringLiteral("Invalid Field Name"),
+                        name + QStringLiteral("\r\nThe database's driver does not give this name back as written. "
+                                              "Letters A to Z, digits and underscores (_) always work."),
+                        mkInformation);
+            return;
+        }
         const QString type = column_type(backend_of(connection), request.type);
         const QString error = run_column_statement(
             form, request.table, add_column_sql(request.table, quoted_field_name(connection, name), type));

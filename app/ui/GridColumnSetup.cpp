@@ -12,6 +12,7 @@
 
 #include <QAbstractItemModel>
 #include <QFontMetrics>
+#include <QLineEdit>
 #include <QRegularExpression>
 
 using namespace TarnwickTypes;
@@ -121,7 +122,12 @@ void setup_all_grids(MainWindowServices &form)
 
 void apply_label_colors(MainWindowServices &form)
 {
+    const bool emptied = form.Settings.StartYearColor.isEmpty();
     start_year = quint16(LabelColours::start_year_from_text(form.Settings.StartYearColor));
+    // An emptied "First Year" shows the year it stands for again; any other text stays as the user left it.
+    auto *firstYear = form.findChild<QLineEdit *>(QStringLiteral("MaskEdit1"));
+    if (emptied && firstYear && firstYear->text().isEmpty())
+        firstYear->setText(form.Settings.StartYearColor);
     year_colors = form.Settings.YearColors;
     color_cycle_length = LabelColours::cycle_length(year_colors[0], year_colors[4]);
 }

@@ -396,10 +396,6 @@ void TMainForm::refresh_grid(int page, bool reopen)
     Dataset *dataset = source->dataset();
     set_wait_cursor(true);
     struct CursorBack { ~CursorBack() { set_wait_cursor(false); } } cursorBack;
-    if (page == mpOverdue)
-        set_status_text(1, QString::number(dataset->recordCount()) + QStringLiteral(" Overdue Gages"));
-    else if (page == mpCheckIn)
-        set_status_text(1, QString::number(dataset->recordCount()) + QStringLiteral(" Gages Checked Out"));
     // What was typed anywhere is stored before the rows are read again (closing the dataset drops a pending edit).
     posting_blocked = false;
     if (!pending_edits::hand_over_typed())
@@ -434,7 +430,12 @@ void TMainForm::refresh_grid(int page, bool reopen)
         view->setFocusedSourceRow(dataset->recNo(), false);
         view->selectSourceRow(dataset->recNo());
     }
-    if (page == mpFindGage)
+    // The count is the rows the grid shows now, after the refresh.
+    if (page == mpOverdue)
+        set_status_text(1, QString::number(dataset->recordCount()) + QStringLiteral(" Overdue Gages"));
+    else if (page == mpCheckIn)
+        set_status_text(1, QString::number(dataset->recordCount()) + QStringLiteral(" Gages Checked Out"));
+    else if (page == mpFindGage)
         show_gage_count();
 }
 

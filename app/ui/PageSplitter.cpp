@@ -73,6 +73,11 @@ void PageSplitter::apply()
     applying_ = true;
     setSizes({first, qMax(0, total - first - kThickness)});
     applying_ = false;
+    // The panes' minimum sizes may keep the bar from where it was asked to go: its position is where it stands.
+    if (const int shown = sizes().value(0, first); shown != first) {
+        position_ = shown;
+        exact_ = shown;
+    }
     emit placed(position_);
 }
 

@@ -8,7 +8,8 @@
 // code. Its position is the bar's left edge (top edge for a vertical splitter) in the splitter's own coordinates;
 // the bound keeps it where the page wants it, at every placement, every drag and every resize. By default the first
 // pane keeps its size when the page grows; with a grow share it takes that share of every change of the extent
-// after the bar was placed, so a position stored at one window size still means the same at that size.
+// after the bar was placed, so a position stored at one window size still means the same at that size. Where the
+// panes' minimum sizes hold the bar back, its position is where it really stands, which is what a layout stores.
 class PageSplitter : public QSplitter
 {
     Q_OBJECT

@@ -511,7 +511,7 @@ QString Connection::realColumnName(const QString &table, const QString &name)
 
 bool Connection::isValidIdentifier(const QString &name)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z][A-Za-z0-9_]*$"));
+    static const QRegularExpression pattern(QStringLiteral("\\A\\p{L}[\\p{L}\\p{M}\\p{Nd}_]*\\z"));
     return pattern.match(name).hasMatch() && name.size() <= 64;
 }
 

@@ -127,7 +127,9 @@ public:
     // The column name as the table spells it, or "" when the table has no such column (compared without case).
     QString realColumnName(const QString &table, const QString &name);
 
-    // ^[A-Za-z][A-Za-z0-9_]*$ — the only identifiers that are ever put into statement text.
+    // A letter of any script, then letters, combining marks, decimal digits and underscores, at most 64 UTF-16
+    // units: the only identifiers that are ever put into statement text (always quoted by the driver). Quotes,
+    // brackets, blanks, punctuation and control characters never pass.
     static bool isValidIdentifier(const QString &name);
     // Quotes a valid identifier with the driver's escape; raises DbError for an invalid one.
     QString quoteIdentifier(const QString &name) const;

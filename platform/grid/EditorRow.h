@@ -19,7 +19,7 @@ struct EditorRow
         Boolean,    // a check box; its text is "True" or "False" (empty when never set)
         Date,       // a date in the locale's short format, or empty
         Memo,       // long text: shown on one line, edited in a memo dialog through the row's button
-        Values,     // a drop-down list of `values`
+        Values,     // an editable combo offering `values`; other text may be typed too
         ImageCombo  // a drop-down of images (status icons): `values` hold the numbers, `descriptions` the texts
     };
 

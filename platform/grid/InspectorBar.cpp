@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QRegularExpressionValidator>
+#include <QScopedValueRollback>
 #include <QToolButton>
 #include <QWidgetAction>
 
@@ -103,10 +104,22 @@ QWidget *InspectorBar::makeEditor(int row)
             const QIcon icon = def.icons.value(i).value<QIcon>();
             combo->addItem(icon, shown, def.values.at(i));
         }
+        combo->installEventFilter(this);
+        if (def.kind == EditorRow::Values) {
+            // The list offers values; other text stays allowed, as in the grids. What the user types or chooses,
+            // completions included, is the row's text; the list itself does not grow.
+            combo->setEditable(true);
+            combo->setInsertPolicy(QComboBox::NoInsert);
+            combo->lineEdit()->installEventFilter(this);
+            connect(combo, &QComboBox::editTextChanged, this, [this, row](const QString &text) {
+                if (!m_showing && text != m_texts.at(row))
+                    userChanged(row, text);
+            });
+            return combo;
+        }
         connect(combo, &QComboBox::activated, this, [this, row, combo](int index) {
             userChanged(row, combo->itemData(index).toString());
         });
-        combo->installEventFilter(this);
         return combo;
     }
     default:
@@ -232,7 +245,14 @@ void InspectorBar::showText(int row)
         box->setChecked(!text.isEmpty() && text.compare(QLatin1String("False"), Qt::CaseInsensitive) != 0
                         && text != QLatin1String("0"));
     } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
+        const QScopedValueRollback showing(m_showing, true);
         int index = combo->findData(text);
+        if (combo->isEditable()) {
+            combo->setCurrentIndex(qMax(0, index));
+            combo->setEditText(text);   // a value of the list or any other text
+            combo->lineEdit()->setCursorPosition(0);
+            return;
+        }
         if (index < 0 && !text.isEmpty()) {
             combo->addItem(text, text);   // a stored value no longer in the list still shows
             index = combo->count() - 1;
@@ -250,6 +270,7 @@ void InspectorBar::showText(int row)
         } else {
             edit->setText(text);
         }
+        edit->setCursorPosition(0);   // a text longer than the row shows its start
         edit->setStyleSheet(QString());
     }
 }
@@ -321,6 +342,12 @@ QLabel *InspectorBar::captionLabel(int row) const
 
 bool InspectorBar::eventFilter(QObject *watched, QEvent *event)
 {
+    // Left, a text longer than its row shows its start again.
+    if (event->type() == QEvent::FocusOut) {
+        auto *combo = qobject_cast<QComboBox *>(watched);
+        if (auto *edit = combo ? combo->lineEdit() : qobject_cast<QLineEdit *>(watched))
+            edit->setCursorPosition(0);
+    }
     if (event->type() == QEvent::MouseButtonDblClick || event->type() == QEvent::MouseButtonPress) {
         for (int row = 0; row < m_editors.size(); ++row) {
             QWidget *editorWidget = m_editors.at(row);

@@ -11,8 +11,8 @@ class QGridLayout;
 class QLabel;
 
 // An editor of named values, one row per item: a caption on the left, an editor of the row's kind on the right
-// (text with validation, a date that may be empty, a check box, a drop-down list, a memo with a button, an image
-// drop-down). It is bound to no dataset: it holds each row's value as text — what the user typed or chose — and,
+// (text with validation, a date that may be empty, a check box, an editable combo of values, a memo with a button, an
+// image drop-down). It is bound to no dataset: it holds each row's value as text — what the user typed or chose — and,
 // for date rows, a date value that survives clearing the texts. The owner reads the texts and writes them where
 // they belong.
 class InspectorBar : public QScrollArea
@@ -74,6 +74,7 @@ private:
     QWidget *m_panel = nullptr;
     QGridLayout *m_layout = nullptr;
     bool m_readOnly = false;
+    bool m_showing = false;   // showText is filling an editor: its changes are not the user's
     int m_itemHeight = 26;
     int m_captionWidth = 60;
 };

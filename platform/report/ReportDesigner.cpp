@@ -13,9 +13,11 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
@@ -122,7 +124,11 @@ ReportDesigner::ReportDesigner(Report &report, const QString &path, QWidget *par
     fillDataTree();
     documentChanged();
     selectionChanged({});
-    resize(1440, 900);
+    // Roomy where the screen allows it, never wider or taller than the screen's free area: the property values on
+    // the right stay on the screen (showing the dialog keeps it inside that area).
+    const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const QSize room = screen ? screen->availableGeometry().size() - QSize(16, 48) : QSize(1440, 900);
+    resize(QSize(1440, 900).boundedTo(room.expandedTo(minimumSizeHint())));
 }
 
 ReportDesigner::~ReportDesigner()

@@ -130,9 +130,12 @@ void ReportPreview::buildToolBar()
     save->setObjectName(QStringLiteral("SaveAction"));
     save->setToolTip(QStringLiteral("Save the prepared pages to a file"));
     auto *exportMenu = new QMenu(this);
-    exportMenu->addAction(QStringLiteral("PDF File..."), this, [this] { exportAsked(Export::Pdf); });
-    exportMenu->addAction(QStringLiteral("CSV File..."), this, [this] { exportAsked(Export::Csv); });
-    exportMenu->addAction(QStringLiteral("HTML File..."), this, [this] { exportAsked(Export::Html); });
+    exportMenu->addAction(QStringLiteral("PDF File..."), this, [this] { exportAsked(Export::Pdf); })
+        ->setObjectName(QStringLiteral("ExportPdfAction"));
+    exportMenu->addAction(QStringLiteral("CSV File..."), this, [this] { exportAsked(Export::Csv); })
+        ->setObjectName(QStringLiteral("ExportCsvAction"));
+    exportMenu->addAction(QStringLiteral("HTML File..."), this, [this] { exportAsked(Export::Html); })
+        ->setObjectName(QStringLiteral("ExportHtmlAction"));
     auto *exportButton = new QToolButton(bar);
     exportButton->setText(QStringLiteral("Export"));
     exportButton->setMenu(exportMenu);
@@ -289,9 +292,13 @@ void ReportPreview::exportAsked(Export kind)
     const QString filter = kind == Export::Pdf   ? QStringLiteral("PDF File (*.pdf)")
                            : kind == Export::Csv ? QStringLiteral("CSV File (*.csv)")
                                                  : QStringLiteral("HTML File (*.html *.htm)");
-    const QString path = saveFileAsker()(this, filter);
+    QString path = saveFileAsker()(this, filter);
     if (path.isEmpty())
         return;
+    // A bare name gets the chosen format's extension, as a saved prepared report gets ".tpr".
+    if (QFileInfo(path).suffix().isEmpty())
+        path += kind == Export::Pdf ? QStringLiteral(".pdf") : kind == Export::Csv ? QStringLiteral(".csv")
+                                                                                     : QStringLiteral(".html");
     if (exportTo(kind, path))
         statusBar()->showMessage(QStringLiteral("Exported to %1").arg(QFileInfo(path).absoluteFilePath()));
     else

@@ -92,6 +92,12 @@ RibbonBar::RibbonBar(QWidget *parent)
         emit currentChanged(index);
     });
     connect(m_fileButton, &QToolButton::clicked, this, &RibbonBar::toggleApplicationMenu);
+    // A page tab clicked while the application menu is open shows its page: the menu closes first, as the File
+    // button closes it (the application hears of it the same way), then the page changes.
+    connect(m_tabs, &QTabBar::tabBarClicked, this, [this](int index) {
+        if (index >= 0 && m_menu->isOpen())
+            toggleApplicationMenu();
+    });
     setTheme(0);
 }
 

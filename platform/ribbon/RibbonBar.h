@@ -36,7 +36,8 @@ private:
 // them when they do not fit side by side), and under it the current page's groups of tool buttons. `currentChanged` is emitted whenever the page index changes, whether a
 // tab was clicked or code selected the page, and never when the index stays the same. The File button opens the
 // application menu (a view the application supplies) and closes it again when clicked while open; `click()` on
-// `fileButton()` does the same from code.
+// `fileButton()` does the same from code. A page tab clicked while the menu is open closes it the same way (with
+// `fileButtonClicked` first), then shows its page.
 class RibbonBar : public QWidget
 {
     Q_OBJECT

@@ -97,6 +97,11 @@ void AdminColumnsTest::addAndDrop_data()
     // A keyword as a name works because the driver quotes it.
     QTest::newRow("gage, keyword as name") << int(GageTable) << int(SqlDialect::ftText50) << QStringLiteral("Select")
                                            << QVariant(QStringLiteral("quoted"));
+    // Letters of any script, quoted the same way.
+    QTest::newRow("gage, umlaut in the name") << int(GageTable) << int(SqlDialect::ftText50) << QStringLiteral("Pr\u00fcfer")
+                                              << QVariant(QStringLiteral("J. M\u00fcller"));
+    QTest::newRow("calibration, cyrillic name") << int(CalibrationTable) << int(SqlDialect::ftDate)
+                                                << QStringLiteral("\u0414\u0430\u0442\u0430_2") << QVariant(QDate(2026, 12, 14));
 }
 
 void AdminColumnsTest::addAndDrop()
@@ -112,6 +117,12 @@ void AdminColumnsTest::addAndDrop()
         ? insert(c_, QStringLiteral("INSERT INTO gagemaster (gagesn) VALUES (?)"), {QStringLiteral("G-1")})
         : insert(c_, QStringLiteral("INSERT INTO calibrationheader (gage_id, NumUses) VALUES (?, ?)"), {7, 3});
     const QStringList before = column_names(c_, which);
+    if (!driver_keeps_name(c_, name)) {
+        // The SQLite ODBC driver garbles names beyond Latin-1 in the columns of a result; "Add Field" refuses them
+        // there. The direct file and MariaDB keep every name.
+        QCOMPARE(backend_, QStringLiteral("sqliteodbc"));
+        return;
+    }
 
     const QString typeText = column_type(backend_of(c_), SqlDialect::AddedFieldType(type));
     c_.exec(add_column_sql(which, quoted_field_name(c_, name), typeText));
@@ -123,6 +134,9 @@ void AdminColumnsTest::addAndDrop()
     ds.setConnection(&c_);
     ds.setTableName(tableName);
     ds.open();
+    // A Date field holds a date and a time, as the program's own date columns do, and gets their date editor.
+    if (type == SqlDialect::ftDate)
+        QCOMPARE(ds.fieldType(ds.fieldIndex(name)), Field::DateTime);
     QVERIFY(ds.locate(key, {id}));
     ds.edit();
     Field field = ds.fieldByName(name);

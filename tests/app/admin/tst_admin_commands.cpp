@@ -12,6 +12,7 @@
 #include "app/ui/MainUnit.h"
 #include "app/ui/Startup.h"
 #include "app/ui/StartupHooks.h"
+#include "platform/grid/DateText.h"
 #include "platform/grid/GridView.h"
 #include "platform/ribbon/RibbonBar.h"
 #include "platform/security/LoginDialog.h"
@@ -74,6 +75,8 @@ private slots:
     void init();
     void cleanup();
     void addAndDropColumns();
+    void addedFieldInTheEditor_data();
+    void addedFieldInTheEditor();
     void refusals_data();
     void refusals();
     void refusedStatementShownAndDatasetsReopened();
@@ -225,6 +228,52 @@ void AdminCommandsTest::addAndDropColumns()
     DeleteDatabaseFieldButtonClick(*MainForm, {CalibrationTable, QStringLiteral("Technician"), SqlDialect::ftText50});
     QCOMPARE(titles(), QStringList{QStringLiteral("Deleted Field")});
     QCOMPARE(DataModule1->CalibrationHeaderQuery.fieldIndex(QStringLiteral("technician")), -1);
+}
+
+void AdminCommandsTest::addedFieldInTheEditor_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("kind");   // of its Edit Gage row
+    QTest::newRow("date") << "Received" << int(SqlDialect::ftDate) << int(EditorRow::Date);
+    QTest::newRow("name with an umlaut") << QStringLiteral("Pr\u00fcfer") << int(SqlDialect::ftText50) << int(EditorRow::Text);
+    QTest::newRow("cyrillic name, date") << QStringLiteral("\u0414\u0430\u0442\u0430") << int(SqlDialect::ftDate)
+                                        << int(EditorRow::Date);
+}
+
+// A field added and named in the Edit Gage settings gets the editor of its kind, and a value the page hands over
+// is stored under its name and read back.
+void AdminCommandsTest::addedFieldInTheEditor()
+{
+    QFETCH(QString, name);
+    QFETCH(int, type);
+    QFETCH(int, kind);
+    const QByteArray row = QStringLiteral("INSERT INTO gagecolumns (\"order\", fieldname, heading) VALUES (4, '%1', '%1');")
+                               .arg(name).toUtf8();
+    start(row.constData());
+    AddDatabaseFieldButtonClick(*MainForm, {GageTable, name, SqlDialect::AddedFieldType(type)});
+    QCOMPARE(titles(), QStringList{QStringLiteral("New Field Created")});
+    TEditGageGrid *editor = EditGagePage->cxDBVerticalGrid1;
+    const int at = editor->rowOfField(name);
+    QVERIFY(at >= 0);
+    QCOMPARE(int(editor->rows().at(at).kind), kind);
+
+    Dataset &master = DataModule1->MasterTable;
+    QVERIFY(master.locate(QStringLiteral("gagesn"), {QStringLiteral("G-2")}));
+    const QDate date(2026, 12, 14);
+    QWidget *cell = editor->editor(at);
+    auto *typing = qobject_cast<QLineEdit *>(cell) ? qobject_cast<QLineEdit *>(cell) : cell->findChild<QLineEdit *>();
+    QVERIFY(typing);
+    QTest::keyClicks(typing, kind == EditorRow::Date ? DateText::show(date) : QStringLiteral("J. Mueller"));
+    EditGagePage->post_edit_gage();
+    QCOMPARE(titles(), QStringList{QStringLiteral("New Field Created")});   // nothing refused
+    master.close();
+    master.open();
+    QVERIFY(master.locate(QStringLiteral("gagesn"), {QStringLiteral("G-2")}));
+    if (kind == EditorRow::Date)
+        QCOMPARE(master.fieldByName(name).asDateTime().date(), date);
+    else
+        QCOMPARE(master.fieldByName(name).asString(), QStringLiteral("J. Mueller"));
 }
 
 void AdminCommandsTest::refusals_data()

@@ -25,11 +25,11 @@ const BackendRow backendRows[] = {
     {"Access (unknown ODBC driver)", Backend::Access, "\"Extra\"",
      {"INT", "varchar(50)", "MEMO", "DATE", "DECIMAL(18,6)", "YESNO", "varchar(255)"}},
     {"SQLite", Backend::Sqlite, "\"Extra\"",
-     {"INT", "varchar(50)", "TEXT", "DATE", "DECIMAL(18,6)", "BOOLEAN", "varchar(255)"}},
+     {"INT", "varchar(50)", "TEXT", "DATETIME", "DECIMAL(18,6)", "BOOLEAN", "varchar(255)"}},
     {"MySQL/MariaDB", Backend::MySql, "`Extra`",
-     {"INT", "varchar(50)", "LONGTEXT", "DATE", "DECIMAL(18,6)", "TINYINT(1)", "varchar(255)"}},
+     {"INT", "varchar(50)", "LONGTEXT", "DATETIME", "DECIMAL(18,6)", "TINYINT(1)", "varchar(255)"}},
     {"SQL Server", Backend::SqlServer, "\"Extra\"",
-     {"INT", "varchar(50)", "NVARCHAR(MAX)", "DATE", "DECIMAL(18,6)", "BIT", "varchar(255)"}},
+     {"INT", "varchar(50)", "NVARCHAR(MAX)", "DATETIME", "DECIMAL(18,6)", "BIT", "varchar(255)"}},
     {"Oracle", Backend::Oracle, "\"EXTRA\"",
      {"NUMBER(10,0)", "NVARCHAR2(50)", "NCLOB", "DATE", "FLOAT", "NUMBER(1,0)", "NVARCHAR2(255)"}},
 };
@@ -126,7 +126,11 @@ void AdminStatementsTest::names_data()
     QTest::newRow("bracket") << Backend::SqlServer << "a]b" << false;
     QTest::newRow("leading digit") << Backend::Sqlite << "2nd" << false;
     QTest::newRow("leading underscore") << Backend::Sqlite << "_x" << false;
-    QTest::newRow("accented letter") << Backend::Sqlite << QStringLiteral("Gr\u00f6\u00dfe") << false;
+    QTest::newRow("accented letter") << Backend::Sqlite << QStringLiteral("Gr\u00f6\u00dfe") << true;
+    QTest::newRow("umlaut, MySQL") << Backend::MySql << QStringLiteral("Pr\u00fcfer") << true;
+    QTest::newRow("cyrillic") << Backend::SqlServer << QStringLiteral("\u041f\u043e\u0432\u0435\u0440\u043a\u0430") << true;
+    QTest::newRow("umlaut and a backtick") << Backend::MySql << QStringLiteral("Pr\u00fcfer`; DROP TABLE gagemaster") << false;
+    QTest::newRow("umlaut and a blank") << Backend::Sqlite << QStringLiteral("Pr\u00fcfer Name") << false;
     QTest::newRow("64 characters") << Backend::MySql << longest64 << true;
     QTest::newRow("65 characters") << Backend::MySql << longest64 + QLatin1Char('a') << false;
     QTest::newRow("65 characters, SQL Server") << Backend::SqlServer << longest64 + QLatin1Char('a') << false;

@@ -454,6 +454,39 @@ private slots:
         QVERIFY(MainForm->grab().save(QStringLiteral(TARNWICK_BINARY_DIR "/editgage-page-read-only.png")));
     }
 
+    void rowsLookAsTheyAct_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<int>("theme");
+        for (int theme : {0, 1, 2}) {
+            QTest::addRow("may edit, theme %d", theme) << "tester" << theme;
+            QTest::addRow("may not edit, theme %d", theme) << "viewer" << theme;
+        }
+    }
+    // Every row's editor looks as it acts: on the editing colour where the user may type, on the window's colour
+    // (as the gage's key row) where the user may not; drawn, not only set.
+    void rowsLookAsTheyAct()
+    {
+        QFETCH(QString, user);
+        QFETCH(int, theme);
+        startOn(QStringLiteral("B-1"), QStringLiteral("Style=%1\r\n").arg(theme), user);
+        const bool may = user == QLatin1String("tester");
+        QCoreApplication::processEvents();
+        QVERIFY(MainForm->grab().save(QStringLiteral(TARNWICK_BINARY_DIR "/editgage-rows-%1-%2.png").arg(user).arg(theme)));
+        for (const char *field : {"GageType", "GageLocation", "duedate", "GageUser"}) {
+            const int row = grid()->rowOfField(QLatin1String(field));
+            QVERIFY2(row >= 0, field);
+            QWidget *editor = grid()->editor(row);
+            auto *edit = qobject_cast<QLineEdit *>(editor) ? qobject_cast<QLineEdit *>(editor) : editor->findChild<QLineEdit *>();
+            QVERIFY2(edit, field);
+            QCOMPARE(edit->isReadOnly() || !edit->isEnabled(), !may);
+            const QImage drawn = edit->grab().toImage();
+            const QColor inside = drawn.pixelColor(drawn.width() - 6, drawn.height() / 2);
+            const QColor expected = edit->palette().color(may ? QPalette::Base : QPalette::Window);
+            QVERIFY2(inside == expected, qPrintable(QStringLiteral("%1: %2, not %3").arg(QLatin1String(field), inside.name(), expected.name())));
+        }
+    }
+
     // A double click on the picture row chooses the file; writing it needs the Edit Gage permission.
     void doubleClickChoosesPicture_data()
     {

@@ -328,22 +328,30 @@ private slots:
         QCOMPARE(edit->handle(1)->geometry().x(), 279);
         QCOMPARE(edit->handle(1)->width(), 9);
         form.Notebook1->setCurrentIndex(mpCalibration);
-        QTRY_COMPARE(upright->position(), upright->extent() - 30);
+        // Asked to go past its bound, the bar stops there, or sooner where the results' least width holds it: its
+        // position is where it stands.
+        QTRY_COMPARE(upright->position(), upright->handle(1)->geometry().x());
+        QVERIFY(upright->position() <= upright->extent() - 30);
+        QVERIFY(upright->position() > 229);
         QCOMPARE(level->position(), qMax(279, level->extent() - 120));
 
         // A drag lands within the bounds as well; a bar on a hidden page is bounded when its page shows.
         form.Notebook1->setCurrentIndex(mpEditGage);
+        // (The picture and test points keep a least width: the bar stops there, and its position is where it stands.)
         edit->place(edit->extent() + 100);
-        QCOMPARE(edit->position(), edit->extent() - 30);
+        QCOMPARE(edit->position(), edit->handle(1)->geometry().x());
+        QVERIFY(edit->position() <= edit->extent() - 30);
         adjust_edit_gage_items_splitter(form, 320);
         QCOMPARE(edit->position(), 320);
+        QCOMPARE(edit->handle(1)->geometry().x(), 320);
 
         // A smaller window brings the bar back into range.
         edit->place(800);
-        QCOMPARE(edit->position(), 800);
+        QCOMPARE(edit->position(), edit->handle(1)->geometry().x());
         form.resize(650, 620);
-        QTRY_COMPARE(edit->position(), edit->extent() - 30);
-        QVERIFY(edit->extent() < 830);
+        QTRY_VERIFY(edit->extent() < 830);
+        QTRY_COMPARE(edit->position(), edit->handle(1)->geometry().x());
+        QVERIFY(edit->position() <= edit->extent() - 30);
         form.resize(900, 700);
         QTRY_VERIFY(edit->extent() > 830);
         adjust_edit_gage_items_splitter(form, 320);
@@ -356,6 +364,43 @@ private slots:
         QCOMPARE(saved.WindowWidth, 900);
         QCOMPARE(saved.WindowMax, false);
         QVERIFY(saved.CalDataCaptionWidth <= 70);
+    }
+
+    void savedBarIsWhereItStands_data()
+    {
+        QTest::addColumn<int>("windowWidth");
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("rightPane");   // the least width of the picture and test points
+        QTest::newRow("narrow window, wide test points") << 600 << 628 << 260;
+        QTest::newRow("narrow window, bar in range") << 600 << 300 << 200;
+        QTest::newRow("wide window") << 1100 << 628 << 260;
+    }
+    // The Edit Gage bar held back by the panes' least widths: what is saved is where the bar stands, not where the
+    // layout file asked for it.
+    void savedBarIsWhereItStands()
+    {
+        QFETCH(int, windowWidth);
+        QFETCH(int, stored);
+        QFETCH(int, rightPane);
+        QFile f(layout_file_path(1, QString()));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("[Splitter]\r\nWindowWidth=%1\r\nWindowHeight=620\r\nEditGageSplitter=%2\r\n")
+                    .arg(windowWidth).arg(stored).toLatin1());
+        f.close();
+        TMainForm form;
+        auto *edit = form.findChild<PageSplitter *>(QStringLiteral("EditGageSplitter"));
+        QVERIFY(edit && edit->count() == 2);
+        edit->widget(1)->setMinimumWidth(rightPane);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.Notebook1->setCurrentIndex(mpEditGage);
+        QTRY_VERIFY(edit->isVisible() && edit->widget(1)->width() >= rightPane);
+        QTest::qWait(20);
+        const int standing = edit->handle(1)->geometry().x();
+        QVERIFY(edit->widget(1)->width() >= rightPane);
+        QCOMPARE(edit->position(), standing);
+        QVERIFY(save_window_layout(form));
+        QCOMPARE(read_window_layout(QString()).EditGageSplitter, standing);
     }
 
     // The calibration editor grows with the window (half of what the page gains goes to it, half to the history),

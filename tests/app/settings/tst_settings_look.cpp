@@ -2,7 +2,8 @@
 // theme: every page shows all of its controls whole, without scrolling, and the ribbon shows every page tab whole
 // with the window title beside them. Each page is saved as a picture to look at. The pages are laid out for the
 // fonts the project installs (DejaVu, Liberation); with taller fonts (Noto's line height) a page may scroll, but only
-// as far as its controls at their least height need, and every control is still whole on the page.
+// as far as its controls at their least height need, and every control is still whole on the page. An emptied
+// "First Year" of the label colours shows the year it stands for after the save.
 #include "tests/app/settings/FrameFixture.h"
 
 #include "app/ui/MainUnit.h"
@@ -13,6 +14,8 @@
 #include <QComboBox>
 #include <QFontInfo>
 #include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -72,12 +75,40 @@ class SettingsLookTest : public QObject
     Q_OBJECT
 private slots:
     void cleanup() { fx.finish(); }
+    void firstYearAfterSave_data();
+    void firstYearAfterSave();
     void defaultSize_data();
     void defaultSize();
 
 private:
     FrameFixture fx;
 };
+
+void SettingsLookTest::firstYearAfterSave_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");   // what the edit shows after the save
+    QTest::addColumn<int>("year");        // the first year of the colour cycle
+    QTest::newRow("emptied") << "" << "2011" << 2011;
+    QTest::newRow("a year in range") << "2030" << "2030" << 2030;
+    QTest::newRow("before the range: kept, cycle from 2011") << "1999" << "1999" << 2011;
+}
+
+// The label colours' "First Year" after Save and Close: an emptied edit shows the year the cycle starts from.
+void SettingsLookTest::firstYearAfterSave()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(int, year);
+    QVERIFY(fx.prepare("[Tarnwick]\r\nAutoLogin=0\r\nUseColorLabels=1\r\nStartYearColor=2024\r\n"));
+    QVERIFY(fx.start());
+    TFrame1 *f = fx.frame();
+    QCOMPARE(f->MaskEdit1->text(), QStringLiteral("2024"));
+    f->MaskEdit1->setText(typed);
+    f->LabelsSaveButton->click();
+    QCOMPARE(f->MaskEdit1->text(), shown);
+    QCOMPARE(int(TarnwickTypes::start_year), year);
+}
 
 void SettingsLookTest::defaultSize_data()
 {

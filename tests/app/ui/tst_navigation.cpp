@@ -22,6 +22,8 @@ private slots:
     void newGageDroppedOnNo_data();
     void newGageDroppedOnNo();
     void refreshKeepsTheRow();
+    void refreshCountsTheRowsShown_data();
+    void refreshCountsTheRowsShown();
     void cursorsAreOneSetting();
     void f5ByPage_data();
     void f5ByPage();
@@ -32,6 +34,8 @@ private slots:
     void overdueRowOpensCalibration();
     void editOverdueGageLocatesIt();
     void fileButtonOpensSettingsView();
+    void pageTabClosesSettingsView_data();
+    void pageTabClosesSettingsView();
     void ctrlFShowsScanWindow();
     void permissionsReachNamedControls_data();
     void permissionsReachNamedControls();
@@ -236,6 +240,42 @@ void NavigationTest::refreshKeepsTheRow()
     QVERIFY(!QGuiApplication::overrideCursor());   // the hourglass is gone again
 }
 
+void NavigationTest::refreshCountsTheRowsShown_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("command");   // the button or popup item clicked
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("overdue button") << 0 << "RefreshOverdueButton" << " Overdue Gages";
+    QTest::newRow("overdue popup") << 0 << "OverdueRefreshGridPopup" << " Overdue Gages";
+    QTest::newRow("find gage button") << 1 << "FindGageRefreshGridButton" << " Gages";
+    QTest::newRow("check-in button") << 4 << "CheckinRefreshButton" << " Gages Checked Out";
+}
+
+// Another desktop adds a gage that every page with a count shows; after Refresh Grid the status bar counts the rows
+// the grid shows now.
+void NavigationTest::refreshCountsTheRowsShown()
+{
+    QFETCH(int, page);
+    QFETCH(QString, command);
+    QFETCH(QString, suffix);
+    startLoggedIn();
+    MainForm->go_to_page(page);
+    DataModule1->ADOConnection1.exec(QStringLiteral("INSERT INTO gagemaster (gagesn, duedate, frequency, active, "
+                                                    "checkedout) VALUES ('C-1', ?, 12, -1, 1)"),
+                                     {QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(" 00:00:00")});
+    const QString before = MainForm->status_text(1);
+    if (auto *button = MainForm->findChild<QToolButton *>(command))
+        button->click();
+    else if (auto *item = MainForm->findChild<QAction *>(command))
+        item->trigger();
+    else
+        QFAIL(qPrintable(command));
+    const Dataset &shown = page == mpOverdue ? DataModule1->OverDueTable
+                           : page == mpFindGage ? DataModule1->MasterTable : DataModule1->GageLogTable;
+    QCOMPARE(MainForm->status_text(1), QString::number(shown.recordCount()) + suffix);
+    QVERIFY2(MainForm->status_text(1) != before, qPrintable(before));   // the new gage is counted
+}
+
 void NavigationTest::cursorsAreOneSetting()
 {
     set_wait_cursor(true);
@@ -368,6 +408,43 @@ void NavigationTest::fileButtonOpensSettingsView()
     QVERIFY(MainForm->Frame11->isVisible());
     ribbon->fileButton()->click();
     QVERIFY(!ribbon->isApplicationMenuOpen());
+}
+
+void NavigationTest::pageTabClosesSettingsView_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::newRow("another page") << 0 << 1;
+    QTest::newRow("the page under the settings") << 1 << 1;
+}
+
+// The settings open, a page tab clicked: the settings close and the page shows, its ribbon groups uncovered.
+void NavigationTest::pageTabClosesSettingsView()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    startLoggedIn();
+    MainForm->show();
+    QVERIFY(QTest::qWaitForWindowExposed(MainForm));
+    MainForm->go_to_page(from);
+    RibbonBar *ribbon = MainForm->AdvToolBarPager1;
+    ribbon->fileButton()->click();
+    QVERIFY(MainForm->Frame11->isVisible());
+    QTabBar *tabs = ribbon->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(to).center());
+    QVERIFY(!ribbon->isApplicationMenuOpen());
+    QVERIFY(!MainForm->Frame11->isVisible());
+    QCOMPARE(current_page, to);
+    QCOMPARE(MainForm->Notebook1->currentIndex(), to);
+    QWidget *groups = ribbon->page(to);
+    QVERIFY(groups->isVisible());
+    // Nothing lies over the ribbon's groups or the page.
+    for (QWidget *shown : {groups, MainForm->Notebook1->currentWidget()}) {
+        const QPoint centre = shown->mapTo(MainForm, shown->rect().center());
+        QWidget *top = MainForm->childAt(centre);
+        QVERIFY(top == shown || shown->isAncestorOf(top));
+    }
+    QCOMPARE(questions_.size(), 0);
 }
 
 void NavigationTest::ctrlFShowsScanWindow()

@@ -209,6 +209,24 @@ private slots:
         QTest::newRow("quote") << "a\"b" << false;
         QTest::newRow("injection") << "x; DROP TABLE users" << false;
         QTest::newRow("empty") << "" << false;
+        // Letters of any script, as a user names a field in their own language.
+        QTest::newRow("umlaut") << QStringLiteral("Pr\u00fcfer") << true;
+        QTest::newRow("sharp s and digit") << QStringLiteral("Gr\u00f6\u00dfe2") << true;
+        QTest::newRow("cyrillic") << QStringLiteral("\u041f\u043e\u0432\u0435\u0440\u043a\u0430") << true;
+        QTest::newRow("greek with underscore") << QStringLiteral("\u03b4\u03bf\u03ba\u03b9\u03bc\u03ae_1") << true;
+        QTest::newRow("decomposed umlaut") << QStringLiteral("Pru\u0308fer") << true;
+        QTest::newRow("leading combining mark") << QStringLiteral("\u0308x") << false;
+        QTest::newRow("leading arabic-indic digit") << QStringLiteral("\u0661x") << false;
+        QTest::newRow("letters and a quote") << QStringLiteral("Pr\u00fcfer\"x") << false;
+        QTest::newRow("letters and a backtick") << QStringLiteral("Pr\u00fcfer`x") << false;
+        QTest::newRow("letters and a bracket") << QStringLiteral("Pr\u00fcfer]x") << false;
+        QTest::newRow("no-break space") << QStringLiteral("Pr\u00fc\u00a0fer") << false;
+        QTest::newRow("ideographic space") << QStringLiteral("a\u3000b") << false;
+        QTest::newRow("fullwidth quote") << QStringLiteral("a\uff02b") << false;
+        QTest::newRow("line break") << QStringLiteral("a\nb") << false;
+        QTest::newRow("trailing line break") << QStringLiteral("GageSN\n") << false;
+        QTest::newRow("superscript digit") << QStringLiteral("a\u00b2") << false;
+        QTest::newRow("65 letters") << QString(65, QChar(0x00e4)) << false;
     }
 
     void identifiers()

@@ -52,6 +52,10 @@ private slots:
     void storedValuesShow();
     void readOnly();
     void memoButton();
+    void valuesTakeOtherText_data();
+    void valuesTakeOtherText();
+    void longTextsShowTheirStart_data();
+    void longTextsShowTheirStart();
 
 private:
     std::unique_ptr<InspectorBar> bar_;
@@ -178,6 +182,87 @@ void InspectorBarTest::memoButton()
     QCOMPARE(clicked.count(), 1);
     QCOMPARE(clicked.at(0).at(0).toInt(), 4);
     QVERIFY(line_of(bar_->editor(4))->isReadOnly());   // memo text is edited in the dialog only
+}
+
+void InspectorBarTest::valuesTakeOtherText_data()
+{
+    QTest::addColumn<QString>("typed");    // typed into the row, or empty to choose from the list
+    QTest::addColumn<int>("chosen");       // the list item chosen when nothing is typed
+    QTest::addColumn<QString>("text");     // the row's text then
+    QTest::newRow("a value not in the list") << "Gauge block 7" << -1 << "Gauge block 7";
+    QTest::newRow("a listed value typed") << "B" << -1 << "B";
+    QTest::newRow("a listed value chosen") << "" << 1 << "A";
+    QTest::newRow("the empty item chosen") << "" << 0 << "";
+}
+
+// A row with a list of values is an editable combo, as the grids' columns are: the list offers values, other text
+// is taken as typed, and the list does not grow by what was typed.
+void InspectorBarTest::valuesTakeOtherText()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, chosen);
+    QFETCH(QString, text);
+    auto *combo = qobject_cast<QComboBox *>(bar_->editor(5));
+    QVERIFY(combo->isEditable());
+    bar_->setText(5, QStringLiteral("A"));
+    QSignalSpy started(bar_.get(), &InspectorBar::editStarted);
+    if (!typed.isEmpty()) {
+        combo->setFocus();
+        combo->lineEdit()->selectAll();
+        QTest::keyClicks(combo->lineEdit(), typed);
+        QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+    } else {
+        if (chosen == combo->currentIndex())
+            combo->setCurrentIndex(chosen == 0 ? 1 : 0);
+        combo->setCurrentIndex(chosen);
+        emit combo->activated(chosen);
+    }
+    QCOMPARE(bar_->text(5), text);
+    QVERIFY(text == QLatin1String("A") || !started.isEmpty());
+    QCOMPARE(combo->count(), 3);
+    // Shown again by the owner (another record and back), the text stays what it is.
+    bar_->setText(5, QStringLiteral("B"));
+    bar_->setText(5, text);
+    QCOMPARE(combo->currentText(), text);
+    QCOMPARE(combo->count(), 3);
+}
+
+void InspectorBarTest::longTextsShowTheirStart_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::newRow("text") << 1;
+    QTest::newRow("date row holding other text") << 0;
+    QTest::newRow("memo") << 4;
+    QTest::newRow("values") << 5;
+}
+
+// A text longer than its row shows its beginning: set by the owner, and after the user typed it and left the row.
+void InspectorBarTest::longTextsShowTheirStart()
+{
+    QFETCH(int, row);
+    EditorRows rows = sample_rows();
+    rows[1].maxLength = 0;
+    bar_->setRows(rows);
+    bar_->resize(220, 250);
+    bar_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(bar_.get()));
+    const QString start = QStringLiteral("Torque wrench");
+    const QString text = start + QStringLiteral(" 20-100 Nm with a long remark after it, longer than the row");
+    QLineEdit *edit = line_of(bar_->editor(row));
+    QVERIFY(edit);
+    QVERIFY2(edit->fontMetrics().horizontalAdvance(text) > edit->width(), "the text must be longer than the row");
+    bar_->setText(row, text);
+    QCOMPARE(edit->text().left(start.size()), start);
+    QCOMPARE(edit->cursorPosition(), 0);
+    if (edit->isReadOnly())
+        return;   // a memo row is typed in its dialog
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QCOMPARE(edit->cursorPosition(), int(text.size()));
+    edit->clearFocus();
+    QCOMPARE(bar_->text(row), text);
+    QCOMPARE(edit->cursorPosition(), 0);
 }
 
 QTEST_MAIN(InspectorBarTest)

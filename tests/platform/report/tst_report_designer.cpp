@@ -560,6 +560,38 @@ private slots:
         answer_ = 1;
     }
 
+    void opensWithinTheScreen_data()
+    {
+        QTest::addColumn<bool>("owned");
+        QTest::newRow("without an owner") << false;
+        QTest::newRow("over a window in the screen's corner") << true;
+    }
+    // On a screen smaller than the designer's roomy size it opens within the screen's free area, the property
+    // values on the right included.
+    void opensWithinTheScreen()
+    {
+        QFETCH(bool, owned);
+        QWidget owner;
+        if (owned) {
+            owner.setGeometry(QGuiApplication::primaryScreen()->availableGeometry().topLeft().x(),
+                              QGuiApplication::primaryScreen()->availableGeometry().topLeft().y(), 300, 200);
+            owner.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        }
+        Report report;
+        QVERIFY(report.loadFromFile(DataFolder + QStringLiteral("GageList.fr3")));
+        ReportDesigner designer(report, report.fileName(), owned ? &owner : nullptr);
+        designer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&designer));
+        const QRect free = designer.screen()->availableGeometry();
+        QVERIFY2(free.contains(designer.frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(designer.frameGeometry().x()).arg(designer.frameGeometry().y())
+                                .arg(designer.frameGeometry().width()).arg(designer.frameGeometry().height())));
+        QWidget *values = designer.properties();
+        QVERIFY(values->isVisible() && values->width() > 0);
+        QVERIFY(free.contains(QRect(values->mapToGlobal(QPoint(0, 0)), values->size())));
+    }
+
     // The designer on a shipped template, as a user sees it.
     void screenshot()
     {

@@ -218,6 +218,46 @@ private slots:
         preview->close();
     }
 
+    void exportGetsTheFormatsExtension_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QByteArray>("start");   // how the file written begins
+        QTest::newRow("pdf, bare name") << "ExportPdfAction" << "gages" << "gages.pdf" << QByteArray("%PDF");
+        QTest::newRow("pdf, with its extension") << "ExportPdfAction" << "gages.pdf" << "gages.pdf" << QByteArray("%PDF");
+        QTest::newRow("pdf, other extension kept") << "ExportPdfAction" << "gages.out" << "gages.out" << QByteArray("%PDF");
+        QTest::newRow("csv, bare name") << "ExportCsvAction" << "gages" << "gages.csv" << QByteArray();
+        QTest::newRow("html, bare name") << "ExportHtmlAction" << "gages" << "gages.html" << QByteArray("<");
+    }
+    // The user types a name without an extension: the file is written with the chosen format's.
+    void exportGetsTheFormatsExtension()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        QFETCH(QByteArray, start);
+        QTemporaryDir folder;
+        Report report;
+        QVERIFY(report.reportTemplate().loadFromData(gageList()));
+        ReportTable gages(QStringLiteral("Gages"), gageFields());
+        addGages(gages, 3);
+        report.setDataSources({&gages});
+        QVERIFY(report.prepare());
+        ReportPreview *preview = report.showPreview();
+        ReportPreview::setSaveFileAsker([&](QWidget *, const QString &) { return folder.filePath(typed); });
+        QAction *item = ::action(preview, action.toLatin1().constData());
+        QVERIFY(item);
+        item->trigger();
+        QVERIFY2(messages_.isEmpty(), qPrintable(messages_.join(QLatin1Char('\n'))));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{written});
+        QFile file(folder.filePath(written));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.size() > 0);
+        QVERIFY(file.read(start.size()) == start);
+        preview->close();
+    }
+
     void brokenPreparedFilesAreRefused_data()
     {
         QTest::addColumn<QByteArray>("bytes");

@@ -33,6 +33,50 @@ void addGages(ReportTable &table, int count)
                       QDateTime(QDate(2026, 12, 1 + i % 10), QTime(8, 30)), 1});
 }
 
+// The data every shipped template prints: gages on every page's dataset, two calibrations with their test points,
+// the colour label and a status.
+struct SampleData
+{
+    ReportTable overdue{QStringLiteral("Overdue"), GageFields}, master{QStringLiteral("Master Table"), GageFields},
+        log{QStringLiteral("Gage Log"), GageFields};
+    ReportTable headers{QStringLiteral("Calibration Header"), {QStringLiteral("calibration_id"), QStringLiteral("gage_id"),
+                                                               QStringLiteral("calibrationdate"), QStringLiteral("NumUses")}};
+    ReportTable points{QStringLiteral("Test Points Results"), {QStringLiteral("id"), QStringLiteral("testpoint"),
+                                                               QStringLiteral("result"), QStringLiteral("calibration_id")}};
+    // The colour label of the gage, as the program's "Gage Label" gives it.
+    ReportTable label{QStringLiteral("Gage Label"), {QStringLiteral("SerialText"), QStringLiteral("LabelText"),
+                                                     QStringLiteral("LabelColor"), QStringLiteral("LabelSwatch")}};
+    ReportTable status{QStringLiteral("Status Table"), {QStringLiteral("StatusNumber"), QStringLiteral("Description")}};
+
+    SampleData()
+    {
+        addGages(overdue, 8);
+        addGages(master, 12);
+        addGages(log, 5);
+        // The widest day and month numbers, so every date shows with two digits each.
+        headers.addRow({7, 1, QStringLiteral("2026-12-28 00:00:00"), 31});
+        headers.addRow({8, 1, QStringLiteral("2026-12-10 00:00:00"), 12});
+        points.addRow({1, QStringLiteral("Zero check"), QStringLiteral("0.000 mm"), 7});
+        points.addRow({2, QStringLiteral("Gauge block 25 mm"), QStringLiteral("25.002 mm"), 7});
+        points.addRow({3, QStringLiteral("Visual inspection of jaws"), QStringLiteral("passed"), 7});
+        for (int i = 4; i <= 12; ++i)
+            points.addRow({i, QStringLiteral("%1 mm").arg(10 * i), QStringLiteral("passed"), 7});
+        QImage swatch(240, 120, QImage::Format_RGB32);
+        swatch.fill(QColor(0x33, 0x99, 0x33));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        swatch.save(&buffer, "PNG");
+        label.addRow({QStringLiteral("TW-1001-A"), QStringLiteral("2027"), QStringLiteral("#339933"), png});
+        // In a single calibration the header is the current record; the master table's current gage is the first.
+        master.first();
+        headers.first();
+        status.addRow({1, QStringLiteral("Out for repair")});
+        status.first();
+    }
+    QList<ReportDataSource *> sources() { return {&overdue, &master, &log, &headers, &points, &label, &status}; }
+};
+
 }  // namespace
 
 class TestShippedReports : public QObject
@@ -62,37 +106,8 @@ private slots:
         QVERIFY2(report.loadFromFile(QStringLiteral(TARNWICK_SOURCE_DIR "/data/") + file), qPrintable(report.errorString()));
         QCOMPARE(report.unsupported(), QStringList());
 
-        ReportTable overdue(QStringLiteral("Overdue"), GageFields), master(QStringLiteral("Master Table"), GageFields),
-            log(QStringLiteral("Gage Log"), GageFields);
-        addGages(overdue, 8);
-        addGages(master, 12);
-        addGages(log, 5);
-        ReportTable headers(QStringLiteral("Calibration Header"),
-                            {QStringLiteral("calibration_id"), QStringLiteral("gage_id"), QStringLiteral("calibrationdate"), QStringLiteral("NumUses")});
-        headers.addRow({7, 1, QStringLiteral("2026-01-15 00:00:00"), 31});
-        headers.addRow({8, 1, QStringLiteral("2026-12-10 00:00:00"), 12});
-        ReportTable points(QStringLiteral("Test Points Results"),
-                           {QStringLiteral("id"), QStringLiteral("testpoint"), QStringLiteral("result"), QStringLiteral("calibration_id")});
-        points.addRow({1, QStringLiteral("Zero check"), QStringLiteral("0.000 mm"), 7});
-        points.addRow({2, QStringLiteral("Gauge block 25 mm"), QStringLiteral("25.002 mm"), 7});
-        points.addRow({3, QStringLiteral("Visual inspection of jaws"), QStringLiteral("passed"), 7});
-        // The colour label of the gage, as the program's "Gage Label" gives it.
-        ReportTable label(QStringLiteral("Gage Label"), {QStringLiteral("SerialText"), QStringLiteral("LabelText"),
-                                                         QStringLiteral("LabelColor"), QStringLiteral("LabelSwatch")});
-        QImage swatch(240, 120, QImage::Format_RGB32);
-        swatch.fill(QColor(0x33, 0x99, 0x33));
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        swatch.save(&buffer, "PNG");
-        label.addRow({QStringLiteral("TW-1001-A"), QStringLiteral("2027"), QStringLiteral("#339933"), png});
-        // In a single calibration the header is the current record; the master table's current gage is the first.
-        master.first();
-        headers.first();
-        ReportTable status(QStringLiteral("Status Table"), {QStringLiteral("StatusNumber"), QStringLiteral("Description")});
-        status.addRow({1, QStringLiteral("Out for repair")});
-        status.first();
-        report.setDataSources({&overdue, &master, &log, &headers, &points, &label, &status});
+        SampleData data;
+        report.setDataSources(data.sources());
         report.setNow(QDateTime(QDate(2026, 12, 13), QTime(9, 15)));
         QVERIFY(report.prepare());
         QVERIFY2(report.problems().isEmpty(), qPrintable(report.problems().join(", ")));
@@ -110,6 +125,74 @@ private slots:
                                                                  base + QLatin1String(".pdf"), base}),
                  0);
         QVERIFY(QFile::exists(base + QLatin1String(".png")));
+    }
+
+    void printedTextsFitAndStandApart_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("locale");   // whose short date format the dates print in
+        for (const char *file : {"Overdue.fr3", "GageList.fr3", "CheckOut.fr3", "Calibration.fr3",
+                                 "CalibrationHistory.fr3", "GageLabel.fr3"})
+            for (const char *locale : {"C", "en_US", "en_GB", "de_DE"})   // C: English without a country ("28 Dec 2026")
+                QTest::addRow("%s, %s", file, locale) << QString::fromLatin1(file) << QString::fromLatin1(locale);
+    }
+    // Every ready-made template, printed with the fonts this machine has and in English and German date formats:
+    // a text that is not wrapped fits its box, and texts side by side on a line (table columns, a caption and its
+    // value) keep at least a digit's width apart, so "3" and "10 mm" never read "310 mm".
+    void printedTextsFitAndStandApart()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, locale);
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+        Report report;
+        QVERIFY2(report.loadFromFile(QStringLiteral(TARNWICK_SOURCE_DIR "/data/") + file), qPrintable(report.errorString()));
+        SampleData data;
+        report.setDataSources(data.sources());
+        report.setNow(QDateTime(QDate(2026, 12, 28), QTime(19, 45)));
+        QVERIFY(report.prepare());
+
+        struct Shown
+        {
+            QString text;
+            QRectF box;     // where the text may go: the item less its gaps
+            double left = 0, right = 0;   // where it is drawn
+            double digit = 0;
+        };
+        const int total = report.prepared().pageCount();
+        for (int page = 0; page < total; ++page) {
+            QList<Shown> shown;
+            for (const PreparedItem &item : report.prepared().pages[page].items) {
+                const QString text = item.kind == PreparedItem::Text ? item.textOn(page + 1, total) : QString();
+                if (text.trimmed().isEmpty())
+                    continue;
+                const QFontMetricsF metrics(item.font, &ReportBandEvaluator::measureDevice());
+                const QRectF box = item.rect.adjusted(2, 1, -2, -1);
+                double width = metrics.horizontalAdvance(text);
+                if (item.wordWrap)
+                    width = metrics.boundingRect(QRectF(0, 0, box.width(), 1e6), Qt::TextWordWrap, text).width();
+                else
+                    QVERIFY2(width <= box.width() + 0.01, qPrintable(QStringLiteral("\"%1\" needs %2, has %3")
+                                                                          .arg(text).arg(width).arg(box.width())));
+                Shown s{text, box, box.left(), box.left() + width, metrics.horizontalAdvance(QLatin1Char('0'))};
+                if (item.alignment & Qt::AlignRight)
+                    s.left = box.right() - width, s.right = box.right();
+                else if (item.alignment & Qt::AlignHCenter)
+                    s.left = box.center().x() - width / 2, s.right = box.center().x() + width / 2;
+                shown << s;
+            }
+            for (qsizetype i = 0; i < shown.size(); ++i)
+                for (qsizetype j = 0; j < shown.size(); ++j) {
+                    const Shown &a = shown[i], &b = shown[j];
+                    const bool sameLine = qMin(a.box.bottom(), b.box.bottom()) - qMax(a.box.top(), b.box.top()) > 1;
+                    if (i == j || !sameLine || a.left > b.left)
+                        continue;
+                    QVERIFY2(b.left - a.right >= qMin(a.digit, b.digit),
+                             qPrintable(QStringLiteral("\"%1\" and \"%2\" are %3 apart on page %4")
+                                            .arg(a.text, b.text).arg(b.left - a.right).arg(page + 1)));
+                }
+        }
     }
 
     // The certificate shows a long gage description whole: it wraps over the full width, and what follows it moves

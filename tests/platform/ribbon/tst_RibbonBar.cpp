@@ -24,6 +24,8 @@ private slots:
     void reentrantSelectionFromHandler();
     void groupsHoldCaptionedButtons();
     void fileButtonOpensAndClosesMenu();
+    void pageTabClosesTheMenu_data();
+    void pageTabClosesTheMenu();
     void captionShortenedInTheMiddle_data();
     void captionShortenedInTheMiddle();
     void groupsKeepTheirWidthAndThePageScrolls_data();
@@ -142,6 +144,49 @@ void RibbonBarTest::fileButtonOpensAndClosesMenu()
     QCOMPARE(opened.size(), 1);
     QCOMPARE(closed.size(), 1);
     QCOMPARE(m_ribbon->applicationMenuView(), view);
+}
+
+void RibbonBarTest::pageTabClosesTheMenu_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("target");
+    QTest::addColumn<QList<int>>("signals_");
+    QTest::newRow("another page's tab") << 0 << 3 << QList<int>{3};
+    QTest::newRow("the tab of the page shown") << 2 << 2 << QList<int>{};
+}
+
+// The settings open, a page tab clicked: the menu closes as the File button closes it (the application hears the
+// button first, so it can ask what it asks there), and the page shows, uncovered.
+void RibbonBarTest::pageTabClosesTheMenu()
+{
+    QFETCH(int, start);
+    QFETCH(int, target);
+    QFETCH(QList<int>, signals_);
+    auto *view = new QLabel("settings");
+    m_ribbon->setApplicationMenuView(view);
+    m_ribbon->setCurrentIndex(start);
+    m_ribbon->fileButton()->click();
+    QVERIFY(m_ribbon->isApplicationMenuOpen());
+    QStringList order;
+    connect(m_ribbon, &RibbonBar::fileButtonClicked, this, [&] { order << QStringLiteral("file"); });
+    connect(m_ribbon, &RibbonBar::applicationMenuClosed, this, [&] { order << QStringLiteral("closed"); });
+    connect(m_ribbon, &RibbonBar::currentChanged, this, [&](int index) { order << QString::number(index); });
+
+    QTest::mouseClick(m_ribbon->tabBar(), Qt::LeftButton, {}, m_ribbon->tabBar()->tabRect(target).center());
+    QVERIFY(!m_ribbon->isApplicationMenuOpen());
+    QVERIFY(!view->isVisible());
+    QStringList expected{QStringLiteral("file"), QStringLiteral("closed")};
+    for (int index : signals_)
+        expected << QString::number(index);
+    QCOMPARE(order, expected);
+    QCOMPARE(m_ribbon->currentIndex(), target);
+    QVERIFY(m_ribbon->page(target)->isVisible());
+
+    // With the menu closed a tab only changes the page.
+    order.clear();
+    const int other = (target + 1) % m_ribbon->pageCount();
+    QTest::mouseClick(m_ribbon->tabBar(), Qt::LeftButton, {}, m_ribbon->tabBar()->tabRect(other).center());
+    QCOMPARE(order, QStringList{QString::number(other)});
 }
 
 void RibbonBarTest::captionShortenedInTheMiddle_data()
