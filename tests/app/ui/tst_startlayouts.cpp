@@ -165,8 +165,6 @@ void StartLayoutsTest::failedReadStillBindsTheGrids()
 
     MainForm->AdvToolBarPager1->setCurrentIndex(mpFindGage);
     QCOMPARE(titles(), QStringList{QStringLiteral("Database Error")});
-    QVERIFY2(questions_.first().body.startsWith(QStringLiteral("Reading the gages failed: ")),
-             qPrintable(questions_.first().body));
     QCOMPARE(MainForm->Notebook1->currentIndex(), int(mpFindGage));
     QVERIFY(find->model() && checkin->model());
     if (gagesRead) {
@@ -186,6 +184,8 @@ void StartLayoutsTest::failedReadStillBindsTheGrids()
     QVERIFY(DataModule1->TestPointsTable.isActive());
     QCOMPARE(layout_of(find), findLayout);
     QCOMPARE(layout_of(checkin), checkinLayout);
+    QVERIFY2(questions_.first().body.startsWith(QStringLiteral("Reading the gages failed: ")),
+             qPrintable(questions_.first().body));
     QVERIFY(MainForm->close());
 
     startAs(QStringLiteral("tester"), StartReading::Everything);
