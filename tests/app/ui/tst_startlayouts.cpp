@@ -132,13 +132,17 @@ void StartLayoutsTest::failedReadStillBindsTheGrids_data()
 {
     QTest::addColumn<QByteArray>("breaking");
     QTest::addColumn<QByteArray>("mending");
-    QTest::addColumn<bool>("gagesRead");   // the gage lists were read before the failure
-    QTest::newRow("test point table missing") << QByteArray("ALTER TABLE testpoints RENAME TO testpoints_gone")
-                                              << QByteArray("ALTER TABLE testpoints_gone RENAME TO testpoints") << true;
-    QTest::newRow("gage table missing") << QByteArray("ALTER TABLE gagemaster RENAME TO gagemaster_gone")
-                                        << QByteArray("ALTER TABLE gagemaster_gone RENAME TO gagemaster") << false;
+    QTest::addColumn<bool>("gagesRead");     // the gage lists were read before the failure
+    QTest::addColumn<bool>("closedBroken");  // the program is closed before the database is mended
+    const QByteArray noTestPoints("ALTER TABLE testpoints RENAME TO testpoints_gone");
+    const QByteArray testPointsBack("ALTER TABLE testpoints_gone RENAME TO testpoints");
+    const QByteArray noGages("ALTER TABLE gagemaster RENAME TO gagemaster_gone");
+    const QByteArray gagesBack("ALTER TABLE gagemaster_gone RENAME TO gagemaster");
+    QTest::newRow("test point table missing") << noTestPoints << testPointsBack << true << false;
+    QTest::newRow("gage table missing") << noGages << gagesBack << false << false;
+    QTest::newRow("gage table missing, closed so") << noGages << gagesBack << false << true;
     // Another program holds the file locked longer than the connection waits for it.
-    QTest::newRow("file locked") << QByteArray("BEGIN EXCLUSIVE") << QByteArray("ROLLBACK") << false;
+    QTest::newRow("file locked") << QByteArray("BEGIN EXCLUSIVE") << QByteArray("ROLLBACK") << false << false;
 }
 
 void StartLayoutsTest::failedReadStillBindsTheGrids()
@@ -146,6 +150,7 @@ void StartLayoutsTest::failedReadStillBindsTheGrids()
     QFETCH(QByteArray, breaking);
     QFETCH(QByteArray, mending);
     QFETCH(bool, gagesRead);
+    QFETCH(bool, closedBroken);
     startAs(QStringLiteral("tester"), StartReading::Everything, false);
     GridView *find = MainForm->cxFindGageGridDBTableView1, *checkin = MainForm->cxCheckinGridDBTableView1;
     change_layout(find, 9);
@@ -174,6 +179,14 @@ void StartLayoutsTest::failedReadStillBindsTheGrids()
         QCOMPARE(find->columnCount(), 0);
     }
 
+    if (closedBroken) {   // the grids without columns leave the user's files as they are
+        QVERIFY(MainForm->close());
+        QVERIFY2(other.run(mending, &error), qPrintable(error));
+        startAs(QStringLiteral("tester"), StartReading::Everything);
+        QCOMPARE(layout_of(MainForm->cxFindGageGridDBTableView1), findLayout);
+        QCOMPARE(layout_of(MainForm->cxCheckinGridDBTableView1), checkinLayout);
+        return;
+    }
     QVERIFY2(other.run(mending, &error), qPrintable(error));
     QCoreApplication::processEvents();   // the command that met the failure has ended
     MainForm->findChild<QToolButton *>(QStringLiteral("FindGageRefreshGridButton"))->click();
