@@ -26,7 +26,7 @@ QString layout_of(const GridView *view)
     auto by_field = [view](const QList<QPair<int, Qt::SortOrder>> &list) {
         QStringList fields;
         for (const auto &[column, order] : list)
-            fields << view->fieldName(column) + (order == Qt::AscendingOrder ? QStringLiteral("+") : QStringLiteral("-"));
+            fields << view->fieldName(column) + (order == Qt::AscendingOrder ? u'+' : u'-');
         return fields.join(u',');
     };
     parts << QStringLiteral("sorted ") + by_field(view->sortColumns())
