@@ -87,10 +87,10 @@ void GridLayouts::apply(int index)
     }
     if (!userKnown_)
         return;
+    pending_[index] = false;   // before restoring: the view tells of its columns changing meanwhile
     const IniFile file(layout_file_path(index + 1, user_));
     const bool stored = file.hasSection(viewName(view));
     view->restoreLayout(stored ? file : design_[index], viewName(view), storesFilter(index + 1));
-    pending_[index] = false;
 }
 
 void GridLayouts::restore(const QString &userName)
@@ -106,6 +106,13 @@ void GridLayouts::viewBound(GridView *view)
 {
     for (int i = 0; i < FileCount; ++i)
         if (view && views_[i] == view && (!haveDesign_[i] || pending_[i]))
+            apply(i);
+}
+
+void GridLayouts::viewReset(GridView *view)
+{
+    for (int i = 0; i < FileCount; ++i)
+        if (view && views_[i] == view && haveDesign_[i] && pending_[i] && bound(i))
             apply(i);
 }
 

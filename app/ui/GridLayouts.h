@@ -43,6 +43,9 @@ public:
     // The view is bound and its columns set up: the first time, its design is taken; then the layout of the user
     // logged in last is applied, unless the view has it already.
     void viewBound(GridView *view);
+    // The view's rows were read again: a view set up before whose columns are back (after a failed read) gets the
+    // layout still to be applied.
+    void viewReset(GridView *view);
     // Writes each view to its file anew (whatever the file held before is gone), in file order. A view not bound,
     // or not given the user's layout yet, leaves its file as it is: it shows no layout of the user's. False when a
     // file could not be written (`error` tells the first reason); the other files are still written.

@@ -12,9 +12,11 @@
 #include "platform/grid/GridView.h"
 #include "platform/security/SecurityManager.h"
 
+#include <QAbstractItemModel>
 #include <QEvent>
 #include <QPointer>
 #include <QScreen>
+#include <QTreeView>
 
 #include <algorithm>
 #include <functional>
@@ -45,12 +47,14 @@ private:
     std::function<void()> onResize_;
 };
 
-// A view over a dataset is bound while its dataset is open (its columns are the dataset's fields; an unbound column
-// such as Find Gage's "Label" alone is no layout of the user's). Other views: while they have columns.
+// A view over a dataset is bound once its dataset has been read and so has its fields (its columns are the
+// dataset's fields; an unbound column such as Find Gage's "Label" alone is no layout of the user's). A dataset
+// closed keeps its fields, and the view its columns; one that failed to open again has none. Other views: while
+// they have columns.
 bool view_is_bound(const GridView *view)
 {
     if (const auto *model = qobject_cast<const DatasetModel *>(view->model()))
-        return model->dataset() && model->dataset()->isActive();
+        return model->dataset() && model->dataset()->fieldCount() > 0;
     return view->model() && view->columnCount() > 0;
 }
 
@@ -65,6 +69,11 @@ public:
                   view_is_bound)
     {
         setObjectName(QStringLiteral("GridLayoutsHolder"));
+        for (GridView *view : {form.cxFindGageGridDBTableView1, form.cxOverdueGridDBTableView1,
+                               form.cxCalibrationHistoryGridDBTableView1, form.cxCheckinGridDBTableView1})
+            if (view)   // after the view has put back its own state
+                connect(view->treeView()->model(), &QAbstractItemModel::modelReset, this,
+                        [this, view] { layouts.viewReset(view); });
     }
     GridLayouts layouts;
 };

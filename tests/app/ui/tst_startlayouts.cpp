@@ -71,6 +71,7 @@ private slots:
     void eachUserGetsTheirOwnLayoutBack();
     void failedReadStillBindsTheGrids_data();
     void failedReadStillBindsTheGrids();
+    void loginWhileAGridCannotBeRead();
 
 private:
     // The start as the window starts, the other pages' gages read as after the first paint.
@@ -204,6 +205,43 @@ void StartLayoutsTest::failedReadStillBindsTheGrids()
     startAs(QStringLiteral("tester"), StartReading::Everything);
     QCOMPARE(layout_of(MainForm->cxFindGageGridDBTableView1), findLayout);
     QCOMPARE(layout_of(MainForm->cxCheckinGridDBTableView1), checkinLayout);
+}
+
+// Another user logs in while a grid's rows cannot be read again: that user's layout comes once they can, and is what
+// closing writes.
+void StartLayoutsTest::loginWhileAGridCannotBeRead()
+{
+    startAs(QStringLiteral("tester"), StartReading::Everything, false);
+    change_layout(MainForm->cxFindGageGridDBTableView1, 9);
+    const QString testers = layout_of(MainForm->cxFindGageGridDBTableView1);
+    QVERIFY(MainForm->close());
+
+    startAs(QStringLiteral("viewer"), StartReading::Everything);
+    GridView *find = MainForm->cxFindGageGridDBTableView1;
+    const QString design = layout_of(find);
+    fixture::Database other;
+    QString error;
+    QVERIFY2(other.open(databasePath(), &error), qPrintable(error));
+    QVERIFY(other.run("ALTER TABLE gagemaster RENAME TO gagemaster_gone", &error));
+    QToolButton *refresh = MainForm->findChild<QToolButton *>(QStringLiteral("FindGageRefreshGridButton"));
+    MainForm->AdvToolBarPager1->setCurrentIndex(mpFindGage);
+    refresh->click();
+    QCOMPARE(titles(), QStringList{QStringLiteral("Database Error")});
+    loginUser_ = QStringLiteral("tester");
+    log_in_as(loginUser_);
+
+    QVERIFY(other.run("ALTER TABLE gagemaster_gone RENAME TO gagemaster", &error));
+    refresh->click();
+    QCOMPARE(questions_.size(), 1);
+    QCOMPARE(find->model()->rowCount(), 5);
+    QCOMPARE(layout_of(find), testers);
+    find->setColumnVisible(find->columnOfField(QStringLiteral("suffix")), false);
+    const QString changed = layout_of(find);
+    QVERIFY(MainForm->close());
+
+    startAs(QStringLiteral("tester"), StartReading::Everything);
+    QCOMPARE(layout_of(MainForm->cxFindGageGridDBTableView1), changed);
+    QVERIFY(changed != design);
 }
 
 QTEST_MAIN(StartLayoutsTest)
