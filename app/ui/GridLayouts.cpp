@@ -81,7 +81,8 @@ void GridLayouts::apply(int index)
         pending_[index] = userKnown_;
         return;
     }
-    if (!haveDesign_[index]) {
+    const bool designNow = !haveDesign_[index];
+    if (designNow) {
         view->storeLayout(design_[index], viewName(view), storesFilter(index + 1));
         haveDesign_[index] = true;
     }
@@ -90,6 +91,8 @@ void GridLayouts::apply(int index)
     pending_[index] = false;   // before restoring: the view tells of its columns changing meanwhile
     const IniFile file(layout_file_path(index + 1, user_));
     const bool stored = file.hasSection(viewName(view));
+    if (!stored && designNow)
+        return;   // the view shows its design: its rows need no arranging again
     view->restoreLayout(stored ? file : design_[index], viewName(view), storesFilter(index + 1));
 }
 
