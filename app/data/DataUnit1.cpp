@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QTimer>
 
 #include <utility>
 
@@ -276,18 +277,36 @@ void TDataModule1::open_all_datasets(bool deferPageData)
 
 void TDataModule1::ensure_loaded()
 {
-    OverDueTable.readRemaining();   // the start read only the rows shown first
-    if (!page_data_deferred_ || !database_connected())
+    const bool deferred = page_data_deferred_ && database_connected();
+    if (reading_ || read_again_later_ || (!deferred && !OverDueTable.hasUnreadRows()))
         return;
-    page_data_deferred_ = false;
-    {
-        Connection::SharedReads together(ADOConnection1);   // the gage table behind two grids, read once
-        for (Dataset *ds : {&MasterTable, &GageLogTable, &TestPointsTable})
-            ds->open();
+    reading_ = true;
+    struct Done { bool &flag; ~Done() { flag = false; } } done{reading_};
+    QString failure;
+    try {
+        OverDueTable.readRemaining();   // the start read only the rows shown first
+        if (deferred) {
+            Connection::SharedReads together(ADOConnection1);   // the gage table behind two grids, read once
+            for (Dataset *ds : {&MasterTable, &GageLogTable, &TestPointsTable})
+                if (!ds->isActive())
+                    ds->open();
+            MasterTable.first();
+            page_data_deferred_ = false;
+        }
+    } catch (const DbError &error) {
+        DbError told = error;
+        told.setAction(QStringLiteral("Reading the gages"));
+        failure = told.message();
     }
-    MasterTable.first();
-    if (on_page_data_loaded)
+    // The views are bound in any case: what was read shows, and the rest fills them once it is read.
+    if (deferred && on_page_data_loaded)
         on_page_data_loaded();
+    if (failure.isEmpty())
+        return;
+    message_box(QStringLiteral("Database Error"), failure, mkInformation);
+    // The command that met the failure goes on with what was read, without reading again; the next one reads again.
+    read_again_later_ = true;
+    QTimer::singleShot(0, this, [this] { read_again_later_ = false; });
 }
 
 bool TDataModule1::database_connected() const

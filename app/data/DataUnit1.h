@@ -30,7 +30,9 @@ public:
     void open_all_datasets(bool deferPageData = false);
     // The one point through which those datasets are read when they were deferred: opens them once, on the first
     // record, then runs `on_page_data_loaded` (the views bind to them); first reads the overdue rows not read yet.
-    // Does nothing when nothing is deferred.
+    // Does nothing when nothing is deferred. A read that fails (a missing table, a lost connection, a lock held too
+    // long) is told in a message; `on_page_data_loaded` runs all the same, the datasets not read stay deferred, and
+    // the next call after the command that met the failure reads them again. Raises nothing.
     void ensure_loaded();
     bool page_data_deferred() const { return page_data_deferred_; }
     std::function<void()> on_page_data_loaded;
@@ -73,6 +75,8 @@ private:
     bool connectAccess(const QString &databaseFile);
     bool connectOdbc(const QString &dsnFile);
     bool page_data_deferred_ = false;
+    bool reading_ = false;             // ensure_loaded is running (binding the views may ask for it again)
+    bool read_again_later_ = false;    // a read failed within the command still running
     QString current_user_;
     QString login_title_;
 };

@@ -51,8 +51,9 @@ void build_overdue_query(TDataModule1 &dm, bool odbc, bool byUses)
     Dataset &overdue = dm.OverDueTable;
     overdue.close();
     overdue.setSql(sql);
-    // The window's start shows the first rows before the rest is read (TDataModule1::ensure_loaded reads it).
-    if (dm.page_data_deferred())
+    // The window's start shows the first rows before the rest is read (TDataModule1::ensure_loaded reads it). Later
+    // (the other pages' gages still to be read after a failed read) the rows are read whole: no read stays open.
+    if (dm.page_data_deferred() && !TarnwickTypes::startup_done)
         overdue.setFirstRead(overdue_rows_before_paint);
     overdue.open();
 }

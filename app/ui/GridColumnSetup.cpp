@@ -38,9 +38,17 @@ QString column_component_name(const GridView *view, int column)
 }
 
 // A column at least as wide as its caption in the header's bold font, with room for the sort and filter marks, so
-// no caption is cut at the width a column is created with. A stored layout sets its own widths afterwards.
+// no caption is cut at the width a column is created with. Once per column and caption: a stored layout sets its
+// own widths afterwards, and setting the grids up again (the start's later steps, a settings save) keeps them.
 void fit_caption(GridView *view, int column)
 {
+    static const char *const fitted = "captionsFitted";   // "field\ncaption" of each column fitted so far
+    QStringList done = view->property(fitted).toStringList();
+    const QString key = view->fieldName(column) + QLatin1Char('\n') + view->columnCaption(column);
+    if (done.contains(key))
+        return;
+    done << key;
+    view->setProperty(fitted, done);
     QFont font = view->font();
     font.setBold(true);
     const int wanted = QFontMetrics(font).horizontalAdvance(view->columnCaption(column)) + 28;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -80,31 +81,61 @@ QString layout_file_path(int number, const QString &userName)
            + layout_user_part(userName) + QStringLiteral(".ini");
 }
 
-GridLayouts::GridLayouts(const std::array<GridView *, FileCount> &views)
-    : views_(views)
+GridLayouts::GridLayouts(const std::array<GridView *, FileCount> &views,
+                         std::function<bool(const GridView *)> isBound)
+    : views_(views), isBound_(std::move(isBound))
 {
 }
 
-void GridLayouts::takeDesignSnapshot()
+bool GridLayouts::bound(int index) const
 {
-    for (int i = 0; i < FileCount; ++i)
-        if (views_[i])
-            views_[i]->storeLayout(design_[i], viewName(views_[i]), storesFilter(i + 1));
-    haveDesign_ = true;
+    const GridView *view = views_[index];
+    return view && (isBound_ ? isBound_(view) : view->columnCount() > 0);
+}
+
+void GridLayouts::apply(int index)
+{
+    GridView *view = views_[index];
+    if (!bound(index)) {
+        pending_[index] = userKnown_;
+        return;
+    }
+    const bool designNow = !haveDesign_[index];
+    if (designNow) {
+        view->storeLayout(design_[index], viewName(view), storesFilter(index + 1));
+        haveDesign_[index] = true;
+    }
+    if (!userKnown_)
+        return;
+    pending_[index] = false;   // before restoring: the view tells of its columns changing meanwhile
+    const IniFile file = read_layout_file(layout_file_path(index + 1, user_));
+    const bool stored = file.hasSection(viewName(view));
+    if (!stored && designNow)
+        return;   // the view shows its design: its rows need no arranging again
+    view->restoreLayout(stored ? file : design_[index], viewName(view), storesFilter(index + 1));
 }
 
 void GridLayouts::restore(const QString &userName)
 {
-    if (!haveDesign_)
-        takeDesignSnapshot();
-    for (int i = 0; i < FileCount; ++i) {
-        GridView *view = views_[i];
-        if (!view)
-            continue;
-        const IniFile file = read_layout_file(layout_file_path(i + 1, userName));
-        const bool stored = file.hasSection(viewName(view));
-        view->restoreLayout(stored ? file : design_[i], viewName(view), storesFilter(i + 1));
-    }
+    user_ = userName;
+    userKnown_ = true;
+    for (int i = 0; i < FileCount; ++i)
+        if (views_[i])
+            apply(i);
+}
+
+void GridLayouts::viewBound(GridView *view)
+{
+    for (int i = 0; i < FileCount; ++i)
+        if (view && views_[i] == view && (!haveDesign_[i] || pending_[i]))
+            apply(i);
+}
+
+void GridLayouts::viewReset(GridView *view)
+{
+    for (int i = 0; i < FileCount; ++i)
+        if (view && views_[i] == view && haveDesign_[i] && pending_[i] && bound(i))
+            apply(i);
 }
 
 bool GridLayouts::store(const QString &userName, QString *error) const
@@ -112,7 +143,7 @@ bool GridLayouts::store(const QString &userName, QString *error) const
     bool saved = true;
     for (int i = 0; i < FileCount; ++i) {
         GridView *view = views_[i];
-        if (!view)
+        if (!view || pending_[i] || !bound(i))
             continue;
         IniFile file;   // written anew: nothing of the old file survives
         file.setEncoding(IniFile::Encoding::Utf8);

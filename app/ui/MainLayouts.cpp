@@ -7,11 +7,16 @@
 #include "app/ui/MainWindowServices.h"
 #include "app/ui/PageSplitter.h"
 #include "app/ui/StartupHooks.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/DatasetModel.h"
+#include "platform/grid/GridView.h"
 #include "platform/security/SecurityManager.h"
 
+#include <QAbstractItemModel>
 #include <QEvent>
 #include <QPointer>
 #include <QScreen>
+#include <QTreeView>
 
 #include <algorithm>
 #include <functional>
@@ -42,6 +47,17 @@ private:
     std::function<void()> onResize_;
 };
 
+// A view over a dataset is bound once its dataset has been read and so has its fields (its columns are the
+// dataset's fields; an unbound column such as Find Gage's "Label" alone is no layout of the user's). A dataset
+// closed keeps its fields, and the view its columns; one that failed to open again has none. Other views: while
+// they have columns.
+bool view_is_bound(const GridView *view)
+{
+    if (const auto *model = qobject_cast<const DatasetModel *>(view->model()))
+        return model->dataset() && model->dataset()->fieldCount() > 0;
+    return view->model() && view->columnCount() > 0;
+}
+
 // The form's grid layouts, kept with the form so the design snapshot lives as long as the views.
 class LayoutsHolder : public QObject
 {
@@ -49,9 +65,15 @@ public:
     LayoutsHolder(MainWindowServices &form)
         : QObject(&form),
           layouts({form.cxFindGageGridDBTableView1, form.cxOverdueGridDBTableView1,
-                   form.cxCalibrationHistoryGridDBTableView1, form.cxCheckinGridDBTableView1})
+                   form.cxCalibrationHistoryGridDBTableView1, form.cxCheckinGridDBTableView1},
+                  view_is_bound)
     {
         setObjectName(QStringLiteral("GridLayoutsHolder"));
+        for (GridView *view : {form.cxFindGageGridDBTableView1, form.cxOverdueGridDBTableView1,
+                               form.cxCalibrationHistoryGridDBTableView1, form.cxCheckinGridDBTableView1})
+            if (view)   // after the view has put back its own state
+                connect(view->treeView()->model(), &QAbstractItemModel::modelReset, this,
+                        [this, view] { layouts.viewReset(view); });
     }
     GridLayouts layouts;
 };
@@ -141,6 +163,11 @@ QString layout_user_name()
 void restore_grid_layouts(MainWindowServices &form)
 {
     layouts_of(form).restore(layout_user_name());
+}
+
+void grid_view_bound(MainWindowServices &form, GridView *view)
+{
+    layouts_of(form).viewBound(view);
 }
 
 bool store_grid_layouts(MainWindowServices &form)

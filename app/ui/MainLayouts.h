@@ -3,6 +3,7 @@
 #include <QSize>
 #include <QString>
 
+class GridView;
 class MainWindowServices;
 
 // The main window's side of the layouts: each user's grids, window size and splitter bars, read after login and at
@@ -30,7 +31,11 @@ void install_layouts(MainWindowServices &form);
 // The logged-in user's name as the layout files spell it ("" when nobody is logged in).
 QString layout_user_name();
 
+// The logged-in user's grid layouts on the views bound now; each view not bound yet gets its design taken and the
+// user's layout once grid_view_bound says it is.
 void restore_grid_layouts(MainWindowServices &form);
+// The view is bound to its open dataset and its columns are set up (captions, editors, the label column).
+void grid_view_bound(MainWindowServices &form, GridView *view);
 bool store_grid_layouts(MainWindowServices &form);
 void load_window_layout(MainWindowServices &form);
 void load_splitters(MainWindowServices &form);

@@ -48,6 +48,7 @@
 #include <QTreeView>
 
 #include <cstdio>
+#include <utility>
 
 using namespace TarnwickTypes;
 
@@ -108,8 +109,12 @@ TMainForm::StartOutcome TMainForm::FormCreate(const QStringList &arguments, bool
             bind_grids();
             prepare_after_connection();
             if (DataModule1->page_data_deferred()) {
+                // The two views bound now are set up now: the login gives them the user's layout.
                 setup_grid_columns(*this, cxOverdueGridDBTableView1);
                 setup_icon_columns(cxOverdueGridDBTableView1);
+                setup_grid_columns(*this, cxCalibrationHistoryGridDBTableView1);
+                for (GridView *view : {cxOverdueGridDBTableView1, cxCalibrationHistoryGridDBTableView1})
+                    grid_view_bound(*this, view);
             } else {
                 bind_page_data();
             }
@@ -223,12 +228,17 @@ void TMainForm::prepare_after_connection()
 }
 
 // The views over the gage datasets of the other pages, and what is set up from their fields: the settings frame's
-// field lists, the displayed-field grids, the captions and editors of every grid, the editor rows.
+// field lists, the displayed-field grids, the captions and editors of every grid, the editor rows. Runs also when
+// those datasets could not all be read (the views are bound all the same and fill once they are read), and again
+// once they are: a view bound before keeps its model, and with it what the user has done to it since.
 void TMainForm::bind_page_data()
 {
-    bind_grid(cxFindGageGridDBTableView1, &DataModule1->MasterDataSource);
-    bind_grid(cxCheckinGridDBTableView1, &DataModule1->GageLogDataSource);
-    DataModule1->MasterTable.first();
+    if (!cxFindGageGridDBTableView1->model())
+        bind_grid(cxFindGageGridDBTableView1, &DataModule1->MasterDataSource);
+    if (!cxCheckinGridDBTableView1->model())
+        bind_grid(cxCheckinGridDBTableView1, &DataModule1->GageLogDataSource);
+    if (DataModule1->MasterTable.isActive())
+        DataModule1->MasterTable.first();
     if (!startup_done)   // at start the Overdue page's count follows at once
         set_status_text(1, QString::number(DataModule1->GageLogTable.recordCount())
                                + QStringLiteral(" Gages Checked Out"));
@@ -236,6 +246,10 @@ void TMainForm::bind_page_data()
     setup_displayed_field_grids(*this);
     if (startup_hooks::setup_grids)
         startup_hooks::setup_grids();
+    // Each view whose data is read now takes its design and the logged-in user's layout (once).
+    for (GridView *view : {cxFindGageGridDBTableView1, cxOverdueGridDBTableView1, cxCalibrationHistoryGridDBTableView1,
+                           cxCheckinGridDBTableView1})
+        grid_view_bound(*this, view);
 }
 
 bool TMainForm::login_at_start()
@@ -596,9 +610,17 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
     // The Overdue grid has been painted once: the other pages' gages are read next, before anything else.
     if (event->type() == QEvent::Paint && watched == cxOverdueGridDBTableView1->treeView()->viewport()) {
         watched->removeEventFilter(this);
-        QTimer::singleShot(0, this, [this] { run_guarded([] {}); });   // a read that fails is shown
+        QTimer::singleShot(0, this, [this] { read_rest_after_show(); });
     }
     return MainWindowServices::eventFilter(watched, event);
+}
+
+// Once, whichever comes first: the first paint or the second after showing. A read that fails is shown; the next
+// command or refresh reads again.
+void TMainForm::read_rest_after_show()
+{
+    if (!std::exchange(rest_read_after_show_, true))
+        run_guarded([] {});
 }
 
 void TMainForm::showEvent(QShowEvent *event)
@@ -607,7 +629,7 @@ void TMainForm::showEvent(QShowEvent *event)
         cxOverdueGridDBTableView1->treeView()->viewport()->installEventFilter(this);
         // A window not painted soon (started minimized, or covered) reads the rest all the same: the overdue rows
         // left keep a read of the file open, which holds other desktops' writes back.
-        QTimer::singleShot(1000, this, [this] { run_guarded([] {}); });
+        QTimer::singleShot(1000, this, [this] { read_rest_after_show(); });
     }
     QMainWindow::showEvent(event);
     if (!layout_ready) {

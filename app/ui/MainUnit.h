@@ -82,6 +82,7 @@ private:
     void bind_grids();
     void prepare_after_connection();
     void bind_page_data();
+    void read_rest_after_show();
     bool login_at_start();
     void after_login();
     void start_without_database();
@@ -110,6 +111,7 @@ private:
     QLabel *StatusPanels[4] = {};
     QString HelpFile;
     bool closing_done = false;
+    bool rest_read_after_show_ = false;
 };
 
 // The application's main window, created once at start.
