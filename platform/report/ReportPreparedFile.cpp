@@ -32,7 +32,7 @@ void writeItem(QDataStream &out, const PreparedItem &item)
 }
 
 // A colour as QDataStream writes it (spec, alpha, three components, padding), its spec checked first: Qt's own
-// reading takes any number for the spec.
+// reading takes any number as the colour's kind (QColor::Spec).
 bool readColor(QDataStream &in, QColor *color)
 {
     qint8 spec = 0;
