@@ -86,6 +86,8 @@ private slots:
     void screenshotsInThemesAndLanguages();
     void placesLookAsTheyAct_data();
     void placesLookAsTheyAct();
+    void historyCaptionsForPeople_data();
+    void historyCaptionsForPeople();
 
 private:
     void useScriptHost();

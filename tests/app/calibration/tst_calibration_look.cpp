@@ -283,3 +283,58 @@ void CalibrationPageTest::placesLookAsTheyAct()
     QVERIFY(view->palette().color(QPalette::Base) != view->palette().color(QPalette::Window));
     QVERIFY2(inside == expected, qPrintable(QStringLiteral("%1, not %2").arg(inside.name(), expected.name())));
 }
+
+// The history's columns are captioned for people, never by their field names: the calibration's own fields (its key,
+// its gage, its date, its use count) too when the settings have no row for them, in English and in German; a
+// settings row of the user's names the column as it says.
+void CalibrationPageTest::historyCaptionsForPeople_data()
+{
+    QTest::addColumn<bool>("german");
+    QTest::addColumn<QString>("settingsRow");   // SQL run on the database before the start
+    QTest::addColumn<QString>("gageCaption");
+    QTest::newRow("English") << false << QString() << "Gage No.";
+    QTest::newRow("German") << true << QString() << "Gage No.";
+    QTest::newRow("own heading") << false
+                                 << "INSERT INTO calibrationcolumns (\"order\", fieldname, heading) VALUES (8, 'gage_id', 'Instrument')"
+                                 << "Instrument";
+}
+
+void CalibrationPageTest::historyCaptionsForPeople()
+{
+    QFETCH(bool, german);
+    QFETCH(QString, settingsRow);
+    QFETCH(QString, gageCaption);
+    if (!settingsRow.isEmpty()) {
+        fixture::Database db;
+        QString error;
+        QVERIFY(db.open(folder() + QStringLiteral("gages.mdb"), &error));
+        QVERIFY2(db.run(settingsRow.toUtf8(), &error), qPrintable(error));
+    }
+    if (german) {
+        QFile ini(folder() + QStringLiteral("Tarnwick.ini"));
+        QVERIFY(ini.open(QIODevice::Append));
+        ini.write("LanguageFile=German.lang\r\n");
+        ini.close();
+        QVERIFY(QFile::copy(QStringLiteral(TARNWICK_SOURCE_DIR "/data/German.lang"), folder() + QStringLiteral("German.lang")));
+    }
+    startOn(1);
+    QCoreApplication::processEvents();
+    QVERIFY(MainForm->grab().save(QStringLiteral(TARNWICK_BINARY_DIR "/calibration-history-captions-%1.png")
+                                      .arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')))));
+    GridView *history = MainForm->cxCalibrationHistoryGridDBTableView1;
+    const QList<QPair<QString, QString>> expected{{QStringLiteral("calibration_id"), QStringLiteral("Calibration No.")},
+                                                  {QStringLiteral("gage_id"), gageCaption},
+                                                  {QStringLiteral("NumUses"), QStringLiteral("Uses")},
+                                                  {QStringLiteral("calibrationdate"), QStringLiteral("Calibration Date")},
+                                                  {QStringLiteral("Remarks"), QStringLiteral("Notes")}};
+    for (const auto &[field, caption] : expected) {
+        const int column = history->columnOfField(field);
+        QVERIFY2(column >= 0, qPrintable(field));
+        QCOMPARE(history->columnCaption(column), caption);
+        // The header shows it whole.
+        QCOMPARE(history->treeView()->model()->headerData(column, Qt::Horizontal).toString(), caption);
+        QVERIFY(history->columnWidth(column) >= QFontMetrics(history->treeView()->header()->font()).horizontalAdvance(caption));
+    }
+    for (int column = 0; column < history->columnCount(); ++column)   // no column shows a name like a key's
+        QVERIFY2(!history->columnCaption(column).contains(QLatin1Char('_')), qPrintable(history->columnCaption(column)));
+}
