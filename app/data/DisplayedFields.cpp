@@ -2,6 +2,8 @@
 
 #include "platform/db/Dataset.h"
 
+#include <utility>
+
 namespace DisplayedFields {
 
 namespace {
@@ -128,6 +130,17 @@ EditorRows build_editor_rows(const QList<Setting> &settings, const QList<FieldIn
         rows << row;
     }
     return rows;
+}
+
+QString calibration_field_caption(const QString &fieldName)
+{
+    static const std::pair<const char *, const char *> captions[] = {
+        {"calibration_id", "Calibration No."}, {"gage_id", "Gage No."}, {"calibrationdate", "Calibration Date"},
+        {"NumUses", "Uses"}};
+    for (const auto &[field, caption] : captions)
+        if (fieldName.compare(QLatin1String(field), Qt::CaseInsensitive) == 0)
+            return QLatin1String(caption);
+    return QString();
 }
 
 ColumnSetup column_setup(const FieldInfo &field, const QList<Setting> &settings)

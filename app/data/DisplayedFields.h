@@ -65,6 +65,11 @@ struct ColumnSetup
 };
 ColumnSetup column_setup(const FieldInfo &field, const QList<Setting> &settings);
 
+// The caption for people of a calibration table's own field (the key, the gage, the date, the use count) whose
+// settings row is missing: the heading the ready-made settings give it; empty for any other field, which keeps the
+// name it was given.
+QString calibration_field_caption(const QString &fieldName);
+
 // A status column of a gage grid: the name holds _ICON or is CHECKEDOUT (without regard to case).
 bool is_status_column(const QString &fieldName);
 

@@ -17,6 +17,7 @@
 #include "platform/grid/DateText.h"
 #include "platform/grid/GridView.h"
 #include "platform/grid/InspectorBar.h"
+#include "platform/grid/LockedLook.h"
 #include "platform/system/DialogSeam.h"
 
 #include <QEvent>
@@ -329,6 +330,7 @@ void TCalibrationPage::load_test_points()
         grid->setItem(r, 1, result);
         grid->setItem(r, 2, id);
     }
+    show_locked(grid->viewport(), !calibrate_allowed);   // results the user may not type look it
 }
 
 void TCalibrationPage::load_test_point_results()

@@ -92,8 +92,16 @@ void setup_grid_columns(MainWindowServices &form, GridView *view)
             message_box(QStringLiteral("Unknown datatype"), column_component_name(view, column) + QLatin1Char(':')
                         + field.name, mkInformation);
         const DisplayedFields::ColumnSetup setup = DisplayedFields::column_setup(field, settings);
-        if (!setup.found)
+        if (!setup.found) {
+            // The calibration's own fields are captioned for people even without a settings row.
+            const QString caption = view == form.cxCalibrationHistoryGridDBTableView1
+                ? DisplayedFields::calibration_field_caption(field.name) : QString();
+            if (!caption.isEmpty() && view->columnCaption(column) == view->fieldName(column)) {
+                view->setColumnCaption(column, caption);
+                fit_caption(view, column);
+            }
             continue;
+        }
         view->setColumnCaption(column, setup.caption);
         fit_caption(view, column);
         view->setMemoEditor(column, setup.memoEditor);

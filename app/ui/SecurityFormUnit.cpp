@@ -4,6 +4,7 @@
 #include "app/data/TarnwickTypes.h"
 #include "app/ui/PendingEdits.h"
 #include "platform/db/DbError.h"
+#include "platform/grid/GridView.h"
 #include "platform/security/ChangePasswordDialog.h"
 #include "platform/security/LoginDialog.h"
 #include "platform/security/SecurityDialog.h"
@@ -20,8 +21,10 @@ namespace {
 // What a permission does to one control. Both: granted switches it on, denied off. GrantOnly: only a grant
 // switches it (on). DenyOnly: only a denial switches it (off); the grids' own edit commands switch it on.
 enum class When { Both, GrantOnly, DenyOnly };
+// GridReadOnly: the program's grid is made read-only when denied (its cells look it), writable when granted (its
+// editing left as it is); other views have no such state.
 enum class Effect { Enable, Show, ReadOnlyWhenDenied, GridEditing, GridAppendInsert, GridDeleting, GridAll,
-                    CalibrateAllowed };
+                    GridReadOnly, CalibrateAllowed };
 
 struct Rule
 {
@@ -63,6 +66,7 @@ const Rule kRules[] = {
     {pmCalibrate, Effect::Enable, When::Both, "SaveNewCalibrationButton"},
 
     {pmEditGage, Effect::GridEditing, When::Both, "cxDBVerticalGrid1"},
+    {pmEditGage, Effect::GridReadOnly, When::Both, "TestPointGrid"},   // before its editing: a grant unlocks
     {pmEditGage, Effect::GridEditing, When::Both, "TestPointGrid"},
     {pmEditGage, Effect::Enable, When::Both, "EditGageButton"},
     {pmEditGage, Effect::Enable, When::Both, "EditGridButton"},
@@ -73,6 +77,7 @@ const Rule kRules[] = {
     {pmEditGage, Effect::Enable, When::Both, "InspectorGetFilenamePopup"},
     {pmEditGage, Effect::Enable, When::Both, "FindGagePermanentMachinePopup"},
     {pmEditGage, Effect::GridEditing, When::DenyOnly, "cxFindGageGridDBTableView1"},
+    {pmEditGage, Effect::GridReadOnly, When::Both, "cxFindGageGridDBTableView1"},
 
     {pmAddNewGage, Effect::GridAppendInsert, When::Both, "cxFindGageGridDBTableView1"},
     {pmAddNewGage, Effect::Enable, When::Both, "AddNewGageButton"},
@@ -87,6 +92,7 @@ const Rule kRules[] = {
     {pmEditCalibrationHistory, Effect::Enable, When::Both, "DeleteRowCalibrationHistoryPopup"},
     {pmEditCalibrationHistory, Effect::Enable, When::Both, "CalibrationHistoryEditGridPopup"},
     {pmEditCalibrationHistory, Effect::GridAll, When::DenyOnly, "cxCalibrationHistoryGridDBTableView1"},
+    {pmEditCalibrationHistory, Effect::GridReadOnly, When::Both, "cxCalibrationHistoryGridDBTableView1"},
 
     {pmAdministration, Effect::Enable, When::Both, "AdministrationButton"},
     {pmAdministration, Effect::Enable, When::Both, "AddDatabaseFieldButton"},
@@ -148,6 +154,11 @@ void applyEffect(const ControlRegistry &controls, Effect effect, const char *nam
     case Effect::GridAll:
         for (const char *option : {"editing", "appending", "inserting", "deleting"})
             controls.setGridOption(control, option, on);
+        break;
+    case Effect::GridReadOnly:
+        for (QObject *object : controls.find(control))
+            if (auto *grid = qobject_cast<GridView *>(object))
+                grid->setReadOnly(!on);
         break;
     case Effect::CalibrateAllowed:
         TarnwickTypes::calibrate_allowed = on;

@@ -9,6 +9,7 @@
 #include "platform/grid/GridTheme.h"
 #include "platform/grid/GridTreeView.h"
 #include "platform/grid/GroupByBox.h"
+#include "platform/grid/LockedLook.h"
 
 #include <QItemSelection>
 #include <QKeyEvent>
@@ -408,6 +409,8 @@ void GridView::refreshDecorations()
 
 void GridView::setEditingEnabled(bool enabled)
 {
+    if (enabled && m_readOnly)
+        return;
     if (!enabled)
         m_tree->commitOpenEditor();
     const bool changed = m_proxy->isEditable() != enabled;
@@ -420,6 +423,14 @@ void GridView::setEditingEnabled(bool enabled)
 }
 
 bool GridView::isEditingEnabled() const { return m_proxy->isEditable(); }
+
+void GridView::setReadOnly(bool readOnly)
+{
+    if (readOnly)
+        setEditingEnabled(false);
+    m_readOnly = readOnly;
+    show_locked(m_tree->viewport(), readOnly);
+}
 
 void GridView::commitEdit() { m_tree->commitOpenEditor(); }
 

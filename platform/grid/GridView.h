@@ -35,6 +35,8 @@ class GridView : public QWidget
     Q_OBJECT
     // Code that finds the grid by name only (the permissions) switches editing through this property.
     Q_PROPERTY(bool editing READ isEditingEnabled WRITE setEditingEnabled)
+    // ... and makes it read-only, where the user may not change its rows.
+    Q_PROPERTY(bool readOnly READ isReadOnly WRITE setReadOnly)
     // Rows added and deleted in the grid itself (Insert, Ctrl+Del): the grid asks, its owner does the work.
     Q_PROPERTY(bool appending READ isAppendingEnabled WRITE setAppendingEnabled)
     Q_PROPERTY(bool inserting READ isInsertingEnabled WRITE setInsertingEnabled)
@@ -115,6 +117,12 @@ public:
     // Editing and selection
     void setEditingEnabled(bool enabled);   // off: an open editor commits and closes, no editor opens
     bool isEditingEnabled() const;
+    // Read-only: the user may not change the rows. Editing goes off and stays off (switching it on is ignored) until
+    // the grid is writable again, and the cells stand on the window's colour, as a locked editor row does, instead
+    // of the editing white. Writable again, the cells look as before and editing stays as it is: the grid's own
+    // commands switch it on.
+    void setReadOnly(bool readOnly);
+    bool isReadOnly() const { return m_readOnly; }
     void commitEdit();   // an open cell editor hands its value to the model and closes; editing stays as it is
     void setMultiSelect(bool on);
     bool isMultiSelect() const;
@@ -201,6 +209,7 @@ private:
     bool m_groupingEnabled = true;
     int m_theme = -1;
     bool m_appending = false, m_inserting = false, m_deleting = false;
+    bool m_readOnly = false;
     QHash<QString, int> m_hiddenWidths;   // by field name
 
     // Kept across a rearrangement of the rows.

@@ -1,6 +1,7 @@
 #include "platform/grid/InspectorBar.h"
 
 #include "platform/grid/DateText.h"
+#include "platform/grid/LockedLook.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -279,18 +280,6 @@ void InspectorBar::setReadOnly(bool readOnly)
 {
     m_readOnly = readOnly;
     applyReadOnly();
-}
-
-// An editor the user may not change looks it: the window's colour behind its text instead of the editing white.
-static void show_locked(QLineEdit *edit, bool locked)
-{
-    if (!locked) {
-        edit->setPalette(QPalette());   // the parent's again
-        return;
-    }
-    QPalette palette = edit->palette();
-    palette.setBrush(QPalette::Base, palette.brush(QPalette::Window));
-    edit->setPalette(palette);
 }
 
 void InspectorBar::applyReadOnly()

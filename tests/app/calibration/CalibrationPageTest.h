@@ -4,10 +4,12 @@
 // fixture database, the message seam and the login answering). tst_calibration_page.cpp holds the road of "Save New
 // Calibration", its scripts, the history and the permissions; tst_calibration_look.cpp how the page looks.
 #include "app/data/DataUnit1.h"
+#include "app/data/DataUnit1Security.h"
 #include "app/data/ScriptAfterCalibration.h"
 #include "app/data/TarnwickTypes.h"
 #include "app/scripting/CalibrationScript.h"
 #include "app/ui/CalibrationPage.h"
+#include "app/ui/EditGagePage.h"
 #include "app/ui/FrameUnit.h"
 #include "app/ui/MainUnit.h"
 #include "app/ui/Startup.h"
@@ -19,6 +21,7 @@
 #include "platform/grid/InspectorBar.h"
 #include "platform/ribbon/RibbonBar.h"
 #include "platform/security/LoginDialog.h"
+#include "platform/security/SecurityManager.h"
 #include "platform/system/MessageSeam.h"
 #include "tests/app/ui/FixtureDatabase.h"
 #include "tests/support/SeamTitles.h"
@@ -29,6 +32,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QTreeView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -80,6 +84,10 @@ private slots:
     void screenshot();
     void screenshotsInThemesAndLanguages_data();
     void screenshotsInThemesAndLanguages();
+    void placesLookAsTheyAct_data();
+    void placesLookAsTheyAct();
+    void historyCaptionsForPeople_data();
+    void historyCaptionsForPeople();
 
 private:
     void useScriptHost();

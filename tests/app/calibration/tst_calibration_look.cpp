@@ -1,5 +1,6 @@
 // How the Calibration page looks and reads: field kinds of its editor, captions for people, the "Unknown datatype"
-// message, and pictures of the page in every theme and language at the default size and at 1280 by 1024.
+// message, pictures of the page in every theme and language at the default size and at 1280 by 1024, and every place
+// where one types (on this page, Edit Gage and Find Gage) looking as it acts for a user who may not change it.
 #include "tests/app/calibration/CalibrationPageTest.h"
 
 // A field of a type the program does not know is named by its grid column and field.
@@ -156,3 +157,184 @@ void CalibrationPageTest::screenshotsInThemesAndLanguages()
     QVERIFY(MainForm->grab().save(QStringLiteral(TARNWICK_BINARY_DIR "/editgage-%1.png").arg(name)));
 }
 
+
+namespace {
+
+// The editor open in a grid's cells, if any.
+QWidget *open_cell_editor(QAbstractItemView *view)
+{
+    for (QWidget *child : view->viewport()->findChildren<QWidget *>())
+        if (child->isVisible() && (qobject_cast<QLineEdit *>(child) || qobject_cast<QComboBox *>(child)))
+            return child;
+    return nullptr;
+}
+
+// The line edit of an editor row.
+QLineEdit *row_edit(InspectorBar *bar, const QString &field)
+{
+    const int row = bar->rowOfField(field);
+    QWidget *editor = row >= 0 ? bar->editor(row) : nullptr;
+    if (!editor)
+        return nullptr;
+    return qobject_cast<QLineEdit *>(editor) ? qobject_cast<QLineEdit *>(editor) : editor->findChild<QLineEdit *>();
+}
+
+}  // namespace
+
+// Every place where a user types looks as it acts, for a user who may change it and for one who may not (as
+// logged in at start, and after logging in again as the other): where typing is refused no editor opens and the
+// place stands on the window's colour, as a locked editor row; where the user may type an editor opens on the
+// editing colour. Drawn, not only set.
+void CalibrationPageTest::placesLookAsTheyAct_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("first");   // logged in at start
+    QTest::addColumn<QString>("user");    // logged in when the place is tried
+    for (const char *place : {"Find Gage grid", "test points", "Edit Gage rows", "calibration history",
+                              "calibration results", "calibration editor"}) {
+        QTest::addRow("%s, may", place) << place << "tester" << "tester";
+        QTest::addRow("%s, may not", place) << place << "viewer" << "viewer";
+        QTest::addRow("%s, may not after one who may", place) << place << "tester" << "viewer";
+        QTest::addRow("%s, may after one who may not", place) << place << "viewer" << "tester";
+    }
+}
+
+void CalibrationPageTest::placesLookAsTheyAct()
+{
+    QFETCH(QString, place);
+    QFETCH(QString, first);
+    QFETCH(QString, user);
+    loginUser_ = first;
+    startOn(1);
+    if (user != first) {
+        uilSecurityManager1->logout();
+        QCOMPARE(uilSecurityManager1->login(user, QString()), SecurityManager::LoginResult::Success);
+    }
+    const bool may = user == QLatin1String("tester");
+    const int pageOf = place.startsWith(QLatin1String("calibration")) ? mpCalibration
+        : place == QLatin1String("Find Gage grid") ? mpFindGage : mpEditGage;
+    // The place's page is entered afresh, from the gage list.
+    MainForm->AdvToolBarPager1->setCurrentIndex(pageOf == mpFindGage ? mpOverdue : mpFindGage);
+    MainForm->AdvToolBarPager1->setCurrentIndex(pageOf);
+    QCOMPARE(current_page, pageOf);
+    QCoreApplication::processEvents();
+    QVERIFY(MainForm->grab().save(QStringLiteral(TARNWICK_BINARY_DIR "/places-%1.png")
+                                      .arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'))
+                                               .remove(QLatin1Char(',')))));
+
+    if (place.endsWith(QLatin1String("rows")) || place.endsWith(QLatin1String("editor"))) {
+        InspectorBar *bar = place.endsWith(QLatin1String("rows")) ? static_cast<InspectorBar *>(EditGagePage->cxDBVerticalGrid1)
+                                                                  : page()->CalibrationInspectorBar;
+        QLineEdit *edit = row_edit(bar, bar == page()->CalibrationInspectorBar ? QStringLiteral("Technician")
+                                                                                 : QStringLiteral("GageType"));
+        QVERIFY(edit);
+        QCOMPARE(edit->isReadOnly() || !edit->isEnabled(), !may);
+        const QImage drawn = edit->grab().toImage();
+        const QColor inside = drawn.pixelColor(drawn.width() - 6, drawn.height() / 2);
+        const QColor expected = bar->palette().color(may ? QPalette::Base : QPalette::Window);
+        QVERIFY2(inside == expected, qPrintable(QStringLiteral("%1, not %2").arg(inside.name(), expected.name())));
+        return;
+    }
+
+    // A grid: where the user may, its own "Edit Grid" switches editing on first (the grid starts without it).
+    QAbstractItemView *view = nullptr;
+    QModelIndex cell;
+    if (place == QLatin1String("calibration results")) {
+        QTableWidget *table = page()->CalibrationTestPointGrid;
+        QVERIFY(table->rowCount() > 0);
+        view = table;
+        cell = table->model()->index(0, 1);
+    } else {
+        GridView *grid = place == QLatin1String("test points")
+            ? MainForm->findChild<TTestPointGrid *>(QStringLiteral("TestPointGridCommands"))->TestPointGrid
+            : place == QLatin1String("Find Gage grid") ? MainForm->cxFindGageGridDBTableView1
+                                                       : MainForm->cxCalibrationHistoryGridDBTableView1;
+        if (may && place == QLatin1String("calibration history")) {
+            page()->CalibrationHistoryEditGridPopup->setChecked(true);
+            page()->CalibrationHistoryEditGridPopupClick();
+        } else if (may && !grid->isEditingEnabled()) {
+            MainForm->findChild<QToolButton *>(QStringLiteral("EditGridButton"))->click();
+        }
+        QVERIFY(grid->visibleRowCount() > 0);
+        const char *field = place == QLatin1String("test points") ? "test_point"
+            : place == QLatin1String("Find Gage grid") ? "gagesn" : "Technician";
+        const int column = grid->columnOfField(QLatin1String(field));
+        QVERIFY2(column >= 0, field);
+        grid->setFocusedSourceRow(0);
+        view = grid->treeView();
+        cell = view->model()->index(view->currentIndex().row(), column);
+    }
+    QVERIFY(cell.isValid());
+    view->setFocus();
+    view->setCurrentIndex(cell);
+    QTest::keyClick(view, Qt::Key_X);
+    QWidget *editor = open_cell_editor(view);
+    QCOMPARE(editor != nullptr, may);
+    if (editor)
+        QTest::keyClick(editor, Qt::Key_Escape);   // nothing of it is kept
+
+    // The cells' background, where no row lies: the window's colour or the editing colour.
+    QWidget *viewport = view->viewport();
+    const QPoint below(viewport->width() - 3, viewport->height() - 3);
+    QVERIFY(!view->indexAt(below).isValid());
+    const QImage drawn = viewport->grab().toImage();
+    const QColor inside = drawn.pixelColor(below);
+    const QColor expected = view->palette().color(may ? QPalette::Base : QPalette::Window);
+    QVERIFY(view->palette().color(QPalette::Base) != view->palette().color(QPalette::Window));
+    QVERIFY2(inside == expected, qPrintable(QStringLiteral("%1, not %2").arg(inside.name(), expected.name())));
+}
+
+// The history's columns are captioned for people, never by their field names: the calibration's own fields (its key,
+// its gage, its date, its use count) too when the settings have no row for them, in English and in German; a
+// settings row of the user's names the column as it says.
+void CalibrationPageTest::historyCaptionsForPeople_data()
+{
+    QTest::addColumn<bool>("german");
+    QTest::addColumn<QString>("settingsRow");   // SQL run on the database before the start
+    QTest::addColumn<QString>("gageCaption");
+    QTest::newRow("English") << false << QString() << "Gage No.";
+    QTest::newRow("German") << true << QString() << "Gage No.";
+    QTest::newRow("own heading") << false
+                                 << "INSERT INTO calibrationcolumns (\"order\", fieldname, heading) VALUES (8, 'gage_id', 'Instrument')"
+                                 << "Instrument";
+}
+
+void CalibrationPageTest::historyCaptionsForPeople()
+{
+    QFETCH(bool, german);
+    QFETCH(QString, settingsRow);
+    QFETCH(QString, gageCaption);
+    if (!settingsRow.isEmpty()) {
+        fixture::Database db;
+        QString error;
+        QVERIFY(db.open(folder() + QStringLiteral("gages.mdb"), &error));
+        QVERIFY2(db.run(settingsRow.toUtf8(), &error), qPrintable(error));
+    }
+    if (german) {
+        QFile ini(folder() + QStringLiteral("Tarnwick.ini"));
+        QVERIFY(ini.open(QIODevice::Append));
+        ini.write("LanguageFile=German.lang\r\n");
+        ini.close();
+        QVERIFY(QFile::copy(QStringLiteral(TARNWICK_SOURCE_DIR "/data/German.lang"), folder() + QStringLiteral("German.lang")));
+    }
+    startOn(1);
+    QCoreApplication::processEvents();
+    QVERIFY(MainForm->grab().save(QStringLiteral(TARNWICK_BINARY_DIR "/calibration-history-captions-%1.png")
+                                      .arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')))));
+    GridView *history = MainForm->cxCalibrationHistoryGridDBTableView1;
+    const QList<QPair<QString, QString>> expected{{QStringLiteral("calibration_id"), QStringLiteral("Calibration No.")},
+                                                  {QStringLiteral("gage_id"), gageCaption},
+                                                  {QStringLiteral("NumUses"), QStringLiteral("Uses")},
+                                                  {QStringLiteral("calibrationdate"), QStringLiteral("Calibration Date")},
+                                                  {QStringLiteral("Remarks"), QStringLiteral("Notes")}};
+    for (const auto &[field, caption] : expected) {
+        const int column = history->columnOfField(field);
+        QVERIFY2(column >= 0, qPrintable(field));
+        QCOMPARE(history->columnCaption(column), caption);
+        // The header shows it whole.
+        QCOMPARE(history->treeView()->model()->headerData(column, Qt::Horizontal).toString(), caption);
+        QVERIFY(history->columnWidth(column) >= QFontMetrics(history->treeView()->header()->font()).horizontalAdvance(caption));
+    }
+    for (int column = 0; column < history->columnCount(); ++column)   // no column shows a name like a key's
+        QVERIFY2(!history->columnCaption(column).contains(QLatin1Char('_')), qPrintable(history->columnCaption(column)));
+}

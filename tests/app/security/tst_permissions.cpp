@@ -400,10 +400,13 @@ void TestPermissions::gridViewFollowsTheDenial_data()
     QTest::newRow("history grid, denied") << "cxCalibrationHistoryGridDBTableView1" << QStringList() << false;
     QTest::newRow("history grid, granted") << "cxCalibrationHistoryGridDBTableView1"
                                            << QStringList{"Edit Calibration History"} << true;
+    QTest::newRow("test point grid, Edit Gage denied") << "TestPointGrid" << QStringList() << false;
+    QTest::newRow("test point grid, Edit Gage granted") << "TestPointGrid" << QStringList{"Edit Gage"} << true;
 }
 
 // The program's own grid, switched to editing by its Edit Grid command, loses editing when the permission is denied
-// (the next user's login, a logout) and keeps it when granted.
+// (the next user's login, a logout) and keeps it when granted. Denied, the grid is read-only: editing switched on
+// again (a command, a stored state) stays off.
 void TestPermissions::gridViewFollowsTheDenial()
 {
     QFETCH(QString, grid);
@@ -417,6 +420,9 @@ void TestPermissions::gridViewFollowsTheDenial()
     loginWith(grants);
     QCOMPARE(view->isEditingEnabled(), editing);
     QCOMPARE(view->treeView()->editTriggers() == QAbstractItemView::NoEditTriggers, !editing);
+    QCOMPARE(view->isReadOnly(), !editing);
+    view->setEditingEnabled(true);
+    QCOMPARE(view->isEditingEnabled(), editing);
 }
 
 // The login at start comes before the security form is made: the user's name reaches the label all the same.

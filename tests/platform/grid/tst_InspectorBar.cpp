@@ -51,6 +51,8 @@ private slots:
     void datesSurviveClearing();
     void storedValuesShow();
     void readOnly();
+    void lockedLookOutlastsStyleSheets_data();
+    void lockedLookOutlastsStyleSheets();
     void memoButton();
     void valuesTakeOtherText_data();
     void valuesTakeOtherText();
@@ -173,6 +175,39 @@ void InspectorBarTest::readOnly()
     QVERIFY(bar_->editor(3)->isEnabled());
     for (int row : {0, 1})
         QCOMPARE(line_of(bar_->editor(row))->palette().color(QPalette::Base), base);
+}
+
+void InspectorBarTest::lockedLookOutlastsStyleSheets_data()
+{
+    QTest::addColumn<bool>("locked");
+    QTest::newRow("locked after it was shown writable") << true;
+    QTest::newRow("writable after it was shown locked") << false;
+}
+
+// Under a window with a style sheet a widget's colours are put back as it is polished again (a value shown clears a
+// row's own style sheet; a date that is no date marks it): the look stays as the bar is, locked or writable.
+void InspectorBarTest::lockedLookOutlastsStyleSheets()
+{
+    QFETCH(bool, locked);
+    QWidget window;
+    window.setStyleSheet(QStringLiteral("QLabel { padding: 1px; }"));
+    auto *bar = new InspectorBar(&window);
+    bar->setRows(sample_rows());
+    bar->setReadOnly(!locked);
+    window.resize(300, 250);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    bar->setReadOnly(locked);
+    bar->setText(1, QStringLiteral("Ann"));
+    bar->setText(0, QStringLiteral("no date"));
+    line_of(bar->editor(0))->setStyleSheet(QStringLiteral("color: red"));
+    const QColor expected = bar->palette().color(locked ? QPalette::Window : QPalette::Base);
+    QVERIFY(bar->palette().color(QPalette::Window) != bar->palette().color(QPalette::Base));
+    for (int row : {0, 1}) {
+        QLineEdit *edit = line_of(bar->editor(row));
+        const QImage drawn = edit->grab().toImage();
+        QCOMPARE(drawn.pixelColor(drawn.width() - 6, drawn.height() / 2), expected);
+    }
 }
 
 void InspectorBarTest::memoButton()
