@@ -48,17 +48,11 @@ XmlNode *findNamed(XmlNode *root, const QString &name)
 QSet<QString> names(const XmlNode *root)
 {
     QSet<QString> result;
-    std::vector<const XmlNode *> pending{root};
-    while (!pending.empty()) {
-        const XmlNode *node = pending.back();
-        pending.pop_back();
-        if (!node || node->type != XmlNode::Type::Element)
-            continue;
+    xml_find_element(root, [&result](const XmlNode *node) {
         if (node->hasAttribute(QStringLiteral("Name")))
             result.insert(node->attribute(QStringLiteral("Name")).toLower());
-        for (const auto &child : node->children)
-            pending.push_back(child.get());
-    }
+        return false;
+    });
     return result;
 }
 

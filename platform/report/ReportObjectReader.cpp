@@ -204,19 +204,12 @@ bool report_uses_decimal_comma(const XmlNode *root)
         QStringLiteral("Height"),      QStringLiteral("PaperWidth"), QStringLiteral("PaperHeight"),
         QStringLiteral("LeftMargin"),  QStringLiteral("TopMargin"),  QStringLiteral("RightMargin"),
         QStringLiteral("BottomMargin"), QStringLiteral("Frame.Width")};
-    std::vector<const XmlNode *> pending{root};
-    while (!pending.empty()) {
-        const XmlNode *node = pending.back();
-        pending.pop_back();
-        if (!node || node->type != XmlNode::Type::Element)
-            continue;
+    return xml_find_element(root, [](const XmlNode *node) {
         for (const auto &a : node->attributes)
             if (report_has_decimal_comma(a.second) && Geometry.contains(a.first))
                 return true;
-        for (const auto &child : node->children)
-            pending.push_back(child.get());
-    }
-    return false;
+        return false;
+    });
 }
 
 double report_number(const XmlNode *node, const char *name, double fallback, double low, double high)

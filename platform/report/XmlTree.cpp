@@ -176,3 +176,19 @@ QByteArray XmlDocument::write() const
     out.writeEndDocument();
     return bytes;
 }
+
+bool xml_find_element(const XmlNode *root, const std::function<bool(const XmlNode *)> &visit)
+{
+    std::vector<const XmlNode *> pending{root};
+    while (!pending.empty()) {
+        const XmlNode *node = pending.back();
+        pending.pop_back();
+        if (!node || node->type != XmlNode::Type::Element)
+            continue;
+        if (visit(node))
+            return true;
+        for (const auto &child : node->children)
+            pending.push_back(child.get());
+    }
+    return false;
+}

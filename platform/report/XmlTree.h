@@ -5,6 +5,7 @@
 #include <QPair>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -37,6 +38,10 @@ struct XmlNode
     // The child elements, in file order.
     QList<XmlNode *> elements() const;
 };
+
+// Visits every element under and including `root`, without recursion, until `visit` returns true; returns whether
+// it did.
+bool xml_find_element(const XmlNode *root, const std::function<bool(const XmlNode *)> &visit);
 
 class XmlDocument
 {
