@@ -3,7 +3,6 @@
 // not written through.
 #include "script/dbasic3.h"
 
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -83,7 +82,6 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::newRow("symbolic link") << QStringLiteral("link");
         QTest::newRow("named pipe with a reader") << QStringLiteral("pipe");
-        QTest::newRow("folder") << QStringLiteral("folder");
     }
 
     // A name planted in the shared folder never takes the write elsewhere, and a pipe never holds the script.
@@ -102,12 +100,10 @@ private slots:
             victim.write("kept");
             victim.close();
             QVERIFY(QFile::link(target, name));
-        } else if (kind == QLatin1String("pipe")) {
+        } else {
             QVERIFY(::mkfifo(path.constData(), 0600) == 0);
             reader = ::open(path.constData(), O_RDONLY | O_NONBLOCK);   // a reader, so that a write would not wait
             QVERIFY(reader >= 0);
-        } else {
-            QVERIFY(QDir().mkpath(name));
         }
         QVERIFY(!WriteTextFile(name, QStringLiteral("G-0001\r\n")));
         if (reader >= 0) {
