@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -141,9 +142,21 @@ struct Run
     QByteArray out, err;
 };
 
-Run run_as(const Identity &who, const QStringList &args)
+// Runs this program as `who`, with a home and a runtime folder of its own inside `scratch`, so that nothing the
+// platform makes for a user lands outside the test's folder.
+Run run_as(const Identity &who, const QStringList &args, const QString &scratch)
 {
+    const QString home = QStringLiteral("%1/home-%2").arg(scratch).arg(who.uid);
+    if (!QFileInfo::exists(home)) {
+        if (!QDir().mkpath(home) || ::chown(QFile::encodeName(home).constData(), who.uid, who.gid) != 0
+            || ::chmod(QFile::encodeName(home).constData(), 0700) != 0)
+            qFatal("cannot make %s", qPrintable(home));
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home);
     QProcess p;
+    p.setProcessEnvironment(environment);
     p.setChildProcessModifier([who] {
         ::umask(077);
         if (setgroups(who.groups.size(), who.groups.data()) != 0 || setgid(who.gid) != 0 || setuid(who.uid) != 0)
@@ -215,7 +228,7 @@ private slots:
         QVERIFY(::chown(folderName.constData(), 0, users_) == 0);
         QVERIFY(::chmod(folderName.constData(), mode_t(folderMode)) == 0);
 
-        const Run made = run_as(*first_, {QStringLiteral("--write"), writer, folder});
+        const Run made = run_as(*first_, {QStringLiteral("--write"), writer, folder}, dir_.path());
         QVERIFY2(made.exitCode == 0, made.err.constData());
         const QStringList paths = QString::fromLocal8Bit(made.out).split(u'\n', Qt::SkipEmptyParts);
         QVERIFY(!paths.isEmpty());
@@ -225,12 +238,13 @@ private slots:
             QCOMPARE(st.st_gid, users_);
             QVERIFY2((st.st_mode & 060) == 060, qPrintable(QString::number(st.st_mode, 8)));
         }
-        const Run opened = run_as(*second_, QStringList{QStringLiteral("--open")} + paths);
+        const Run opened = run_as(*second_, QStringList{QStringLiteral("--open")} + paths, dir_.path());
         QVERIFY2(opened.exitCode == 0, opened.err.constData());
-        const Run again = run_as(*second_, {QStringLiteral("--write"), writer, folder});
+        const Run again = run_as(*second_, {QStringLiteral("--write"), writer, folder}, dir_.path());
         QVERIFY2(again.exitCode == 0, again.err.constData());
         const Run back = run_as(*first_, QStringList{QStringLiteral("--open")}
-                                             + QString::fromLocal8Bit(again.out).split(u'\n', Qt::SkipEmptyParts));
+                                             + QString::fromLocal8Bit(again.out).split(u'\n', Qt::SkipEmptyParts),
+                                dir_.path());
         QVERIFY2(back.exitCode == 0, back.err.constData());
     }
 };
