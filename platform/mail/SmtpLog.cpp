@@ -9,11 +9,7 @@ int open_log_file(const QString &path, bool truncate, QString *error)
     // The log lies in the user data folder, which every user of the machine may write: a symbolic link planted
     // there under the log's name must never make us write to the file it points at, and the next user must be
     // able to empty it.
-    QString why;
-    const int fd = sharedfile::create_shared_file(path, truncate, &why);
-    if (fd < 0 && error)
-        *error = QStringLiteral("The mail log is not written. %1").arg(why);
-    return fd;
+    return sharedfile::create_shared_file(path, truncate, error);
 }
 
 SmtpLog::SmtpLog(const QString &path)
