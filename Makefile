@@ -40,15 +40,22 @@ program: deps-run
 	@$(CONFIGURE)
 	cmake --build $(BUILD) -j $(JOBS) --target $(RUN_TARGETS)
 
-# The first run makes the database; its administrator password is held in a shell variable of this one recipe and
-# shown framed as the last lines before the window opens. It is written to no file.
+# The first run makes the database beside the program; its administrator password is held in a shell variable of
+# this one recipe and shown framed as the last lines before the window opens. It is written to no file. When the
+# program will use the shared user data folder instead (it exists), nothing is made: tools/run-folder checks that
+# the folder holds the settings and the database, and says how to make what is missing.
 run: display program
-	@cd $(BUILD) && \
-	note=$$($(CURDIR)/tools/make-database --if-missing --sample --admin-from-login --hashpw ./hashpw \
-	        --checkout-log ./CheckedOut.mdb ./gages.mdb) || exit 1; \
-	if [ -n "$$note" ]; then \
-	  line='=============================================================================='; \
-	  printf '\n%s\n  %s\n  Note it now: it is shown only this once and stored nowhere.\n%s\n\n' "$$line" "$$note" "$$line"; \
+	@folder=$$(tools/run-folder $(BUILD)) || exit 1; \
+	cd $(BUILD) && \
+	if [ "$$folder" != "$$(pwd -P)" ]; then \
+	  echo "make run: the program uses the user data folder $$folder"; \
+	else \
+	  note=$$($(CURDIR)/tools/make-database --if-missing --sample --admin-from-login --hashpw ./hashpw \
+	          --checkout-log ./CheckedOut.mdb ./gages.mdb) || exit 1; \
+	  if [ -n "$$note" ]; then \
+	    line='=============================================================================='; \
+	    printf '\n%s\n  %s\n  Note it now: it is shown only this once and stored nowhere.\n%s\n\n' "$$line" "$$note" "$$line"; \
+	  fi; \
 	fi; \
 	exec ./tarnwick
 

@@ -1,5 +1,7 @@
 #include "script/dbasic3.h"
 
+#include "script/sharedfile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QLocale>
@@ -344,11 +346,7 @@ bool ReadTextFile(const QString &fileName, QString &text)
 
 bool WriteTextFile(const QString &fileName, const QString &text)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const QByteArray bytes = text.toLatin1();
-    return file.write(bytes) == bytes.size();
+    return WriteSharedFile(fileName, text.toLatin1());
 }
 
 QString FindFiles(const QString &folder, const QString &mask, bool directories)

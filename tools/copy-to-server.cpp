@@ -154,20 +154,33 @@ QList<SourceTable> readRegister(Connection &source, const QString &path, const Q
     return tables;
 }
 
-// The server database: named by the DSN, comparing texts without regard to case, holding none of the tables, no
-// other copy running into it (its lock is held from here on). Returns its name.
+// How long a run waits for the lock of another copy: the server lets go of the lock of a copy that was killed only
+// once it has undone that copy's work, a moment after the kill.
+constexpr int LockWaitSeconds = 10;
+
+// The server database: named by the DSN, storing texts as utf8mb4 and comparing them without regard to case,
+// holding none of the tables, no other copy running into it (its lock is held from here on). Returns its name.
 QString checkServer(Connection &server, const QList<SchemaScript::Table> &schema)
 {
     const QVariant database = server.scalar(QStringLiteral("SELECT DATABASE()"));
     if (database.isNull() || database.toString().isEmpty())
         throw Refusal{QStringLiteral("The file DSN %1 names no database (DATABASE=).").arg(dsnPath)};
     const QString lock = QStringLiteral("tarnwick copy %1").arg(database.toString().left(48));
-    if (server.scalar(QStringLiteral("SELECT GET_LOCK(?, 0)"), {lock}).toInt() != 1)
+    if (server.scalar(QStringLiteral("SELECT GET_LOCK(?, ?)"), {lock, LockWaitSeconds}).toInt() != 1)
         throw Refusal{QStringLiteral("Another copy into the database %1 is running; try again when it has ended.")
                           .arg(database.toString())};
-    const QString collation = server.scalar(QStringLiteral("SELECT DEFAULT_COLLATION_NAME FROM "
-                                                           "information_schema.SCHEMATA WHERE SCHEMA_NAME = ?"),
-                                            {database}).toString();
+    QSqlQuery schemata = server.select(QStringLiteral("SELECT DEFAULT_CHARACTER_SET_NAME, DEFAULT_COLLATION_NAME FROM "
+                                                      "information_schema.SCHEMATA WHERE SCHEMA_NAME = ?"),
+                                       {database});
+    const bool found = schemata.next();
+    const QString characterSet = found ? schemata.value(0).toString() : QString();
+    const QString collation = found ? schemata.value(1).toString() : QString();
+    // Any other set fails on the first text a user types that it cannot hold ("Ω" in latin1), long after the move.
+    if (characterSet.compare(QLatin1String("utf8mb4"), Qt::CaseInsensitive) != 0)
+        throw Refusal{QStringLiteral("The database %1 stores texts in the character set %2, which cannot hold every "
+                                     "character a user may type; the program expects utf8mb4. Create it with "
+                                     "CHARACTER SET utf8mb4, or change it with ALTER DATABASE %1 CHARACTER SET "
+                                     "utf8mb4 while it is empty.").arg(database.toString(), characterSet)};
     if (!SchemaScript::caseInsensitiveCollation(collation))
         throw Refusal{QStringLiteral("The database %1 compares texts by their case (collation %2); the program "
                                      "expects texts compared without regard to case. Create it with CHARACTER SET "
@@ -388,7 +401,11 @@ int run(const QString &source, const QString &schemaPath)
 
     Connection from;
     QString error;
-    if (!QFileInfo(source).isFile())
+    const QFileInfo sourceInfo(source);
+    if (sourceInfo.isDir())
+        throw Refusal{QStringLiteral("The register %1 is a folder; name the register's database file in it "
+                                     "(gages.mdb).").arg(source)};
+    if (!sourceInfo.exists())
         throw Refusal{QStringLiteral("The register %1 does not exist.").arg(source)};
     if (!from.openSqliteFile(source, &error))
         throw Refusal{QStringLiteral("%1 is not a gage register: %2").arg(source, error)};

@@ -3,6 +3,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
+#include "platform/ini/SharedFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -96,9 +97,9 @@ QString compact_database(Connection &connection)
     const QString copy = compact_copy_path(file);
     if (QFileInfo::exists(copy) && !QFile::remove(copy))
         return QStringLiteral("Cannot remove the old copy %1.").arg(copy);
-    QFile source(file);
-    if (!source.copy(copy))
-        return QStringLiteral("Cannot copy %1 to %2: %3").arg(file, copy, source.errorString());
+    QString why;
+    if (!sharedfile::copy_shared_file(file, copy, &why))
+        return why;
     try {
         connection.exec(QStringLiteral("VACUUM"));
     } catch (const DbError &e) {

@@ -20,9 +20,11 @@
 #include "app/ui/SingleImageUnit.h"
 #include "app/ui/StatusListPage.h"
 #include "app/ui/StatusListSource.h"
+#include "platform/ini/ReplaceFile.h"
 #include "platform/system/MessageSeam.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QByteArray>
 #include <QTimer>
 
@@ -127,7 +129,11 @@ void grab_window_when_asked()
     if (file.isEmpty())
         return;
     QTimer::singleShot(500, MainForm, [file] {
-        MainForm->grab().save(file);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        MainForm->grab().save(&buffer, "PNG");
+        replace_file(file, png, false, nullptr);
         QApplication::quit();
     });
 }

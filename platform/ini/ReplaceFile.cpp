@@ -1,5 +1,7 @@
 #include "platform/ini/ReplaceFile.h"
 
+#include "platform/ini/SharedFile.h"
+
 #include <QFileInfo>
 #include <QTemporaryFile>
 
@@ -63,8 +65,11 @@ bool replace_file(const QString &path, const QByteArray &bytes, bool secret, QSt
         && ::fchown(temp.handle(), static_cast<uid_t>(-1), from.st_gid) != 0) {
         // A group the owner is no member of cannot be given: the file keeps the owner's.
     }
-    if (!temp.setPermissions(permissions) || temp.write(bytes) != bytes.size() || !temp.flush()
-        || ::fsync(temp.handle()) != 0)
+    if (!temp.setPermissions(permissions))
+        return fail(error, QStringLiteral("%1 could not be written: %2").arg(path, temp.errorString()));
+    // In a folder shared by its group the next user must read and replace it too, whatever this one's umask.
+    sharedfile::share_with_folder(temp.handle(), QFile::encodeName(target.absolutePath()).constData());
+    if (temp.write(bytes) != bytes.size() || !temp.flush() || ::fsync(temp.handle()) != 0)
         return fail(error, QStringLiteral("%1 could not be written: %2").arg(path, temp.errorString()));
     if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
         return fail(error, QStringLiteral("%1 could not be written: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));

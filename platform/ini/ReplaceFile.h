@@ -16,5 +16,6 @@
 // file, so it is kept from other users by the folder's group, never by its owner alone: it gets the group of its
 // folder and the mode 0640, or 0660 when the group may write it (as the file it replaces let it, or the umask lets
 // a new file). When the group cannot be given (the owner is no member of it), the file keeps the owner's group.
+// In a folder shared by its group every file also gets that group with group read and write (SharedFile.h).
 // On any failure the old file is left as it was and no temporary file remains.
 bool replace_file(const QString &path, const QByteArray &bytes, bool secret, QString *error);

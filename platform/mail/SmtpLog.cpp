@@ -1,22 +1,15 @@
 #include "platform/mail/SmtpLog.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
+#include "platform/ini/SharedFile.h"
+
 #include <unistd.h>
 
 int open_log_file(const QString &path, bool truncate, QString *error)
 {
     // The log lies in the user data folder, which every user of the machine may write: a symbolic link planted
-    // there under the log's name must never make us write to the file it points at.
-    const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (truncate ? O_TRUNC : O_APPEND);
-    const int fd = ::open(QFile::encodeName(path).constData(), flags, 0644);
-    if (fd < 0 && error) {
-        *error = errno == ELOOP
-                     ? QStringLiteral("The mail log %1 is a symbolic link. It is not written.").arg(path)
-                     : QStringLiteral("Cannot empty the mail log %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
-    }
-    return fd;
+    // there under the log's name must never make us write to the file it points at, and the next user must be
+    // able to empty it.
+    return sharedfile::create_shared_file(path, truncate, error);
 }
 
 SmtpLog::SmtpLog(const QString &path)

@@ -1,5 +1,6 @@
 #include "platform/report/Report.h"
 
+#include "platform/ini/SharedFile.h"
 #include "platform/report/ReportDataSource.h"
 #include "platform/report/ReportExport.h"
 #include "platform/report/ReportLayout.h"
@@ -209,8 +210,11 @@ bool Report::print()
     }
     if (!paint_report(printer, prepared_, &error_))
         return false;
-    if (toFile)
+    if (toFile) {
         printedFile_ = QFileInfo(printer.outputFileName()).absoluteFilePath();
+        // The print engine writes the file by its name: it is shared as the program's own files are.
+        sharedfile::share_written_file(printedFile_);
+    }
     return true;
 }
 

@@ -1,10 +1,11 @@
 #include "platform/report/ReportExport.h"
 
+#include "platform/ini/ReplaceFile.h"
 #include "platform/report/ReportPainter.h"
 
+#include <QBuffer>
 #include <QPdfWriter>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <map>
@@ -13,12 +14,7 @@ namespace {
 
 bool writeWhole(const QString &path, const QByteArray &bytes, QString *error)
 {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
-        return true;
-    if (error)
-        *error = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
-    return false;
+    return replace_file(path, bytes, false, error);
 }
 
 // A spreadsheet opening the file runs a cell that begins with one of these as a formula; a leading apostrophe makes
@@ -114,25 +110,16 @@ bool export_report_html(const PreparedReport &report, const QString &path, const
 
 bool export_report_pdf(const PreparedReport &report, const QString &path, const QString &title, QString *error)
 {
-    // Written beside the target and renamed, so a failed export leaves no half file.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
-        return false;
-    }
+    QByteArray bytes;
     {
-        QPdfWriter writer(&file);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
         writer.setResolution(300);
         writer.setTitle(title);
         writer.setCreator(QStringLiteral("Tarnwick"));
         if (!paint_report(writer, report, error))
             return false;
     }
-    if (!file.commit()) {
-        if (error)
-            *error = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
-        return false;
-    }
-    return true;
+    return writeWhole(path, bytes, error);
 }

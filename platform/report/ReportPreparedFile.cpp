@@ -1,9 +1,10 @@
 #include "platform/report/ReportPreparedFile.h"
 
+#include "platform/ini/ReplaceFile.h"
+
 #include <QBuffer>
 #include <QDataStream>
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -164,13 +165,7 @@ bool read_prepared_report_data(const QByteArray &bytes, PreparedReport *report, 
 
 bool save_prepared_report(const PreparedReport &report, const QString &path, QString *error)
 {
-    const QByteArray bytes = prepared_report_data(report);
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
-        return true;
-    if (error)
-        *error = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
-    return false;
+    return replace_file(path, prepared_report_data(report), false, error);
 }
 
 bool load_prepared_report(const QString &path, PreparedReport *report, QString *error)

@@ -1,5 +1,6 @@
 #include "platform/report/ReportTemplate.h"
 
+#include "platform/ini/ReplaceFile.h"
 #include "platform/report/ReportBarcode.h"
 #include "platform/report/ReportComparison.h"
 #include "platform/report/ReportDesignXml.h"
@@ -10,7 +11,6 @@
 
 #include <QFile>
 #include <QHash>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -134,9 +134,9 @@ QByteArray ReportTemplate::saveToData() const
 
 bool ReportTemplate::save(const QString &path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(saveToData()) < 0 || !file.commit()) {
-        error_ = QStringLiteral("Cannot save the report file %1: %2").arg(path, file.errorString());
+    QString why;
+    if (!replace_file(path, saveToData(), false, &why)) {
+        error_ = QStringLiteral("Cannot save the report file. %1").arg(why);
         return false;
     }
     fileName_ = path;

@@ -1,5 +1,6 @@
 #include "platform/system/CrashReporter.h"
 
+#include "platform/ini/SharedFile.h"
 #include "platform/system/ProgramSymbols.h"
 #include "platform/system/ThrowSite.h"
 
@@ -120,15 +121,22 @@ const char *signal_name(int sig)
 }
 
 // Makes the report folder and its parents (mkdir is async-signal-safe): no folder is made before a report needs it.
+// One made in the shared user data folder is shared as the files in it are, so every user's reports go there.
 void make_folder()
 {
     char path[sizeof g_folder];
+    char parent[sizeof g_folder];
     std::memcpy(path, g_folder, sizeof path);
     for (char *p = path + 1; *p; ++p) {
         if (*p != '/')
             continue;
         *p = 0;
-        ::mkdir(path, 0700);
+        if (::mkdir(path, 0700) == 0) {
+            std::memcpy(parent, path, sizeof parent);
+            char *last = std::strrchr(parent, '/');
+            last[last == parent ? 1 : 0] = 0;
+            sharedfile::share_folder_with_parent(path, parent);
+        }
         *p = '/';
     }
 }
@@ -146,6 +154,8 @@ int open_report(time_t now, Line &path, bool offered)
         make_folder();
         fd = ::open(path.text, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     }
+    if (fd >= 0)
+        sharedfile::share_with_folder(fd, g_folder);
     return fd;
 }
 

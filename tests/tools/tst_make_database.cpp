@@ -4,6 +4,7 @@
 // hashpw tool in the checkout's build folder; tools/lay-user-data lays the set where a relative destination points
 // from the folder the command was given in.
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -94,6 +95,10 @@ private slots:
     void relativeDestination();
     void sharedWithTheGroup_data();
     void sharedWithTheGroup();
+    void laidForTheGroup_data();
+    void laidForTheGroup();
+    void folderOfMakeRun_data();
+    void folderOfMakeRun();
     void toolsFromTheBuildFolder_data();
     void toolsFromTheBuildFolder();
     void initTestCase();
@@ -259,6 +264,122 @@ void MakeDatabaseTest::sharedWithTheGroup()
     const Run again = run(QStringLiteral("python3"), QStringList{QStringLiteral("-c"), script} + writes, QString(),
                           QByteArray(), as);
     QVERIFY2(again.exitCode == 0, again.err.constData());
+}
+
+void MakeDatabaseTest::laidForTheGroup_data()
+{
+    QTest::addColumn<int>("folderMode");   // of the user data folder (group: the users' group)
+    QTest::newRow("set-group-ID folder") << 02770;
+    QTest::newRow("plain folder") << 0770;
+}
+
+// The ready-made set laid into the shared folder by one member with a narrow umask: a second member saves over every
+// file laid (settings, templates, the default script) and adds files to the folders laid (icons).
+void MakeDatabaseTest::laidForTheGroup()
+{
+    QFETCH(int, folderMode);
+    if (!root_)
+        QSKIP("another user's case needs root");
+    const QString folder = dir_.filePath(QStringLiteral("laid-%1").arg(QTest::currentDataTag()).replace(' ', '-'));
+    QVERIFY(QDir().mkpath(folder));
+    const QByteArray folderName = QFile::encodeName(folder);
+    QVERIFY(::chown(folderName.constData(), 0, users_) == 0);
+    QVERIFY(::chmod(folderName.constData(), mode_t(folderMode)) == 0);
+    const Identity member{administrator_, ownGroup_, {ownGroup_, users_}, 077};
+    const Run laid = run(QStringLiteral(TARNWICK_SOURCE_DIR "/tools/lay-user-data"),
+                         {QStringLiteral(TARNWICK_SOURCE_DIR "/data"), folder}, QString(), QByteArray(), member);
+    QVERIFY2(laid.exitCode == 0, laid.err.constData());
+    QStringList files, folders;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        (it.fileInfo().isDir() ? folders : files) << path;
+    }
+    QVERIFY(files.contains(folder + QStringLiteral("/Tarnwick.ini")));
+    QVERIFY(files.contains(folder + QStringLiteral("/calscript.bas")));
+    QVERIFY(folders.contains(folder + QStringLiteral("/icons")));
+    for (const QString &path : files + folders) {
+        struct stat st;
+        QVERIFY(::stat(QFile::encodeName(path).constData(), &st) == 0);
+        QVERIFY2(st.st_gid == users_ && (st.st_mode & 060) == 060, qPrintable(path));
+    }
+    const QString script = QStringLiteral(
+        "import os, sys\n"
+        "for path in sys.argv[1:]:\n"
+        "    if os.path.isdir(path):\n"
+        "        open(os.path.join(path, 'added'), 'w').close()\n"
+        "    else:\n"
+        "        open(path, 'r+b').close()\n");
+    const Identity second{second_, ownGroup_, {ownGroup_, users_}, 077};
+    const Run used = run(QStringLiteral("python3"), QStringList{QStringLiteral("-c"), script} + files + folders,
+                         QString(), QByteArray(), second);
+    QVERIFY2(used.exitCode == 0, used.err.constData());
+}
+
+void MakeDatabaseTest::folderOfMakeRun_data()
+{
+    QTest::addColumn<QString>("shared");       // what the shared user data folder holds; "none": it does not exist
+    QTest::addColumn<bool>("outsider");        // run by a user outside its group (root only)
+    QTest::addColumn<QByteArray>("refusal");   // empty: the folder printed is the one the program uses
+    QTest::newRow("no shared folder") << QStringLiteral("none") << false << QByteArray();
+    QTest::newRow("settings and database") << QStringLiteral("ini db") << false << QByteArray();
+    QTest::newRow("database named by case") << QStringLiteral("ini DB") << false << QByteArray();
+    QTest::newRow("server database") << QStringLiteral("ini server") << false << QByteArray();
+    QTest::newRow("empty folder") << QString() << false << QByteArray("holds no Tarnwick.ini");
+    QTest::newRow("no database") << QStringLiteral("ini") << false << QByteArray("Database Not Found");
+    QTest::newRow("not a member") << QStringLiteral("ini db") << true << QByteArray("are you a member of its group");
+}
+
+// `make run` starts the program in the folder the program will use: the build folder, or the shared folder once it
+// exists, which must then hold the settings and the database (else the window opens on "Database Not Found").
+void MakeDatabaseTest::folderOfMakeRun()
+{
+    QFETCH(QString, shared);
+    QFETCH(bool, outsider);
+    QFETCH(QByteArray, refusal);
+    if (outsider && !root_)
+        QSKIP("another user's case needs root");
+    const QString documents = dir_.filePath(QStringLiteral("run-%1").arg(QTest::currentDataTag()).replace(' ', '-'));
+    const QString build = documents + QStringLiteral("/build");
+    const QString folder = documents + QStringLiteral("/Orvane/Tarnwick");
+    QVERIFY(QDir().mkpath(build));
+    if (shared != QLatin1String("none")) {
+        QVERIFY(QDir().mkpath(folder));
+        const QStringList parts = shared.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        auto write = [&](const QString &name, const QByteArray &bytes) {
+            QFile f(folder + QLatin1Char('/') + name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        };
+        if (parts.contains(QStringLiteral("ini")))
+            write(QStringLiteral("Tarnwick.ini"), parts.contains(QStringLiteral("server"))
+                                                      ? "[Tarnwick]\r\nDatabaseType=1\r\nDSNFile=gages.dsn\r\n"
+                                                      : "[Tarnwick]\r\nDatabase=gages.mdb\r\nDatabaseType=0\r\n");
+        if (parts.contains(QStringLiteral("db")))
+            write(QStringLiteral("gages.mdb"), "x");
+        if (parts.contains(QStringLiteral("DB")))
+            write(QStringLiteral("GAGES.MDB"), "x");
+        if (root_) {
+            QVERIFY(::chown(QFile::encodeName(folder).constData(), 0, users_) == 0);
+            QVERIFY(::chmod(QFile::encodeName(folder).constData(), 02770) == 0);
+            QVERIFY(::chmod(QFile::encodeName(documents).constData(), 0755) == 0);
+            QVERIFY(::chmod(QFile::encodeName(documents + QStringLiteral("/Orvane")).constData(), 0755) == 0);
+        }
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TARNWICK_COMMON_DOCUMENTS"), documents);
+    std::optional<Identity> as;
+    if (outsider)
+        as = Identity{administrator_, ownGroup_, {ownGroup_}, 022};
+    const Run r = run(QStringLiteral(TARNWICK_SOURCE_DIR "/tools/run-folder"), {build}, QString(), QByteArray(), as,
+                      environment);
+    if (!refusal.isEmpty()) {
+        QVERIFY(r.exitCode != 0);
+        QVERIFY2(r.err.contains(refusal), r.err.constData());
+        return;
+    }
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    QCOMPARE(r.out.trimmed(), QFile::encodeName(shared == QLatin1String("none") ? build : folder));
 }
 
 void MakeDatabaseTest::toolsFromTheBuildFolder_data()

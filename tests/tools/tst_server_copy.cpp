@@ -36,6 +36,12 @@ namespace {
 
 const QString database = QStringLiteral("tarnwick_servercopy");
 
+// The lock a copy into the database holds while it runs.
+QString copyLock()
+{
+    return QStringLiteral("tarnwick copy %1").arg(database.left(48));
+}
+
 struct Run
 {
     int exitCode = -1;
@@ -161,6 +167,7 @@ private slots:
     void copiedRegisterWorksAsTheFile();
     void refusals_data();
     void refusals();
+    void waitsForTheLock();
     void newServerDatabase();
     void addedColumnsAndDeletedKeys();
     void toolsFromTheBuildFolder_data();
@@ -331,6 +338,10 @@ void ServerCopyTest::refusals_data()
     QTest::newRow("wrong password") << QStringLiteral("password")
                                     << QStringLiteral("Cannot connect to the database server of");
     QTest::newRow("source not SQLite") << QStringLiteral("text") << QStringLiteral("is not a gage register");
+    QTest::newRow("source a folder") << QStringLiteral("folder") << QStringLiteral("is a folder; name the register's");
+    QTest::newRow("database in latin1") << QStringLiteral("latin1")
+                                        << QStringLiteral("stores texts in the character set latin1");
+    QTest::newRow("another copy running") << QStringLiteral("locked") << QStringLiteral("Another copy into the database");
     QTest::newRow("source not a register") << QStringLiteral("foreign")
                                            << QStringLiteral("is not a gage register: it has no table gagemaster");
     QTest::newRow("table the schema lacks") << QStringLiteral("table")
@@ -348,6 +359,7 @@ void ServerCopyTest::refusals()
     QFETCH(QString, problem);
     QFETCH(QString, message);
     QString dsn = dsn_;
+    Connection holder;   // another copy's connection
     const QString source = dir_.filePath(QStringLiteral("source-%1.mdb").arg(problem));
     QFile::remove(source);
     QVERIFY(QFile::copy(register_, source));
@@ -373,6 +385,14 @@ void ServerCopyTest::refusals()
         write(dsn, f.readAll().replace(password_.toUtf8(), "not-the-password"));
     } else if (problem == QLatin1String("text")) {
         write(source, "gage;serial\n1;CAL-0001\n");
+    } else if (problem == QLatin1String("folder")) {
+        QVERIFY(QFile::remove(source));
+        QVERIFY(QDir().mkpath(source));
+    } else if (problem == QLatin1String("latin1")) {
+        rootSql(QStringLiteral("ALTER DATABASE %1 CHARACTER SET latin1 COLLATE latin1_swedish_ci").arg(database));
+    } else if (problem == QLatin1String("locked")) {
+        QVERIFY(holder.openDsnFile(dsn_));   // held for the whole run
+        QCOMPARE(holder.scalar(QStringLiteral("SELECT GET_LOCK(?, 0)"), {copyLock()}).toInt(), 1);
     } else if (problem == QLatin1String("foreign")) {
         onSource(QStringLiteral("DROP TABLE gagemaster"));
     } else if (problem == QLatin1String("table")) {
@@ -399,9 +419,33 @@ void ServerCopyTest::refusals()
     QVERIFY2(r.err.startsWith("make-database: "), r.err.constData());
     QVERIFY(!r.out.contains(password_.toUtf8()) && !r.err.contains(password_.toUtf8()));
     QCOMPARE(serverTables(), before);   // nothing made, nothing dropped
+    if (QFileInfo(source).isDir())
+        return;
     QFile f(source);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), sourceBytes);   // the register is only read
+}
+
+// Right after a copy was killed the server still holds its lock while it undoes that copy's work: the next run
+// waits for it instead of refusing at once.
+void ServerCopyTest::waitsForTheLock()
+{
+    Connection holder;
+    QVERIFY(holder.openDsnFile(dsn_));
+    QCOMPARE(holder.scalar(QStringLiteral("SELECT GET_LOCK(?, 0)"), {copyLock()}).toInt(), 1);
+    QProcess copy;
+    copy.start(makeDatabaseTool, withTools({QStringLiteral("--server"), dsn_, QStringLiteral("--copy-from"), register_}));
+    QVERIFY(copy.waitForStarted());
+    // Let go only once the run is seen waiting for the lock: no timing decides the outcome.
+    bool waiting = false;
+    while (!waiting && !copy.waitForFinished(1))
+        waiting = holder.scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO LIKE "
+                                               "'SELECT GET_LOCK%' AND ID <> CONNECTION_ID()")).toInt() > 0;
+    QVERIFY2(waiting, copy.readAllStandardError().constData());
+    QCOMPARE(holder.scalar(QStringLiteral("SELECT RELEASE_LOCK(?)"), {copyLock()}).toInt(), 1);
+    QVERIFY(copy.waitForFinished(120000));
+    QVERIFY2(copy.exitStatus() == QProcess::NormalExit && copy.exitCode() == 0, copy.readAllStandardError().constData());
+    QVERIFY(serverTables().contains(QStringLiteral("gagemaster"), Qt::CaseInsensitive));
 }
 
 void ServerCopyTest::newServerDatabase()

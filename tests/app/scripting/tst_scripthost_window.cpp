@@ -138,17 +138,36 @@ private slots:
         QCOMPARE(MainForm->Notebook1->currentIndex(), int(mpOverdue));
     }
 
-    // The shipped default script: one line per calibration in the user data folder, and nothing changed.
+    void shippedDefaultScript_data()
+    {
+        QTest::addColumn<bool>("blocked");   // lastcalibrations.txt cannot be written (a folder holds its name)
+        QTest::newRow("list written") << false;
+        QTest::newRow("list cannot be written") << true;
+    }
+
+    // The shipped default script: one line per calibration in the user data folder, and nothing changed; when the
+    // list cannot be written, each run says so.
     void shippedDefaultScript()
     {
+        QFETCH(bool, blocked);
         QFile shipped(QStringLiteral(TARNWICK_SOURCE_DIR "/data/calscript.bas"));
         QVERIFY(shipped.open(QIODevice::ReadOnly));
         start(shipped.readAll());
         QVERIFY(questions_.isEmpty());
+        if (blocked)
+            QVERIFY(QDir().mkpath(folder() + QStringLiteral("lastcalibrations.txt")));
         QVERIFY(DataModule1->MasterTable.locate(QStringLiteral("gagesn"), {QStringLiteral("A-3")}));
         QCOMPARE(ScriptAfterCalibration::run_after_calibration(QString(), QString()), ScriptAfterCalibration::Ran::DefaultScript);
         QVERIFY(DataModule1->MasterTable.locate(QStringLiteral("gagesn"), {QStringLiteral("A-5")}));
         QCOMPARE(ScriptAfterCalibration::run_after_calibration(QString(), QString()), ScriptAfterCalibration::Ran::DefaultScript);
+        if (blocked) {
+            QCOMPARE(questions_.size(), 2);
+            for (const seam::Question &q : std::as_const(questions_))
+                QVERIFY2(q.body.contains(QStringLiteral("lastcalibrations.txt in the user data folder could not be "
+                                                        "written")),
+                         qPrintable(q.body));
+            return;
+        }
         QFile log(folder() + QStringLiteral("lastcalibrations.txt"));
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromLatin1(log.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
