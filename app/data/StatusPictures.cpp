@@ -1,6 +1,6 @@
 #include "app/data/StatusPictures.h"
 
-#include "platform/ini/ReadFile.h"
+#include "platform/ini/ReadImage.h"
 
 #include <QFileInfo>
 #include <QImageReader>

@@ -18,7 +18,7 @@
 #include "app/ui/Popups.h"
 #include "app/ui/SecurityFormUnit.h"
 #include "app/ui/SingleImageUnit.h"
-#include "platform/ini/ReadFile.h"
+#include "platform/ini/ReadImage.h"
 #include "app/ui/StartupHooks.h"
 #include "app/ui/StatusListSource.h"
 #include "platform/db/DbError.h"

@@ -1,7 +1,7 @@
 #include "app/ui/SingleImageUnit.h"
 
 #include "app/ui/DialogParts.h"
-#include "platform/ini/ReadFile.h"
+#include "platform/ini/ReadImage.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,9 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QBuffer>
-#include <QImage>
-#include <QImageReader>
 #include <QString>
 
 // The one check every file the program reads passes first. The user data folder is shared by every user of the
@@ -28,32 +25,5 @@ QString problem(const QString &path, qint64 maxBytes = TextFileLimit);
 // A path starting with ":" is a file compiled into the program and read through Qt's resources.
 // False with the reason in `error` (the words of problem()).
 bool read(const QString &path, QByteArray *bytes, QString *error = nullptr, qint64 maxBytes = TextFileLimit);
-
-// Larger than any picture a gage, a status or a report shows.
-constexpr qint64 PictureFileLimit = 64 * 1024 * 1024;
-
-// A picture file read whole through the same check, then decoded from memory: the format is decided by the
-// content, the file's suffix being the hint for formats without a mark of their own. reader() is usable only
-// when ok(); error() says why not, in the words of problem().
-class PictureFile
-{
-public:
-    explicit PictureFile(const QString &path, qint64 maxBytes = PictureFileLimit);
-    PictureFile(const PictureFile &) = delete;
-    PictureFile &operator=(const PictureFile &) = delete;
-
-    bool ok() const { return error_.isEmpty(); }
-    QString error() const { return error_; }
-    QImageReader &reader() { return reader_; }
-
-private:
-    QByteArray bytes_;
-    QBuffer buffer_;
-    QImageReader reader_;
-    QString error_;
-};
-
-// The picture at `path`, or a null image (with the reason in `error` when the check refused the file).
-QImage read_image(const QString &path, QString *error = nullptr, qint64 maxBytes = PictureFileLimit);
 
 }  // namespace readfile

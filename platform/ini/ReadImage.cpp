@@ -1,4 +1,4 @@
-#include "platform/ini/ReadFile.h"
+#include "platform/ini/ReadImage.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
 #include "platform/report/ReportBandEvaluator.h"
 
-#include "platform/ini/ReadFile.h"
+#include "platform/ini/ReadImage.h"
 #include "platform/report/ReportBarcode.h"
 #include "platform/report/ReportComparison.h"
 #include "platform/report/ReportDataSource.h"

@@ -9,7 +9,7 @@
 #include "app/data/DataUnit1.h"
 #include "app/data/Reports.h"
 #include "app/data/StatusPictures.h"
-#include "platform/ini/ReadFile.h"
+#include "platform/ini/ReadImage.h"
 #include "platform/report/ReportDesigner.h"
 #include "platform/report/ReportTemplate.h"
 #include "platform/system/DialogSeam.h"

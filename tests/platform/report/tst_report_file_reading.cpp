@@ -5,7 +5,7 @@
 //
 // Each case runs in a child process under a watchdog: a read that waits on the pipe or fills memory fails the case
 // instead of blocking the test.
-#include "platform/ini/ReadFile.h"
+#include "platform/ini/ReadImage.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportPreparedFile.h"
 #include "platform/report/ReportPreview.h"
