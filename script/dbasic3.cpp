@@ -1,6 +1,7 @@
 #include "script/dbasic3.h"
 
 #include "script/sharedfile.h"
+#include "script/textfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -333,10 +334,9 @@ QString GetTextLine(QStringView text, qint64 n)
 
 bool ReadTextFile(const QString &fileName, QString &text)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (!scripttext::read(fileName, 99'000'000, &bytes))
         return false;
-    QByteArray bytes = file.read(99'000'000);
     const qsizetype nul = bytes.indexOf('\0');
     if (nul >= 0)
         bytes.truncate(nul);

@@ -14,6 +14,7 @@
 #include "platform/report/Report.h"
 #include "platform/report/ReportDesigner.h"
 #include "platform/report/ReportPreview.h"
+#include "platform/system/DialogSeam.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -89,6 +90,8 @@ ReportComponents::ReportComponents(TDataModule1 &m) : module(m), frxReport1(std:
         build_compiled_test_points(id);
     };
     Test_Points_Results->afterMove = [] { set_busy_cursor(false); };
+    // The report windows save where the custom report list and the pickers look first.
+    seam::setSaveFolder([] { return ProductCodes::UserDataPath; });
     // An export from the preview says where the file went.
     QObject::connect(frxReport1.get(), &Report::exported, frxReport1.get(), [](const QString &path) {
         if (report_status)
@@ -179,12 +182,19 @@ void tell_unsupported(const QString &path, const QString &file, const QStringLis
                 mkInformation);
 }
 
+// No report file at all: nothing there, or an empty setting, which names the user data folder itself. Anything
+// else that is there is given to the template's reading, which refuses what is no file to read and says why.
+bool report_file_missing(const QString &name, const QString &file)
+{
+    return name.trimmed().isEmpty() || !QFileInfo::exists(file);
+}
+
 // Steps 1 to 4 of print and preview: the file, the page's dataset on its first record, the template.
 bool load_report(const QString &name, const QString &missingTitle, ReportStart start)
 {
     const QString path = report_file_path(name);
     const QString file = report_open_path(path);
-    if (!QFileInfo(file).isFile()) {
+    if (report_file_missing(name, file)) {
         message_box(missingTitle, path, mkInformation);
         return false;
     }
@@ -303,7 +313,7 @@ void design_report(const QString &name)
     const bool keep = report.pageSetupChanged() && !report.reportTemplate().isEmpty()
                       && QFileInfo(report.fileName()) == QFileInfo(file);
     const bool loaded = keep || report.loadFromFile(file);
-    if (!loaded && QFileInfo(file).isFile()) {
+    if (!loaded && !report_file_missing(name, file)) {
         message_box(QStringLiteral("Report File not readable"), report.errorString(), mkInformation);
         return;
     }

@@ -1,5 +1,7 @@
 #include "app/data/StatusPictures.h"
 
+#include "platform/ini/ReadImage.h"
+
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
@@ -91,10 +93,10 @@ QPixmap builtin_picture(int index)
 
 QImage read_icon_file(const QString &path)
 {
-    if (!QFileInfo(path).isFile())
+    readfile::PictureFile file(path);
+    if (!file.ok())
         return {};
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
+    QImageReader &reader = file.reader();
     const QByteArray format = reader.format().toLower();
     if (format == "ico" || format == "cur")
         return read_ico(reader);

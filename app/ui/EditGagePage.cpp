@@ -18,6 +18,7 @@
 #include "app/ui/Popups.h"
 #include "app/ui/SecurityFormUnit.h"
 #include "app/ui/SingleImageUnit.h"
+#include "platform/ini/ReadImage.h"
 #include "app/ui/StartupHooks.h"
 #include "app/ui/StatusListSource.h"
 #include "platform/db/DbError.h"
@@ -313,7 +314,9 @@ void TEditGagePage::show_gage_picture()
         return;
     const QString path = SubstitutePathPrefix(stored);
     const QString local = PictureLinks::local_path(path);
-    if (QFileInfo(local).isFile() && picture_.load(local)) {
+    if (QFileInfo(local).isFile())
+        picture_ = QPixmap::fromImage(readfile::read_image(local));
+    if (!picture_.isNull()) {
         show_scaled(Image1, picture_);
         return;
     }

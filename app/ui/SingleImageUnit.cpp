@@ -1,6 +1,7 @@
 #include "app/ui/SingleImageUnit.h"
 
 #include "app/ui/DialogParts.h"
+#include "platform/ini/ReadImage.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -36,7 +37,7 @@ TSingleImage::TSingleImage(QWidget *parent)
 
 bool TSingleImage::load(const QString &path)
 {
-    picture_ = QPixmap(path);
+    picture_ = QPixmap::fromImage(readfile::read_image(path));
     fit();
     return !picture_.isNull();
 }

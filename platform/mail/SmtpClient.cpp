@@ -1,5 +1,6 @@
 #include "platform/mail/SmtpClient.h"
 
+#include "platform/ini/ReadFile.h"
 #include "platform/mail/SmtpLog.h"
 
 #include <QFile>
@@ -67,6 +68,10 @@ QString check_settings(const SmtpSettings &settings)
             return QStringLiteral("Invalid SMTP server name \"%1\"").arg(settings.host.simplified());
     if (settings.port < 1 || settings.port > 65535)
         return QStringLiteral("Invalid port %1").arg(settings.port);
+    // The TLS library reads the file as it is: a pipe in its place would stop the send for good.
+    if (!settings.caFile.isEmpty())
+        if (const QString why = readfile::problem(settings.caFile); !why.isEmpty())
+            return QStringLiteral("The CA file %1 cannot be read (%2).").arg(settings.caFile, why);
     return {};
 }
 

@@ -1,5 +1,6 @@
 #include "platform/report/ReportBandEvaluator.h"
 
+#include "platform/ini/ReadImage.h"
 #include "platform/report/ReportBarcode.h"
 #include "platform/report/ReportComparison.h"
 #include "platform/report/ReportDataSource.h"
@@ -226,7 +227,7 @@ PreparedItem ReportBandEvaluator::picture(const ReportObject &object)
         path = QDir(folder_).filePath(path);
     auto cached = pictures_.constFind(path);
     if (cached == pictures_.constEnd())
-        cached = pictures_.insert(path, QImage(path));
+        cached = pictures_.insert(path, readfile::read_image(path));
     item.image = *cached;
     return item;
 }

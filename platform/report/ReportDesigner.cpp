@@ -11,7 +11,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -33,10 +32,7 @@ ReportDesigner::Runner &runner()
 
 ReportDesigner::SaveFileAsker &saveFileAsker()
 {
-    static ReportDesigner::SaveFileAsker asker = [](QWidget *parent, const QString &suggested) {
-        return QFileDialog::getSaveFileName(parent, QStringLiteral("Save Report As"), suggested,
-                                            QStringLiteral("Report File (*.fr3)"));
-    };
+    static ReportDesigner::SaveFileAsker asker = seam::askSaveFile;
     return asker;
 }
 
@@ -80,8 +76,7 @@ void ReportDesigner::setRunner(Runner r)
 
 void ReportDesigner::setSaveFileAsker(SaveFileAsker asker)
 {
-    if (asker)
-        saveFileAsker() = std::move(asker);
+    saveFileAsker() = asker ? std::move(asker) : seam::askSaveFile;
 }
 
 ReportDesigner::ReportDesigner(Report &report, const QString &path, QWidget *parent)
@@ -263,7 +258,8 @@ bool ReportDesigner::save()
 bool ReportDesigner::saveAs()
 {
     const QString suggested = path_.isEmpty() ? QStringLiteral("Report.fr3") : path_;
-    const QString path = saveFileAsker()(this, suggested);
+    const QString path = saveFileAsker()(this, {QStringLiteral("Save Report As"), QStringLiteral("Report File (*.fr3)"),
+                                                QStringLiteral("fr3"), suggested});
     return !path.isEmpty() && saveTo(path);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/report/ReportDesignAlign.h"
 #include "platform/report/ReportTemplate.h"
+#include "platform/system/DialogSeam.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -54,8 +55,9 @@ public:
     using Runner = std::function<void(ReportDesigner &designer)>;
     static void setRunner(Runner runner);
     void run();
-    // Asks where Save As writes; tests install an answer. Empty means cancelled.
-    using SaveFileAsker = std::function<QString(QWidget *parent, const QString &suggested)>;
+    // Asks where Save As writes (seam::askSaveFile, the suggested name in the question); tests install an answer,
+    // an empty function restores the dialog. Empty means cancelled.
+    using SaveFileAsker = std::function<QString(QWidget *parent, const seam::SaveFileQuestion &question)>;
     static void setSaveFileAsker(SaveFileAsker asker);
 
 public slots:

@@ -1,10 +1,10 @@
 #include "platform/report/ReportPreparedFile.h"
 
+#include "platform/ini/ReadFile.h"
 #include "platform/ini/ReplaceFile.h"
 
 #include <QBuffer>
 #include <QDataStream>
-#include <QFile>
 
 #include <algorithm>
 
@@ -16,6 +16,35 @@ constexpr auto StreamVersion = QDataStream::Qt_6_0;
 
 // Bounds of what a file may claim before its contents are read: a damaged count must not allocate without end.
 constexpr quint32 MaxPages = 100000, MaxItems = 1000000, MaxList = 1000000;
+
+// The fewest bytes one entry of each counted list takes in the file: a count is believed only when the rest of
+// the file can hold that many entries, so a damaged count is refused before anything is allocated for it.
+constexpr qint64 PageBytes = 16 + 16 + 4;   // paper, size, item count
+constexpr qint64 ItemBytes = 4 + 32 + 4 + 4;   // kind, rectangle, text, run count
+constexpr qint64 RunBytes = 4 + 4;   // kind, text
+constexpr qint64 BarBytes = 32;   // a rectangle
+
+bool fits(const QDataStream &in, quint32 count, qint64 entryBytes)
+{
+    const QIODevice *device = in.device();
+    return device && qint64(count) <= (device->size() - device->pos()) / entryBytes;
+}
+
+// Qt's own reading of a list reserves room for the count the file claims before it reads an entry.
+bool readBars(QDataStream &in, QList<QRectF> *bars)
+{
+    quint32 count = 0;
+    in >> count;
+    if (in.status() != QDataStream::Ok || count > MaxList || !fits(in, count, BarBytes))
+        return false;
+    bars->reserve(qsizetype(count));
+    for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+        QRectF bar;
+        in >> bar;
+        bars->append(bar);
+    }
+    return in.status() == QDataStream::Ok;
+}
 
 void writeItem(QDataStream &out, const PreparedItem &item)
 {
@@ -60,7 +89,8 @@ bool readItem(QDataStream &in, quint16 version, PreparedItem *item)
     qint32 kind = 0, alignment = 0, sides = 0, style = 0, level = -1;
     quint32 runs = 0;
     in >> kind >> item->rect >> item->text >> runs;
-    if (in.status() != QDataStream::Ok || kind < PreparedItem::Text || kind > PreparedItem::Barcode || runs > MaxList)
+    if (in.status() != QDataStream::Ok || kind < PreparedItem::Text || kind > PreparedItem::Barcode || runs > MaxList
+        || !fits(in, runs, RunBytes))
         return false;
     item->kind = PreparedItem::Kind(kind);
     for (quint32 i = 0; i < runs && in.status() == QDataStream::Ok; ++i) {
@@ -90,7 +120,9 @@ bool readItem(QDataStream &in, quint16 version, PreparedItem *item)
         >> item->cross >> barcode;
     if (barcode) {
         auto shape = std::make_shared<BarcodeShape>();
-        in >> shape->bars >> shape->size >> shape->square >> shape->error;
+        if (!readBars(in, &shape->bars))
+            return false;
+        in >> shape->size >> shape->square >> shape->error;
         item->barcode = shape;
     }
     in >> item->showText >> level >> item->outlineText;
@@ -138,13 +170,14 @@ bool read_prepared_report_data(const QByteArray &bytes, PreparedReport *report, 
     const QString damaged = QStringLiteral("The prepared report is damaged and cannot be shown");
     PreparedReport read;
     in >> read.title >> pages;
-    if (in.status() != QDataStream::Ok || pages > MaxPages)
+    if (in.status() != QDataStream::Ok || pages > MaxPages || !fits(in, pages, PageBytes))
         return fail(damaged);
     for (quint32 p = 0; p < pages; ++p) {
         PreparedPage page;
         quint32 items = 0;
         in >> page.paper >> page.size >> items;
-        if (in.status() != QDataStream::Ok || items > MaxItems || !(page.size.width() > 0 && page.size.width() < 1e6)
+        if (in.status() != QDataStream::Ok || items > MaxItems || !fits(in, items, ItemBytes)
+            || !(page.size.width() > 0 && page.size.width() < 1e6)
             || !(page.size.height() > 0 && page.size.height() < 1e6))
             return fail(damaged);
         for (quint32 i = 0; i < items; ++i) {
@@ -170,13 +203,14 @@ bool save_prepared_report(const PreparedReport &report, const QString &path, QSt
 
 bool load_prepared_report(const QString &path, PreparedReport *report, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    QString why;
+    if (!readfile::read(path, &bytes, &why, PreparedFileLimit)) {
         if (error)
-            *error = QStringLiteral("Cannot open %1: %2").arg(path, file.errorString());
+            *error = QStringLiteral("%1 cannot be read (%2).").arg(path, why);
         return false;
     }
-    if (!read_prepared_report_data(file.readAll(), report, error)) {
+    if (!read_prepared_report_data(bytes, report, error)) {
         if (error)
             *error = QStringLiteral("%1: %2").arg(path, *error);
         return false;

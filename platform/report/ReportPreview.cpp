@@ -26,9 +26,7 @@ namespace {
 
 ReportPreview::SaveFileAsker &saveFileAsker()
 {
-    static ReportPreview::SaveFileAsker asker = [](QWidget *parent, const QString &filter) {
-        return QFileDialog::getSaveFileName(parent, QStringLiteral("Export"), QString(), filter);
-    };
+    static ReportPreview::SaveFileAsker asker = seam::askSaveFile;
     return asker;
 }
 
@@ -60,8 +58,7 @@ const double ZoomSteps[] = {0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 2.0, 3.0, 4.0};
 
 void ReportPreview::setSaveFileAsker(SaveFileAsker asker)
 {
-    if (asker)
-        saveFileAsker() = std::move(asker);
+    saveFileAsker() = asker ? std::move(asker) : seam::askSaveFile;
 }
 
 void ReportPreview::setOpenFileAsker(OpenFileAsker asker)
@@ -120,7 +117,7 @@ void ReportPreview::buildToolBar()
     open->setObjectName(QStringLiteral("OpenAction"));
     open->setToolTip(QStringLiteral("Open a saved prepared report"));
     QAction *save = bar->addAction(QStringLiteral("Save"), this, [this] {
-        QString path = saveFileAsker()(this, prepared_report_filter());
+        QString path = saveFileAsker()(this, {QStringLiteral("Save"), prepared_report_filter(), QStringLiteral("tpr"), {}});
         if (path.isEmpty())
             return;
         if (QFileInfo(path).suffix().isEmpty())
@@ -292,13 +289,14 @@ void ReportPreview::exportAsked(Export kind)
     const QString filter = kind == Export::Pdf   ? QStringLiteral("PDF File (*.pdf)")
                            : kind == Export::Csv ? QStringLiteral("CSV File (*.csv)")
                                                  : QStringLiteral("HTML File (*.html *.htm)");
-    QString path = saveFileAsker()(this, filter);
+    const QString suffix = kind == Export::Pdf ? QStringLiteral("pdf") : kind == Export::Csv ? QStringLiteral("csv")
+                                                                                             : QStringLiteral("html");
+    QString path = saveFileAsker()(this, {QStringLiteral("Export"), filter, suffix, {}});
     if (path.isEmpty())
         return;
     // A bare name gets the chosen format's extension, as a saved prepared report gets ".tpr".
     if (QFileInfo(path).suffix().isEmpty())
-        path += kind == Export::Pdf ? QStringLiteral(".pdf") : kind == Export::Csv ? QStringLiteral(".csv")
-                                                                                     : QStringLiteral(".html");
+        path += QLatin1Char('.') + suffix;
     if (exportTo(kind, path))
         statusBar()->showMessage(QStringLiteral("Exported to %1").arg(QFileInfo(path).absoluteFilePath()));
     else

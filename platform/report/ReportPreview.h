@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/system/DialogSeam.h"
+
 #include <QMainWindow>
 #include <QRectF>
 
@@ -50,8 +52,9 @@ public:
     // The Edit button shows once the program handles it (it opens the report's designer).
     void setEditable(bool editable);
 
-    // Asks for the file an export writes; tests install an answer. Empty means cancelled.
-    using SaveFileAsker = std::function<QString(QWidget *parent, const QString &filter)>;
+    // Asks for the file an export or the save of prepared pages writes (seam::askSaveFile); tests install an
+    // answer, an empty function restores the dialog. Empty means cancelled.
+    using SaveFileAsker = std::function<QString(QWidget *parent, const seam::SaveFileQuestion &question)>;
     static void setSaveFileAsker(SaveFileAsker asker);
     // Asks for a prepared report to open; empty means cancelled.
     using OpenFileAsker = std::function<QString(QWidget *parent, const QString &filter)>;

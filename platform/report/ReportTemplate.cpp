@@ -1,5 +1,6 @@
 #include "platform/report/ReportTemplate.h"
 
+#include "platform/ini/ReadFile.h"
 #include "platform/ini/ReplaceFile.h"
 #include "platform/report/ReportBarcode.h"
 #include "platform/report/ReportComparison.h"
@@ -9,7 +10,6 @@
 #include "platform/report/ReportObjectReader.h"
 #include "platform/report/ReportStoredPicture.h"
 
-#include <QFile>
 #include <QHash>
 
 #include <algorithm>
@@ -93,12 +93,13 @@ void ReportTemplate::clear()
 bool ReportTemplate::load(const QString &path)
 {
     clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error_ = QStringLiteral("Cannot open the report file %1: %2").arg(path, file.errorString());
+    QByteArray bytes;
+    QString why;
+    if (!readfile::read(path, &bytes, &why, TemplateFileLimit)) {
+        error_ = QStringLiteral("The report file %1 cannot be read (%2).").arg(path, why);
         return false;
     }
-    if (!loadFromData(file.readAll()))
+    if (!loadFromData(bytes))
         return false;
     fileName_ = path;
     return true;

@@ -135,6 +135,9 @@ struct ReportPageSetup
     double leftMargin = 10, topMargin = 10, rightMargin = 10, bottomMargin = 10;
 };
 
+// Larger than any template the designer writes, pictures stored in it included.
+constexpr qint64 TemplateFileLimit = 32 * 1024 * 1024;
+
 class ReportTemplate
 {
 public:
@@ -144,6 +147,8 @@ public:
     ReportTemplate &operator=(const ReportTemplate &) = delete;
 
     // False, with errorString(), for a file that is missing, no XML or not a report; the template is then empty.
+    // The file passes the check of every file read (a pipe, a device, a folder or a file over TemplateFileLimit is
+    // refused unopened, and the reason given).
     bool load(const QString &path);
     bool loadFromData(const QByteArray &bytes);
     // Atomic; false with errorString() when the file cannot be written.

@@ -134,6 +134,8 @@ bool XmlDocument::parse(const QByteArray &bytes, QString *error)
                 node->attributes.append({a.qualifiedName().toString(), a.value().toString()});
             if (node->name.isEmpty())
                 in.raiseError(QStringLiteral("an element without a name"));
+            if (open.size() >= size_t(XmlNestingLimit))
+                in.raiseError(QStringLiteral("elements nested deeper than %1 levels").arg(XmlNestingLimit));
             XmlNode *raw = node.get();
             if (open.empty())
                 root_ = std::move(node);

@@ -15,7 +15,8 @@
 // a save as they were.
 //
 // Files from elsewhere may nest elements to any depth: reading, writing and freeing a tree never recurse, so a
-// deep file cannot exhaust the stack.
+// deep file cannot exhaust the stack, and a file nesting deeper than XmlNestingLimit is refused, as no template
+// comes near it (report, page, band, object and the parts of an object).
 struct XmlNode
 {
     enum class Type { Element, Text, CData, Comment, Instruction };
@@ -43,10 +44,12 @@ struct XmlNode
 // it did.
 bool xml_find_element(const XmlNode *root, const std::function<bool(const XmlNode *)> &visit);
 
+constexpr int XmlNestingLimit = 256;
+
 class XmlDocument
 {
 public:
-    // False with a message naming the line for a file that is no well-formed XML.
+    // False with a message naming the line for a file that is no well-formed XML or nests too deep.
     bool parse(const QByteArray &bytes, QString *error);
     QByteArray write() const;
     XmlNode *root() const { return root_.get(); }

@@ -3,6 +3,7 @@
 #include <QColorDialog>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace seam {
 
@@ -20,6 +21,11 @@ FileChooser &chooser()
 ColorChooser &colorChooser()
 {
     static ColorChooser installed;
+    return installed;
+}
+std::function<QString()> &saveFolderSource()
+{
+    static std::function<QString()> installed;
     return installed;
 }
 }  // namespace
@@ -46,6 +52,36 @@ QString chooseFile(const QString &caption, const QString &filter, const QString 
     if (chooser())
         return chooser()(caption, filter);
     return QFileDialog::getOpenFileName(nullptr, caption, folder, filter);
+}
+
+void setSaveFolder(std::function<QString()> folder)
+{
+    saveFolderSource() = std::move(folder);
+}
+
+QString saveFolder()
+{
+    return saveFolderSource() ? saveFolderSource()() : QString();
+}
+
+QString askSaveFile(QWidget *parent, const SaveFileQuestion &question)
+{
+    QFileDialog dialog(parent, question.caption, QString(), question.filter);
+    // Qt's own dialog: a desktop's dialog may ask about the bare name and have the suffix added only afterwards.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(question.suffix);
+    const QFileInfo suggested(question.name);
+    const bool ownFolder = question.name.contains(QLatin1Char('/'));
+    const QString folder = ownFolder ? suggested.absolutePath() : saveFolder();
+    if (!folder.isEmpty())
+        dialog.setDirectory(folder);
+    if (!question.name.isEmpty())
+        dialog.selectFile(suggested.fileName());
+    if (execDialog(dialog) != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles().value(0);
 }
 
 void setColorChooser(ColorChooser c)

@@ -4,10 +4,10 @@
 #include "script/ScriptUi.h"
 #include "script/dbasic.h"
 #include "script/podarray.h"
+#include "script/textfile.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFile>
 #include <QStringDecoder>
 #include <QTextStream>
 
@@ -46,11 +46,10 @@ private:
 
 bool ReadBytes(const QString &fileName, QByteArray &bytes)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    bytes = file.readAll();
-    return true;
+    // Larger than any script: the compiler holds the whole text and more.
+    constexpr qint64 ScriptLimit = 64 * 1024 * 1024;
+    bool cut = false;
+    return scripttext::read(fileName, ScriptLimit, &bytes, &cut) && !cut;
 }
 
 // The lines of the text; CR LF, CR and LF each end a line.

@@ -586,7 +586,7 @@ private slots:
         ReportPreview *preview = report_components().frxReport1->preview();
         QVERIFY(preview);
         const QString path = userFile(file);
-        ReportPreview::setSaveFileAsker([&](QWidget *, const QString &) { return path; });
+        ReportPreview::setSaveFileAsker([&](QWidget *, const seam::SaveFileQuestion &) { return path; });
         QAction *chosen = nullptr;
         for (QToolButton *button : preview->findChildren<QToolButton *>())
             if (button->menu())

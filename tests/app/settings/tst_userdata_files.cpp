@@ -17,6 +17,7 @@
 #include "platform/ini/ReadFile.h"
 #include "platform/system/MessageSeam.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/WatchedChild.h"
 
 #include <QFile>
 #include <QLabel>
@@ -25,81 +26,14 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <csignal>
 #include <functional>
 
-#include <poll.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace TarnwickTypes;
 
-namespace {
-
-// What the child saw: "title|body" for each message, in order.
-using Work = std::function<QStringList()>;
-
-// Runs `work` in a child process and hands back what it returned. A child that has not ended within `seconds`
-// is killed and the case fails as hung; one that ends by a signal (a failed allocation) fails as crashed.
-bool run_watched(const Work &work, QStringList *said, QString *failure, int seconds = 30)
-{
-    int fds[2];
-    if (::pipe(fds) != 0) {
-        *failure = QStringLiteral("no pipe");
-        return false;
-    }
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
-        const rlim_t cap = rlim_t(1) << 30;   // far more than any of these reads needs
-        const struct rlimit limit{cap, cap};
-        ::setrlimit(RLIMIT_DATA, &limit);
-        const QByteArray out = work().join(QChar(0x1e)).toUtf8();
-        for (qsizetype done = 0; done < out.size();) {
-            const ssize_t n = ::write(fds[1], out.constData() + done, size_t(out.size() - done));
-            if (n <= 0)
-                break;
-            done += n;
-        }
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    QByteArray got;
-    QElapsedTimer watch;
-    watch.start();
-    bool ended = false;
-    while (!ended && watch.elapsed() < seconds * 1000) {
-        pollfd p{fds[0], POLLIN, 0};
-        if (::poll(&p, 1, 200) > 0) {
-            char buffer[4096];
-            const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
-            if (n > 0)
-                got.append(buffer, n);
-            else
-                ended = true;   // the child closed its end: it has finished or died
-        }
-    }
-    ::close(fds[0]);
-    int status = 0;
-    if (!ended) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-        *failure = QStringLiteral("the read did not return within %1 s").arg(seconds);
-        return false;
-    }
-    ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        *failure = WIFSIGNALED(status) ? QStringLiteral("the child ended by signal %1").arg(WTERMSIG(status))
-                                       : QStringLiteral("the child ended with %1").arg(WEXITSTATUS(status));
-        return false;
-    }
-    *said = got.isEmpty() ? QStringList() : QString::fromUtf8(got).split(QChar(0x1e));
-    return true;
-}
-
-}  // namespace
+using Work = testfiles::ChildWork;   // what the child saw: "title|body" for each message, in order
 
 class TestUserDataFiles : public QObject
 {
@@ -205,7 +139,7 @@ private slots:
         };
         QStringList said;
         QString failure;
-        QVERIFY2(run_watched(work, &said, &failure), qPrintable(failure));
+        QVERIFY2(testfiles::runWatched(work, &said, &failure), qPrintable(failure));
         QVERIFY2(!said.isEmpty(), "nothing was said");
         // The first message names the file and why it cannot be read; later ones (no database) may follow.
         const QString first = said.first();

@@ -10,6 +10,7 @@
 
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 class SmtpClientTest : public QObject
@@ -113,6 +114,8 @@ void SmtpClientTest::failures_data()
     QTest::newRow("no STARTTLS") << "plain" << "" << "" << "STARTTLS";
     QTest::newRow("unknown authority") << "starttls" << "" << "other" << "certificate";
     QTest::newRow("system authorities only") << "starttls" << "" << "system" << "certificate";
+    QTest::newRow("CA file a named pipe") << "starttls" << "" << "fifo" << "it is a named pipe";
+    QTest::newRow("CA file a folder") << "starttls" << "" << "folder" << "it is a folder";
 }
 
 void SmtpClientTest::failures()
@@ -131,12 +134,21 @@ void SmtpClientTest::failures()
         settings.caFile = s.otherCaFile;
     else if (caFile == QLatin1String("system"))
         settings.caFile.clear();
+    QTemporaryDir dir;
+    if (caFile == QLatin1String("fifo")) {
+        settings.caFile = dir.filePath(QStringLiteral("ca.pem"));
+        QCOMPARE(::mkfifo(QFile::encodeName(settings.caFile).constData(), 0600), 0);
+    } else if (caFile == QLatin1String("folder")) {
+        settings.caFile = dir.path();
+    }
     const int plainAuthsBefore = s.commands(QStringLiteral("plain")).filter(QStringLiteral("AUTH")).size();
     const QString to = smtpfixture::uniqueAddress(QStringLiteral("refused"));
 
     SmtpClient client(settings);
     QString found;
+    ::alarm(60);   // the watchdog: a send that waits on a pipe kills the test instead of blocking it
     QVERIFY(!client.send(message(s, {to}), &found));
+    ::alarm(0);
     QVERIFY2(found.contains(error, Qt::CaseInsensitive), qPrintable(found));
     QVERIFY(!found.contains(s.password));
     QVERIFY(!s.received(to).present);

@@ -63,7 +63,9 @@ inline QByteArray gageList(const ListOptions &o = {})
 }
 
 // A title band whose text object holds elements nested `depth` deep, the innermost named "Deepest"; written as the
-// template writer writes a file, so a faithful round trip gives these bytes back.
+// template writer writes a file, so a faithful round trip gives these bytes back. The report, its page, the band
+// and the text object nest four levels more, the innermost element one: deepTemplate(XmlNestingLimit - 5) nests
+// as deep as a template may.
 inline QByteArray deepTemplate(int depth)
 {
     QByteArray xml = QByteArrayLiteral(

@@ -132,7 +132,7 @@ private slots:
         const QString memo = designer.addObject(ObjectKind::Memo);
         QCOMPARE(designer.document()->object(memo)->font.family(), QStringLiteral("Arial"));
         QCOMPARE(designer.document()->object(memo)->font.pointSizeF(), 9.75);
-        ReportDesigner::setSaveFileAsker([&dir](QWidget *, const QString &) { return dir.filePath(QStringLiteral("new")); });
+        ReportDesigner::setSaveFileAsker([&dir](QWidget *, const seam::SaveFileQuestion &) { return dir.filePath(QStringLiteral("new")); });
         QVERIFY(designer.save());
         QCOMPARE(designer.fileName(), dir.filePath(QStringLiteral("new.fr3")));
         ReportTemplate back;
@@ -478,7 +478,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("deep.fr3"));
-        const QByteArray deep = deepTemplate(200000);
+        const QByteArray deep = deepTemplate(XmlNestingLimit - 5);   // as deep as a template may nest
         {
             QFile out(path);
             QVERIFY(out.open(QIODevice::WriteOnly));
@@ -528,15 +528,15 @@ private slots:
         QVERIFY(report.loadFromFile(first));
         ReportDesigner designer(report, first);
         designer.document()->setObjectText(QStringLiteral("S1"), QStringLiteral("The end"));
-        ReportDesigner::setSaveFileAsker([&dir](QWidget *, const QString &suggested) {
-            return suggested.endsWith(QLatin1String("first.fr3")) ? dir.filePath(QStringLiteral("second.fr3")) : QString();
+        ReportDesigner::setSaveFileAsker([&dir](QWidget *, const seam::SaveFileQuestion &question) {
+            return question.name.endsWith(QLatin1String("first.fr3")) ? dir.filePath(QStringLiteral("second.fr3")) : QString();
         });
         designer.action(QStringLiteral("SaveAsAction"))->trigger();
         QCOMPARE(designer.fileName(), dir.filePath(QStringLiteral("second.fr3")));
         QCOMPARE(readFile(first), gageList());
         QCOMPARE(xmlDifferences(gageList(), readFile(designer.fileName())), QStringList{"S1/Memo.UTF8W"});
         // Cancelled: nothing written, the file name stays.
-        ReportDesigner::setSaveFileAsker([](QWidget *, const QString &) { return QString(); });
+        ReportDesigner::setSaveFileAsker([](QWidget *, const seam::SaveFileQuestion &) { return QString(); });
         QVERIFY(!designer.saveAs());
         QCOMPARE(designer.fileName(), dir.filePath(QStringLiteral("second.fr3")));
     }

@@ -190,11 +190,12 @@ private slots:
         QCOMPARE(QString::fromUtf8(report_csv(report)), written + QStringLiteral(";next\n"));
     }
 
-    // Reading, preparing, drawing and writing back never recurse over the tree: a file nested far deeper than the
-    // call stack could follow loads, prints and saves as it was.
+    // Reading, preparing, drawing and writing back never recurse over the tree: a file nested as deep as a template
+    // may loads, prints and saves as it was; one level deeper is refused.
     void deeplyNestedTemplateLoadsPrintsAndSavesAsItWas()
     {
-        const QByteArray deep = deepTemplate(200000);
+        QVERIFY(!Report().reportTemplate().loadFromData(deepTemplate(XmlNestingLimit - 4)));
+        const QByteArray deep = deepTemplate(XmlNestingLimit - 5);
         Report report;
         QVERIFY2(report.reportTemplate().loadFromData(deep), qPrintable(report.reportTemplate().errorString()));
         QVERIFY(report.prepare());
@@ -315,8 +316,8 @@ private slots:
 
         // Export from the window's menu, the file name answered.
         const QString csv = dir.filePath(QStringLiteral("from-preview.csv"));
-        ReportPreview::setSaveFileAsker([&](QWidget *, const QString &filter) {
-            return filter.startsWith(QLatin1String("CSV")) ? csv : QString();
+        ReportPreview::setSaveFileAsker([&](QWidget *, const seam::SaveFileQuestion &question) {
+            return question.filter.startsWith(QLatin1String("CSV")) ? csv : QString();
         });
         QAction *exportCsv = nullptr;
         for (QAction *action : preview->findChildren<QAction *>())

@@ -185,8 +185,8 @@ private slots:
             report.setDataSources({&gages});
             QVERIFY(report.prepare());
             ReportPreview *preview = report.showPreview();
-            ReportPreview::setSaveFileAsker([&](QWidget *, const QString &filter) {
-                return filter == prepared_report_filter() ? path : QString();
+            ReportPreview::setSaveFileAsker([&](QWidget *, const seam::SaveFileQuestion &question) {
+                return question.filter == prepared_report_filter() ? path : QString();
             });
             action(preview, "SaveAction")->trigger();
             QVERIFY(messages_.isEmpty());
@@ -245,7 +245,7 @@ private slots:
         report.setDataSources({&gages});
         QVERIFY(report.prepare());
         ReportPreview *preview = report.showPreview();
-        ReportPreview::setSaveFileAsker([&](QWidget *, const QString &) { return folder.filePath(typed); });
+        ReportPreview::setSaveFileAsker([&](QWidget *, const seam::SaveFileQuestion &) { return folder.filePath(typed); });
         QAction *item = ::action(preview, action.toLatin1().constData());
         QVERIFY(item);
         item->trigger();

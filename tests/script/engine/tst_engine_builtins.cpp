@@ -17,6 +17,9 @@
 #include <limits>
 #include <numbers>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 // A pointer argument, made in the script by pointer#.
@@ -99,6 +102,8 @@ private slots:
     void messageAndPause();
     void clipboard();
     void textFiles();
+    void textFilesThatAreNoFiles_data();
+    void textFilesThatAreNoFiles();
     void findFiles();
     void registration();
     void hostShadowsBuiltin();
@@ -337,6 +342,54 @@ void TestEngineBuiltins::textFiles()
     file.write(QByteArray("ab\0cd", 5));
     file.close();
     QCOMPARE(Call(QStringLiteral("opentext$@$"), {name}, ui).toString(), QStringLiteral("ab"));
+}
+
+// A name a script opens that is no file to read gives "ERROR" at once: a named pipe would wait for a writer, a
+// device never ends. An alarm is the watchdog: a read that hangs kills the test instead of blocking it.
+void TestEngineBuiltins::textFilesThatAreNoFiles_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("named pipe") << "fifo" << "ERROR";
+    QTest::newRow("link to a named pipe") << "fifo link" << "ERROR";
+    QTest::newRow("link to /dev/zero") << "zero" << "ERROR";
+    QTest::newRow("/dev/zero itself") << "device" << "ERROR";
+    QTest::newRow("folder") << "folder" << "ERROR";
+    QTest::newRow("empty name") << "empty" << "ERROR";
+    QTest::newRow("a file, for comparison") << "file" << "abc";
+}
+
+void TestEngineBuiltins::textFilesThatAreNoFiles()
+{
+    QFETCH(QString, form);
+    QFETCH(QString, result);
+    TTestUi ui;
+    QTemporaryDir dir;
+    QString name = dir.filePath(QStringLiteral("named"));
+    const QString pipe = dir.filePath(QStringLiteral("pipe"));
+    if (form.startsWith(QLatin1String("fifo"))) {
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        if (form == QLatin1String("fifo"))
+            name = pipe;
+        else
+            QVERIFY(QFile::link(pipe, name));
+    } else if (form == QLatin1String("zero")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), name));
+    } else if (form == QLatin1String("device")) {
+        name = QStringLiteral("/dev/zero");
+    } else if (form == QLatin1String("folder")) {
+        name = dir.path();
+    } else if (form == QLatin1String("empty")) {
+        name.clear();
+    } else {
+        QFile file(name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("abc");
+    }
+    ::alarm(20);
+    const QString got = Call(QStringLiteral("opentext$@$"), {name}, ui).toString();
+    ::alarm(0);
+    QCOMPARE(got, result);
 }
 
 void TestEngineBuiltins::findFiles()

@@ -1,9 +1,14 @@
 // The command-line runner: output lines on standard output, messages on standard error, --runs, --input and the
 // exit status.
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -34,6 +39,8 @@ private slots:
     void compileFailure();
     void hostFunctionsAbsent();
     void missingFile();
+    void noFileToRead_data();
+    void noFileToRead();
 
 private:
     TResult Run(const QString &program, const QStringList &options, const QByteArray &input = {});
@@ -144,6 +151,43 @@ void TestEngineRunner::missingFile()
                   {QStringLiteral("--asm"), dir.filePath(QStringLiteral("none.asm"))});
     QVERIFY(process.waitForFinished(60000));
     QVERIFY(process.exitCode() != 0);
+}
+
+// A program name that is no file to read is refused at once: a named pipe would wait for a writer, a device never
+// ends (the runner's memory is capped, so an endless read ends rather than filling the machine).
+void TestEngineRunner::noFileToRead_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::newRow("named pipe") << "fifo";
+    QTest::newRow("link to /dev/zero") << "zero";
+    QTest::newRow("folder") << "folder";
+}
+
+void TestEngineRunner::noFileToRead()
+{
+    QFETCH(QString, form);
+    QTemporaryDir here;
+    const QString name = here.filePath(QStringLiteral("program.asm"));
+    if (form == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(name).constData(), 0600), 0);
+    else if (form == QLatin1String("zero"))
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), name));
+    else
+        QVERIFY(QDir().mkpath(name));
+    QProcess process;
+    process.setChildProcessModifier([] {
+        const rlim_t cap = rlim_t(1) << 30;
+        const struct rlimit limit{cap, cap};
+        ::setrlimit(RLIMIT_DATA, &limit);
+    });
+    process.start(QStringLiteral(TARNWICK_BINARY_DIR "/tarnwick-basic"), {QStringLiteral("--asm"), name});
+    const bool ended = process.waitForFinished(60000);   // the watchdog
+    if (!ended)
+        process.kill();
+    QVERIFY2(ended, "the runner did not return");
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 2);
+    QVERIFY(process.readAllStandardError().startsWith("cannot read"));
 }
 
 QTEST_GUILESS_MAIN(TestEngineRunner)
