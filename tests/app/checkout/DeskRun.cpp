@@ -5,6 +5,7 @@
 #include "app/data/CalibrationOperations.h"
 #include "app/data/CheckOutOperations.h"
 #include "app/data/DisplayedFields.h"
+#include "app/data/TestPoints.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
 #include "platform/security/SecurityManager.h"
@@ -59,6 +60,9 @@ QString calibrate(Connection &db, const QList<DisplayedFields::FieldInfo> &field
     entry.gageId = gage;
     entry.today = day;
     entry.headerFields = fields;
+    entry.results = TestPoints::load_test_points(db, gage);
+    for (TestPoints::Row &row : entry.results)
+        row.result = QStringLiteral("in tolerance");
     try {
         const CalibrationOperations::Outcome outcome = CalibrationOperations::record_calibration(db, entry);
         if (outcome.status == CalibrationOperations::Outcome::Saved)
@@ -109,10 +113,15 @@ void touch(const QString &path)
 
 void fillDatabase(Connection &db)
 {
-    for (int i = 1; i <= kGages; ++i)
-        db.exec(QStringLiteral("INSERT INTO gagemaster (gagesn, checkedout, UsesSinceCalibration, frequency, active)"
-                               " VALUES (?, 0, 0, 12, -1)"),
-                {QStringLiteral("D-%1").arg(i, 2, 10, QLatin1Char('0'))});
+    for (int i = 1; i <= kGages; ++i) {
+        QSqlQuery gage = db.select(QStringLiteral("INSERT INTO gagemaster (gagesn, checkedout, UsesSinceCalibration,"
+                                                  " frequency, active) VALUES (?, 0, 0, 12, -1)"),
+                                   {QStringLiteral("D-%1").arg(i, 2, 10, QLatin1Char('0'))});
+        const QVariant id = db.lastInsertId(gage);
+        for (const char *point : {"low", "high"})
+            db.exec(QStringLiteral("INSERT INTO testpoints (gage_id, test_point) VALUES (?, ?)"),
+                    {id, QString::fromLatin1(point)});
+    }
     SecurityManager security;
     security.setConnection(&db);
     security.addUser(kLoginName, QStringLiteral("Desk Clerk"), kPassword, true);
@@ -122,6 +131,7 @@ void resetDatabase(Connection &db, const QString &logPath)
 {
     db.exec(QStringLiteral("UPDATE gagemaster SET checkedout = 0, UsesSinceCalibration = 0"));
     db.exec(QStringLiteral("UPDATE users SET accesscount = 0"));
+    db.exec(QStringLiteral("DELETE FROM testpointresults"));
     db.exec(QStringLiteral("DELETE FROM calibrationheader"));
     Connection log;
     if (!log.openSqliteFile(logPath))

@@ -110,6 +110,7 @@ private slots:
             QCOMPARE(db_.scalar(QStringLiteral("SELECT SUM(UsesSinceCalibration) FROM gagemaster")).toInt(),
                      tally.checkOuts);
         QCOMPARE(db_.scalar(QStringLiteral("SELECT COUNT(*) FROM calibrationheader")).toInt(), tally.calibrations);
+        QCOMPARE(db_.scalar(QStringLiteral("SELECT COUNT(*) FROM testpointresults")).toInt(), 2 * tally.calibrations);
         QVERIFY(tally.done > 0);
     }
 };
