@@ -696,6 +696,9 @@ bool Connection::attachSqliteFile(const QString &path, const QString &schema, QS
         // The main file was opened with URIs allowed, so the attached one is opened by the same never-create rule.
         prepared(QStringLiteral("ATTACH DATABASE ? AS ") + id, {sqliteUri(file)}, true);
     } catch (const DbError &e) {
+        sqlite3 *db = sqliteHandle(database());
+        if (db && ((sqlite3_errcode(db) & 0xff) == SQLITE_BUSY || (sqlite3_errcode(db) & 0xff) == SQLITE_LOCKED))
+            throw DbError(DbError::Cause::Locked, unreadableReason(file, db, e.message()), e.driverText());
         return fail(e.message());
     }
     try {
