@@ -221,6 +221,8 @@ Outcome record_calibration(Connection &connection, const Entry &entry)
         connection.runInTransaction([&] {
             outcome = prepared;
             header = items;
+            // The gage's row is locked first, as the commands over many gages lock theirs, so a save and such a
+            // command over the same gage wait for each other in one order.
             QSqlQuery gage = connection.select(
                 QStringLiteral("SELECT frequency%1 FROM gagemaster WHERE gage_id = ?%2")
                     .arg(hasUses ? QStringLiteral(", UsesSinceCalibration") : QString(),
@@ -237,7 +239,7 @@ Outcome record_calibration(Connection &connection, const Entry &entry)
             if (hasUses && !numUses.isEmpty())
                 header.set(numUses, uses.isNull() ? QVariant(0) : QVariant(uses.toLongLong()));
             outcome.calibrationId = insert_header(connection, entry.gageId, header);
-            TestPoints::save_test_point_results(connection, outcome.calibrationId, entry.results);
+            TestPoints::add_test_point_results(connection, outcome.calibrationId, entry.results);
             outcome.dueDate = due_date_after(outcome.calibrationDate, frequency);
             connection.exec(QStringLiteral("UPDATE gagemaster SET duedate = ?%1 WHERE gage_id = ?")
                                 .arg(hasUses ? QStringLiteral(", UsesSinceCalibration = 0") : QString()),

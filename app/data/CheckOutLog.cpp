@@ -4,12 +4,18 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Field.h"
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QSqlQuery>
+#include <QThread>
 
 namespace {
 
 // The name the log file has on the gage connection while it is attached.
 const QString kSchema = QStringLiteral("checkoutlog");
+
+// As long as the connection waits for a lock (its busy time-out).
+constexpr int kBusyWaitMs = 5000;
 
 }  // namespace
 
@@ -30,13 +36,16 @@ CheckOutLog::~CheckOutLog()
     close();
 }
 
+// The guard's end: the log is let go of once the command's transaction has ended. Letting go cannot fail for a
+// read of ours (the connection ends its open reads first); should it fail all the same, the name stays taken and the
+// next command lets go of it first or is refused with a message (open), never run without its log rows.
 void CheckOutLog::close()
 {
     if (!schema_.isEmpty() && gages_) {
         try {
             gages_->detach(schema_);
-        } catch (const DbError &) {
-            // Still attached (a statement of the command is still open): it goes with the connection.
+        } catch (const DbError &error) {
+            qWarning("The check-out log could not be let go of: %s", qPrintable(error.message()));
         }
     }
     schema_.clear();
@@ -52,6 +61,12 @@ bool CheckOutLog::open(const QString &path)
     if (!own_.openSqliteFile(path_))
         return false;
     readOnly_ = own_.isReadOnly();
+    try {
+        refuse_if_read_only();
+    } catch (const DbError &) {
+        close();
+        throw;
+    }
     return true;
 }
 
@@ -63,27 +78,29 @@ bool CheckOutLog::open(const QString &path, Connection &gages)
     path_ = Connection::findFileWithoutCase(path);
     const QFileInfo log(path_);
     if (!log.isFile())
-        return false;
+        return false;   // no log: the command runs without one, and says nothing
     if (log.canonicalFilePath() == QFileInfo(gages.connectionText()).canonicalFilePath()) {
         // The log table is in the gage database itself: no second file to attach.
         gages_ = &gages;
         readOnly_ = gages.isReadOnly();
+        refuse_if_read_only();
         return true;
     }
-    if (!gages.attachSqliteFile(path_, kSchema, nullptr, &readOnly_)) {
-        // A log left attached by a command whose detach failed takes the name: detach it and try once more.
-        try {
-            gages.detach(kSchema);
-        } catch (const DbError &) {
-            return false;   // nothing was attached: the file cannot be used
-        }
+    let_go_of_earlier(gages);
+    try {
         if (!gages.attachSqliteFile(path_, kSchema, nullptr, &readOnly_))
-            return false;
+            return false;   // not a database, or no tables in it: no log, and no message
+    } catch (const DbError &error) {
+        throw DbError(DbError::Cause::Locked,
+                      QStringLiteral("The check-out log %1 is in use by another program. Nothing was changed: try "
+                                     "again in a moment.").arg(fileName()),
+                      error.driverText());
     }
     gages_ = &gages;
     schema_ = kSchema;
     table_ = kSchema + QStringLiteral(".GageCheckOut");
     try {
+        refuse_if_read_only();
         keep_rollback_journal(gages);
     } catch (const DbError &) {
         close();
@@ -92,26 +109,63 @@ bool CheckOutLog::open(const QString &path, Connection &gages)
     return true;
 }
 
+// A log an earlier command could not let go of still holds the name on the connection.
+void CheckOutLog::let_go_of_earlier(Connection &gages)
+{
+    QSqlQuery names = gages.select(QStringLiteral("PRAGMA database_list"));
+    bool attached = false;
+    while (names.next())
+        attached = attached || names.value(1).toString().compare(kSchema, Qt::CaseInsensitive) == 0;
+    if (!attached)
+        return;
+    try {
+        gages.detach(kSchema);
+    } catch (const DbError &error) {
+        throw DbError(error.cause(),
+                      QStringLiteral("The check-out log %1 is still in use by an earlier command. Nothing was "
+                                     "changed.").arg(fileName()),
+                      error.driverText());
+    }
+}
+
+// A log that may only be read would lose every row: the command is refused before it changes anything.
+void CheckOutLog::refuse_if_read_only() const
+{
+    if (readOnly_)
+        throw DbError(DbError::Cause::ReadOnly,
+                      QStringLiteral("The check-out log %1 may only be read, so its rows could not be saved. Nothing "
+                                     "was changed.").arg(path_),
+                      QString());
+}
+
 // In write-ahead mode each attached file commits on its own, so a crash could keep a gage's change without its log
 // row or the other way round. The mode is kept in the file, set by some other tool: it is switched back, which SQLite
-// allows only while no other connection has the file open.
+// allows only while no other connection has the file open; that is waited for as long as a lock would be.
 void CheckOutLog::keep_rollback_journal(Connection &gages)
 {
     const QString pragma = QStringLiteral("PRAGMA %1.journal_mode").arg(kSchema);
     if (gages.scalar(pragma).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
         return;
-    QString mode;
-    try {
-        mode = gages.scalar(pragma + QStringLiteral(" = DELETE")).toString();
-    } catch (const DbError &) {
-        // Locked by another program: said below.
+    QDeadlineTimer wait(kBusyWaitMs);
+    for (;;) {
+        QString mode;
+        try {
+            mode = gages.scalar(pragma + QStringLiteral(" = DELETE")).toString();
+        } catch (const DbError &) {
+            // Held by another program: waited for below.
+        }
+        if (mode.compare(QLatin1String("delete"), Qt::CaseInsensitive) == 0)
+            return;
+        if (wait.hasExpired())
+            break;
+        QThread::msleep(50);
     }
-    if (mode.compare(QLatin1String("delete"), Qt::CaseInsensitive) == 0)
-        return;
-    throw DbError(QStringLiteral("The check-out log %1 is set to write-ahead logging (WAL), so its rows could be saved "
+    throw DbError(DbError::Cause::Locked,
+                  QStringLiteral("The check-out log %1 is set to write-ahead logging (WAL), so its rows could be saved "
                                  "apart from the gages; it could not be set back to the rollback journal while another "
                                  "program has it open. Nothing was changed: close that program and try again.")
-                      .arg(fileName()));
+                      .arg(fileName()),
+                  QString());
 }
 
 QString CheckOutLog::fileName() const

@@ -8,9 +8,9 @@
 
 // The check-out log: an optional, append-only record of check-outs and check-ins in the SQLite file
 // "CheckedOut.mdb" beside the gage database (table GageCheckOut, made by tools/make-database --checkout-log).
-// The program never creates the file or its table: a missing or unusable file means no log, without a message,
-// while a failing statement (table or column missing, a file that may only be read) is an error of the command
-// that logs.
+// The program never creates the file or its table: a missing file, or one that is not a database, means no log,
+// without a message. A log that is there but cannot be written now refuses the command after the wait a lock gets,
+// with nothing changed; a failing statement (table or column missing) is an error of the command that logs.
 //
 // Beside a gage database file the log file is attached to the gage connection for the command, so a gage's change
 // and its log row are committed together or not at all. That holds only while both files keep SQLite's rollback
@@ -42,9 +42,11 @@ public:
     CheckOutLog &operator=(const CheckOutLog &) = delete;
 
     // Opens the log database at `path` for a command on `gages` (not inside a transaction); never creates it. On a
-    // gage database file (kind 0) the log is attached to `gages`; otherwise it is opened on a connection of its own.
-    // False when it cannot be used (nothing is reported). Raises DbError when an attached log is in write-ahead mode
-    // and cannot be switched back to the rollback journal (it is not attached then).
+    // gage database file (kind 0) the log is attached to `gages` until this guard ends (after the command's
+    // transaction); otherwise it is opened on a connection of its own. False, and nothing reported, only for a log
+    // that is missing or not a database. A log that is there but cannot be written now raises DbError, with nothing
+    // attached, after the wait a lock gets: locked by another program, in write-ahead mode that another program
+    // keeps, or one that may only be read.
     bool open(const QString &path, Connection &gages);
     // The log on a connection of its own, whatever the gage database.
     bool open(const QString &path);
@@ -64,6 +66,8 @@ public:
 
 private:
     void close();
+    void let_go_of_earlier(Connection &gages);
+    void refuse_if_read_only() const;
     void keep_rollback_journal(Connection &gages);
 
     Connection own_;

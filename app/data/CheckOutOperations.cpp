@@ -182,22 +182,31 @@ StatusCommandResult run_once(Connection &db, const StatusCommandRun &run, int at
         result.changed = 0;
         result.changedIds.clear();
     };
+    // The log is let go of after the transaction has ended (`batch` goes first).
     CheckOutLog log;
     std::optional<GageColumns> columns;
     bool logs = false;
     std::optional<OneCommit> batch;
+    const bool logged = !run.logPath.isEmpty()
+                        && (run.command == TStatusCommand::CheckOut || run.command == TStatusCommand::CheckIn);
     try {
         // The first statements of the command: a server that cannot be reached, or a connection opened again, ends
         // it here with nothing changed.
         columns.emplace(db);
-        logs = !run.logPath.isEmpty()
-               && (run.command == TStatusCommand::CheckOut || run.command == TStatusCommand::CheckIn)
-               && log.open(run.logPath, db);   // no file: no log, and no message
+        try {
+            logs = logged && log.open(run.logPath, db);   // no file: no log, and no message
+        } catch (const DbError &error) {
+            nothing_committed(error.message());   // there but not to be written: waited for already
+            return result;
+        }
         if (logs)
             result.logName = log.fileName();
         batch.emplace(db, logs && !log.sharesGageCommit() ? &log.connection() : nullptr);
         lock_gages(db, run.gageIds);
-    } catch (const DbError &error) {
+    } catch (DbError &error) {
+        // The write lock of the log as well as the gages' was waited for: either may be the one another program held.
+        if (logs && db.isSqlite() && error.cause() == DbError::Cause::Locked)
+            error.setAction(QStringLiteral("Writing the gages and the check-out log %1").arg(log.fileName()));
         // On the SQLite file a write lock that another program held past the busy timeout is waited for once more:
         // nothing was done yet.
         const bool waitAgain = db.isSqlite() && error.cause() == DbError::Cause::Locked && !last;
@@ -241,9 +250,11 @@ StatusCommandResult run_once(Connection &db, const StatusCommandRun &run, int at
     }
     try {
         result.logError = batch->commit();
-    } catch (const DbError &error) {
+    } catch (DbError &error) {
         if (undone(error))
             return StatusCommandResult();
+        if (logs && db.isSqlite() && error.cause() == DbError::Cause::Locked)
+            error.setAction(QStringLiteral("Saving the gages and the check-out log %1").arg(log.fileName()));
         nothing_committed(message(error));
     }
     return result;

@@ -48,6 +48,11 @@ void load_test_point_results(Connection &connection, qint64 calibrationId, QList
 void save_test_point_results(Connection &connection, qint64 calibrationId, const QList<Row> &rows)
 {
     connection.exec(QStringLiteral("DELETE FROM testpointresults WHERE calibration_id = ?"), {calibrationId});
+    add_test_point_results(connection, calibrationId, rows);
+}
+
+void add_test_point_results(Connection &connection, qint64 calibrationId, const QList<Row> &rows)
+{
     for (const Row &row : rows) {
         if (row.name.isEmpty())
             continue;

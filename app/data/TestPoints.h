@@ -30,6 +30,9 @@ void load_test_point_results(Connection &connection, qint64 calibrationId, QList
 // Replaces the stored results of the calibration by the rows: one result per row whose name is not empty (an empty
 // result text is stored as such). Runs inside the caller's transaction; raises DbError.
 void save_test_point_results(Connection &connection, qint64 calibrationId, const QList<Row> &rows);
+// The results of a calibration just recorded, which has none yet: no delete before them, so on a server no lock is
+// taken on the results of calibrations that do not exist (another save's would wait on it, and it on theirs).
+void add_test_point_results(Connection &connection, qint64 calibrationId, const QList<Row> &rows);
 
 // Deletes a test point and every result stored for it, in one transaction; raises DbError after rolling back.
 void delete_test_point(Connection &connection, qint64 testpointId);

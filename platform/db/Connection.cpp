@@ -21,6 +21,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <utility>
 #include <optional>
 
 namespace {
@@ -102,6 +103,7 @@ struct Connection::Data
     bool lost = false;                        // the server connection was lost and is not open again yet
     quint64 generation = 0;                   // see generation()
     std::function<void()> reopened;
+    std::shared_ptr<OpenReads> openReads = std::make_shared<OpenReads>();   // SQLite reads with rows left (RowCursor)
 };
 
 // The settings keep a file name as given ("gages.mdb"); on a case-sensitive file system the file may be spelt
@@ -280,6 +282,7 @@ bool Connection::openOdbc(const QString &connectionString, QString *error)
 }
 
 std::unique_ptr<SharedRead> &Connection::sharedRead() { return d->sharedRead; }
+const std::shared_ptr<OpenReads> &Connection::openReads() { return d->openReads; }
 int &Connection::sharedReadScopes() { return d->sharedReadScopes; }
 
 void Connection::close()
@@ -399,10 +402,30 @@ QSqlQuery Connection::prepared(const QString &sql, const QVariantList &given, bo
     if (!isOpen())
         throw DbError(db_error_text::words(DbError::Cause::NotConnected), DbError::Cause::NotConnected);
     reopenLost();
-    QSqlQuery q(database());
-    q.setForwardOnly(forwardOnly);
     QVariantList values = given;
     const QString text = isMySql() ? bindTextsAsBytes(adapt(sql), values) : adapt(sql);
+    // A write outside a transaction is one of its own, begun by the one rule for writes.
+    const SqliteWrite write = sqliteWriteOf(text);
+    if (write == SqliteWrite::Alone) {
+        beginTransaction();
+        try {
+            QSqlQuery q = run(text, values, forwardOnly);
+            commit();
+            return q;
+        } catch (...) {
+            rollback();
+            throw;
+        }
+    }
+    if (write == SqliteWrite::NoTransaction)
+        endOpenReads();
+    return run(text, values, forwardOnly);
+}
+
+QSqlQuery Connection::run(const QString &text, const QVariantList &values, bool forwardOnly)
+{
+    QSqlQuery q(database());
+    q.setForwardOnly(forwardOnly);
     if (!q.prepare(text))
         fail(q.lastError());
     for (int i = 0; i < values.size(); ++i)
@@ -410,6 +433,47 @@ QSqlQuery Connection::prepared(const QString &sql, const QVariantList &given, bo
     if (!q.exec())
         fail(q.lastError());
     return q;
+}
+
+// SQLite itself says whether a statement writes (sqlite3_stmt_readonly); asked only outside a transaction, where the
+// answer matters.
+Connection::SqliteWrite Connection::sqliteWriteOf(const QString &text)
+{
+    sqlite3 *db = d->kind == SqliteFile ? sqliteHandle(database()) : nullptr;
+    if (!db || !sqlite3_get_autocommit(db))
+        return SqliteWrite::None;
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray utf8 = text.toUtf8();
+    if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK || !stmt) {
+        sqlite3_finalize(stmt);
+        return SqliteWrite::None;   // the statement's own run reports what is wrong with it
+    }
+    const bool readOnly = sqlite3_stmt_readonly(stmt);
+    sqlite3_finalize(stmt);
+    if (readOnly)
+        return SqliteWrite::None;
+    static const QRegularExpression outside(QStringLiteral("^\\s*(VACUUM|PRAGMA)\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return outside.match(text).hasMatch() ? SqliteWrite::NoTransaction : SqliteWrite::Alone;
+}
+
+// No read may stay open on the SQLite file while this connection writes: SQLite will not let a connection that
+// holds a read lock wait for the write lock (it refuses at once, since the other writer may be waiting for that very
+// read lock), and after the commit the open read would keep every attached file in use. The reads with rows left
+// hold their rest in memory; any other statement still open is a fault of the code that left it.
+void Connection::endOpenReads()
+{
+    if (d->kind != SqliteFile)
+        return;
+    const std::vector<RowCursor *> open = std::exchange(d->openReads->cursors, {});
+    for (RowCursor *cursor : open)
+        cursor->holdRest();
+    sqlite3 *db = sqliteHandle(database());
+    for (sqlite3_stmt *stmt = db ? sqlite3_next_stmt(db, nullptr) : nullptr; stmt; stmt = sqlite3_next_stmt(db, stmt))
+        if (sqlite3_stmt_busy(stmt))
+            throw DbError(QStringLiteral("A read of the database was still open when a change began (%1); nothing "
+                                         "was changed.")
+                              .arg(QString::fromUtf8(sqlite3_sql(stmt)).left(80)));
 }
 
 int Connection::exec(const QString &sql, const QVariantList &values)
@@ -530,6 +594,8 @@ void Connection::beginTransaction()
         throw DbError(db_error_text::words(DbError::Cause::NotConnected), DbError::Cause::NotConnected);
     reopenLost();
     QSqlDatabase db = database();
+    if (kind() == SqliteFile)
+        endOpenReads();
     if (kind() == SqliteFile && !isReadOnly()) {
         // A deferred BEGIN takes the write lock only at the first write; a transaction that reads first (the
         // calibration save reads the gage, then writes) then fails at once when another program writes meanwhile,
@@ -630,6 +696,9 @@ bool Connection::attachSqliteFile(const QString &path, const QString &schema, QS
         // The main file was opened with URIs allowed, so the attached one is opened by the same never-create rule.
         prepared(QStringLiteral("ATTACH DATABASE ? AS ") + id, {sqliteUri(file)}, true);
     } catch (const DbError &e) {
+        sqlite3 *db = sqliteHandle(database());
+        if (db && ((sqlite3_errcode(db) & 0xff) == SQLITE_BUSY || (sqlite3_errcode(db) & 0xff) == SQLITE_LOCKED))
+            throw DbError(DbError::Cause::Locked, unreadableReason(file, db, e.message()), e.driverText());
         return fail(e.message());
     }
     try {
@@ -638,11 +707,12 @@ bool Connection::attachSqliteFile(const QString &path, const QString &schema, QS
             return fail(QStringLiteral("%1 holds no tables.").arg(file));
         }
     } catch (const DbError &e) {
-        const QString reason = unreadableReason(file, sqliteHandle(database()), e.message());
-        try {
-            detach(schema);
-        } catch (const DbError &) {
-        }
+        sqlite3 *db = sqliteHandle(database());
+        const int code = db ? sqlite3_errcode(db) & 0xff : SQLITE_ERROR;
+        const QString reason = unreadableReason(file, db, e.message());
+        detach(schema);   // nothing of it was read: nothing holds it
+        if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+            throw DbError(DbError::Cause::Locked, reason, e.driverText());   // there, but not to be had now
         return fail(reason);
     }
     if (readOnly) {
@@ -656,5 +726,6 @@ bool Connection::attachSqliteFile(const QString &path, const QString &schema, QS
 void Connection::detach(const QString &schema)
 {
     d->sharedRead.reset();
+    endOpenReads();   // an open read keeps the attached file in use
     control(QStringLiteral("DETACH DATABASE ") + quoteIdentifier(schema));
 }

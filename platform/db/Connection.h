@@ -15,6 +15,7 @@
 class DbError;
 class RowCursor;
 struct SharedRead;
+struct OpenReads;
 
 // The one connection to a database: an SQLite file (kind 0, the stand-in for the Access file) or any database
 // behind an ODBC file DSN (kind 1). Every value reaches SQL as a bound parameter; identifiers are checked and
@@ -134,6 +135,12 @@ public:
     // Quotes a valid identifier with the driver's escape; raises DbError for an invalid one.
     QString quoteIdentifier(const QString &name) const;
 
+    // The one way a write begins. On the SQLite file, where a few programs may share the file: the transaction takes
+    // the file's write lock at its start (BEGIN IMMEDIATE), waiting for it within the busy time-out, so no read lock
+    // ever has to be turned into a write lock while another program writes (SQLite refuses that at once); and every
+    // read of this connection with rows left holds them in memory first, so no statement stays open across the
+    // write. A statement that writes outside a transaction (exec, select, openCursor) runs in one of its own, begun
+    // here. A statement of other code still open then is refused as a fault: nothing is changed.
     void beginTransaction();
     void commit();
     void rollback();
@@ -153,7 +160,8 @@ public:
 
     // Kind 0: attaches another existing SQLite file to this connection as `schema`, so one transaction (one commit)
     // spans both files; never creates it. False when it is missing, not a database or holds no tables (why in
-    // `error`). `readOnly` tells a file that may only be read. Not inside a transaction.
+    // `error`). Raises DbError Locked, with nothing attached, when another program held it locked for the whole
+    // busy time-out. `readOnly` tells a file that may only be read. Not inside a transaction.
     bool attachSqliteFile(const QString &path, const QString &schema, QString *error = nullptr,
                           bool *readOnly = nullptr);
     void detach(const QString &schema);
@@ -168,7 +176,12 @@ public:
     QString adapt(const QString &sql) const;
 
 private:
+    enum class SqliteWrite { None, Alone, NoTransaction };
     QSqlQuery prepared(const QString &sql, const QVariantList &values, bool forwardOnly);
+    QSqlQuery run(const QString &text, const QVariantList &values, bool forwardOnly);
+    SqliteWrite sqliteWriteOf(const QString &text);
+    void endOpenReads();
+    const std::shared_ptr<OpenReads> &openReads();
     [[noreturn]] void fail(const QSqlError &error);
     bool readsTextsAsUtf8();
     bool openWith(const QString &driver, const QString &databaseName, const QString &options, QString *error);

@@ -14,6 +14,8 @@
 
 #include <sqlite3.h>
 
+#include <optional>
+
 namespace {
 
 // Straight from SQLite on the file's own connection. The statement is finalized when the cursor goes, so no read
@@ -22,9 +24,9 @@ class SqliteRowCursor : public RowCursor
 {
 public:
     // With `publish`, the rows read are kept there (under `key`) once the last one has been read.
-    SqliteRowCursor(sqlite3 *db, const QString &sql, const QVariantList &values,
-                    std::unique_ptr<SharedRead> *publish = nullptr, SharedRead key = {})
-        : publish_(publish), record_(std::move(key))
+    SqliteRowCursor(sqlite3 *db, const std::shared_ptr<OpenReads> &open, const QString &sql,
+                    const QVariantList &values, std::unique_ptr<SharedRead> *publish = nullptr, SharedRead key = {})
+        : open_(open), publish_(publish), record_(std::move(key))
     {
         const QByteArray text = sql.toUtf8();
         const char *tail = nullptr;
@@ -52,13 +54,21 @@ public:
         record_.columns = columns_;
         if (!hasRow_)
             finished();
+        else
+            open->cursors.push_back(this);
     }
-    ~SqliteRowCursor() override { sqlite3_finalize(stmt_); }
+    ~SqliteRowCursor() override
+    {
+        sqlite3_finalize(stmt_);
+        forget();
+    }
 
     bool isDirect() const override { return true; }
 
     bool next() override
     {
+        if (held_)
+            return nextHeld();
         if (pending_) {
             pending_ = false;
             return true;
@@ -73,8 +83,7 @@ public:
 
     CompactRow takeRow(CompactRow::Writer &writer) override
     {
-        writeRow(writer);
-        CompactRow row = writer.take();
+        CompactRow row = held_ ? heldRows_[current_] : (writeRow(writer), writer.take());
         if (publish_)
             record_.rows.push_back(row);   // shares the block
         return row;
@@ -82,6 +91,8 @@ public:
 
     QVariant value(int column) const override
     {
+        if (held_)
+            return heldRows_[current_].value(column);
         CompactRow::Writer w;
         writeCell(w, column);
         return w.take().value(0);
@@ -93,14 +104,75 @@ public:
             writeCell(writer, i);
     }
 
+    void writeCell(CompactRow::Writer &w, int i) const override
+    {
+        if (held_)
+            w.addVariant(heldRows_[current_].value(i));
+        else
+            writeStatementCell(w, i);
+    }
+
+    // The rest of the rows into memory, the current one (already handed out) first, then the statement ends.
+    void holdRest() override
+    {
+        if (held_ || !stmt_)
+            return;
+        held_ = true;
+        current_ = pending_ || !hasRow_ ? size_t(-1) : 0;
+        try {
+            while (hasRow_) {
+                CompactRow::Writer w;
+                for (int i = 0; i < columns_.size(); ++i)
+                    writeStatementCell(w, i);
+                heldRows_.push_back(w.take());
+                step();
+            }
+        } catch (const DbError &error) {
+            // The rows read so far stay; the failure is raised where the reader reaches it.
+            heldFailure_ = error;
+            hasRow_ = false;
+        }
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+        pending_ = false;
+        forget();
+    }
+
 private:
     sqlite3_stmt *stmt_ = nullptr;
     bool hasRow_ = false, pending_ = false;
+    std::weak_ptr<OpenReads> open_;
+    bool held_ = false;                  // the rest is in memory (holdRest)
+    std::vector<CompactRow> heldRows_;
+    size_t current_ = size_t(-1);
+    std::optional<DbError> heldFailure_;
+
+    bool nextHeld()
+    {
+        if (current_ + 1 < heldRows_.size()) {
+            ++current_;
+            return true;
+        }
+        current_ = heldRows_.size();
+        if (heldFailure_)
+            throw *heldFailure_;
+        finished();
+        return false;
+    }
+
+    // The statement is no open read any more.
+    void forget()
+    {
+        if (auto open = open_.lock())
+            std::erase(open->cursors, this);
+        open_.reset();
+    }
     std::unique_ptr<SharedRead> *publish_;
     SharedRead record_;
 
     void finished()
     {
+        forget();
         if (publish_)
             *publish_ = std::make_unique<SharedRead>(std::move(record_));
         publish_ = nullptr;
@@ -115,6 +187,7 @@ private:
             message + QLatin1Char(' ') + QLatin1String(what));
         sqlite3_finalize(stmt_);
         stmt_ = nullptr;
+        forget();
         throw DbError(cause, db_error_text::words(cause), message);
     }
 
@@ -138,7 +211,7 @@ private:
     }
 
     // The values Qt's SQLite driver would hand out: NULL as a null text, whole numbers as qlonglong.
-    void writeCell(CompactRow::Writer &w, int i) const
+    void writeStatementCell(CompactRow::Writer &w, int i) const
     {
         switch (sqlite3_column_type(stmt_, i)) {
         case SQLITE_INTEGER:
@@ -250,13 +323,15 @@ std::unique_ptr<RowCursor> Connection::openCursor(const QString &sql, const QVar
     const QVariant handle = kind() == SqliteFile ? database().driver()->handle() : QVariant();
     if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
         if (sqlite3 *db = *static_cast<sqlite3 *const *>(handle.constData())) {
+            if (sqliteWriteOf(adapt(sql)) != SqliteWrite::None)
+                return std::make_unique<QueryRowCursor>(select(sql, values));   // a write: by the rule for writes
             SharedRead key;
             key.sql = adapt(sql);
             for (const QVariant &v : values)
                 key.values << sqliteBoundValue(v);
             std::unique_ptr<SharedRead> &shared = sharedRead();
             if (!shareable)   // reading does not change what an earlier read saw: the shared read stays
-                return std::make_unique<SqliteRowCursor>(db, key.sql, key.values);
+                return std::make_unique<SqliteRowCursor>(db, openReads(), key.sql, key.values);
             key.totalChanges = sqlite3_total_changes64(db);
             key.dataVersion = pragmaValue(db, "PRAGMA data_version");
             key.schemaVersion = pragmaValue(db, "PRAGMA schema_version");
@@ -265,7 +340,7 @@ std::unique_ptr<RowCursor> Connection::openCursor(const QString &sql, const QVar
             shared.reset();
             const QString text = key.sql;
             const QVariantList bound = key.values;
-            return std::make_unique<SqliteRowCursor>(db, text, bound, &shared, std::move(key));
+            return std::make_unique<SqliteRowCursor>(db, openReads(), text, bound, &shared, std::move(key));
         }
     }
     // On MariaDB (texts read as UTF-8 past Qt's driver, OdbcTextResult.h) the same rows are read in blocks.

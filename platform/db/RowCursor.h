@@ -50,6 +50,9 @@ public:
     // The reader's own row made of the current row's cells (with its corrections of the driver's habits), for a
     // cursor that keeps the rows it reads for a later read of the same statement (SharedRead).
     virtual void keep(const CompactRow &) {}
+    // Reads the rows not read yet into memory and ends the statement, so that the connection holds no read open
+    // (Connection: before a write begins). The rows still come from next() as before.
+    virtual void holdRest() {}
 
 protected:
     QVector<Column> columns_;
@@ -67,6 +70,13 @@ public:
 
 private:
     QSqlQuery query_;
+};
+
+// The cursors of one SQLite connection whose statement is still open (rows left to read). Shared by the connection
+// and its cursors, so either may go first.
+struct OpenReads
+{
+    std::vector<RowCursor *> cursors;
 };
 
 // The rows of the last whole read of a table, kept by its connection so that a second dataset reading the same

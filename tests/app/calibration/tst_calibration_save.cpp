@@ -18,6 +18,8 @@
 #include <QtTest>
 
 #include <csignal>
+#include <optional>
+#include <thread>
 #include <sys/types.h>
 
 using namespace CalibrationOperations;
@@ -104,6 +106,8 @@ private slots:
     void deletingRemovesResults();
     void compiledTestPoints();
     void killDuringSaveLeavesAllOrNothing();
+    void savesAtOnceNeverWaitInACircle_data();
+    void savesAtOnceNeverWaitInACircle();
 
 private:
     Entry entry_for(const QVariant &gage);
@@ -390,6 +394,88 @@ void CalibrationSaveTest::killDuringSaveLeavesAllOrNothing()
                                                            " calibrationheader)"), {});
     QCOMPARE(stored_date(check, QStringLiteral("SELECT duedate FROM gagemaster WHERE gage_id = ?"), {gage}),
              newest.addMonths(1));
+}
+
+// On a server, a calibration recorded while another desk saves the results of the newest calibration: the other
+// desk's results wait for nothing of this save, so the two never wait for each other in a circle (the server would
+// undo one of them as a deadlock). This save waits for the other desk's commit and is then saved whole.
+void CalibrationSaveTest::savesAtOnceNeverWaitInACircle_data()
+{
+    QTest::addColumn<int>("results");   // results of the calibration recorded meanwhile
+    QTest::newRow("one result") << 1;
+    QTest::newRow("three results") << 3;
+}
+
+void CalibrationSaveTest::savesAtOnceNeverWaitInACircle()
+{
+    if (backend_ != QLatin1String("mariadb"))
+        QSKIP("on the file one save holds the whole file: two saves never wait for each other");
+    QFETCH(int, results);
+    auto deadlocks = [this] {
+        QSqlQuery q = c_.select(QStringLiteral("SHOW GLOBAL STATUS LIKE 'Innodb_deadlocks'"));
+        return q.next() ? q.value(1).toLongLong() : -1;
+    };
+    const qint64 first = add_gage(c_, QStringLiteral("G-1"), 12, 0), second = add_gage(c_, QStringLiteral("G-2"), 12, 0);
+    add_point(c_, first, QStringLiteral("A"));
+    for (int i = 0; i < results; ++i)
+        add_point(c_, second, QStringLiteral("P%1").arg(i));
+    Entry earlier = entry_for(first);
+    earlier.results = TestPoints::load_test_points(c_, first);
+    const Outcome newest = record_calibration(c_, earlier);
+    QCOMPARE(newest.status, Outcome::Saved);
+    const qint64 before = deadlocks();
+    QVERIFY(before >= 0);
+
+    // The other desk is saving the newest calibration's results: the old ones are gone, the new ones still to come.
+    Connection other;
+    QVERIFY(other.openDsnFile(target_));
+    other.beginTransaction();
+    TestPoints::save_test_point_results(other, newest.calibrationId, {});
+    std::optional<Outcome> saved;
+    QString failure;
+    std::thread desk([&] {
+        Connection c;
+        if (!c.openDsnFile(target_)) {
+            failure = QStringLiteral("cannot open");
+            return;
+        }
+        Entry entry;
+        entry.gageId = second;
+        entry.today = QDate(2025, 1, 31);
+        entry.headerFields = header_fields(c);
+        entry.results = TestPoints::load_test_points(c, second);
+        try {
+            saved = record_calibration(c, entry);
+        } catch (const DbError &error) {
+            failure = error.message();
+        }
+    });
+    // Until this save writes its results (there it waits for the other desk), or is done.
+    for (int i = 0; i < 3000 && !saved && failure.isEmpty(); ++i) {
+        if (c_.scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST"
+                                     " WHERE INFO LIKE 'INSERT INTO testpointresults%'")).toInt() > 0)
+            break;
+        QThread::msleep(10);
+    }
+    QString otherFailure;
+    try {
+        TestPoints::add_test_point_results(other, newest.calibrationId, earlier.results);
+        other.commit();
+    } catch (const DbError &error) {
+        otherFailure = error.message();
+        other.rollback();
+    }
+    desk.join();
+    QVERIFY2(otherFailure.isEmpty(), qPrintable(otherFailure));
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QVERIFY(saved && saved->status == Outcome::Saved);
+    QCOMPARE(deadlocks(), before);
+    QCOMPARE(count(c_, QStringLiteral("SELECT COUNT(*) FROM testpointresults WHERE calibration_id = ?"),
+                   {saved->calibrationId}),
+             results);
+    QCOMPARE(count(c_, QStringLiteral("SELECT COUNT(*) FROM testpointresults WHERE calibration_id = ?"),
+                   {newest.calibrationId}),
+             1);
 }
 
 int main(int argc, char *argv[])

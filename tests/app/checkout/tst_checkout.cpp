@@ -10,9 +10,12 @@
 #include "platform/db/Field.h"
 
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sqlite3.h>
 
 Q_DECLARE_METATYPE(TStatusCommand)
 
@@ -470,6 +473,83 @@ private slots:
         QCOMPARE(value(id, QStringLiteral("checkedout")).toInt(), 1);
         QCOMPARE(logRows().size(), 1);
         QCOMPARE(mode, file ? QStringLiteral("delete") : QStringLiteral("wal"));
+    }
+
+    // Beside a gage file the log is attached for each command and let go of after it, whatever the command found
+    // still open: commands begun while a window's read is unfinished log every row. A log that is there but cannot
+    // be written now is waited for as long as a lock is, then the command is refused with a message naming it, and
+    // nothing changes. (The wait ends here when the connection's busy handler gives up, at its first call.)
+    void logWrittenOrCommandRefused_data()
+    {
+        QTest::addColumn<QString>("other");     // what another program does to the log meanwhile
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("nothing, a read open in the window") << "" << false;
+        QTest::newRow("set it to write-ahead logging and closed it") << "wal" << false;
+        QTest::newRow("holds it under an exclusive lock") << "BEGIN EXCLUSIVE" << true;
+        QTest::newRow("holds it under a write lock") << "BEGIN IMMEDIATE" << true;
+        QTest::newRow("holds a read of it") << "BEGIN; SELECT count(*) FROM GageCheckOut" << true;
+    }
+    void logWrittenOrCommandRefused()
+    {
+        if (db_.kind() != Connection::SqliteFile)
+            QSKIP("beside a server the log has a connection of its own");
+        QFETCH(QString, other);
+        QFETCH(bool, refused);
+        QVariantList ids;
+        for (int i = 0; i < 5; ++i)
+            ids << addGage(QStringLiteral("SN-%1").arg(i), 0);
+        Dataset window;   // the window's first rows read, the rest not yet
+        window.setConnection(&db_);
+        window.setSql(QStringLiteral("SELECT * FROM gagemaster ORDER BY gage_id"));
+        window.setFirstRead(2);
+        window.open();
+        QVERIFY(window.hasUnreadRows());
+        int waits = 0;
+        sqlite3_busy_handler(
+            *static_cast<sqlite3 *const *>(db_.database().driver()->handle().constData()),
+            [](void *count, int) { return ++*static_cast<int *>(count), 0; }, &waits);
+        const QString name = QStringLiteral("other-program");
+        QList<StatusCommandResult> results;
+        {
+            QSqlDatabase log = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            log.setDatabaseName(logPath_);
+            QVERIFY(log.open());
+            QSqlQuery q(log);
+            for (const QString &statement : other.split(QStringLiteral("; "), Qt::SkipEmptyParts))
+                QVERIFY2(q.exec(statement == QLatin1String("wal") ? QStringLiteral("PRAGMA journal_mode=WAL")
+                                                                 : statement),
+                         qPrintable(q.lastError().text()));
+            if (other == QLatin1String("wal"))
+                log.close();
+            const TStatusCommand commands[] = {TStatusCommand::CheckOut, TStatusCommand::CheckIn,
+                                               TStatusCommand::CheckOut, TStatusCommand::CheckIn};
+            for (TStatusCommand command : commands)
+                results << run(command, ids, true);
+            q.finish();
+            log.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        if (!refused) {
+            for (const StatusCommandResult &result : std::as_const(results))
+                QVERIFY2(!result.failed && result.changed == 5 && result.logName == QLatin1String("CheckedOut.mdb"),
+                         qPrintable(status_failure_text(result)));
+            QCOMPARE(logRows().size(), 4 * 5);
+            QCOMPARE(value(ids.at(0).toLongLong(), QStringLiteral("UsesSinceCalibration")).toInt(), 7);
+            return;
+        }
+        QVERIFY(waits > 0);   // waited for the lock first
+        for (const StatusCommandResult &result : std::as_const(results)) {
+            QVERIFY(result.failed);
+            QCOMPARE(result.failedId, 0);
+            QCOMPARE(result.changed, 0);
+            QVERIFY2(status_failure_text(result).contains(QStringLiteral("CheckedOut.mdb")),
+                     qPrintable(status_failure_text(result)));
+        }
+        QCOMPARE(logRows().size(), 0);
+        for (const QVariant &id : std::as_const(ids)) {
+            QCOMPARE(value(id.toLongLong(), QStringLiteral("checkedout")).toInt(), 0);
+            QCOMPARE(value(id.toLongLong(), QStringLiteral("UsesSinceCalibration")).toInt(), 5);
+        }
     }
 
     // Two users check out the same gage, each from a table read before the other's check-out: two uses counted,
