@@ -1,5 +1,6 @@
 // The commands of the Edit Gage page: Generate S/N, Copy to New, Add New, Save and Cancel, Back and Forward, and
 // what a double click, a right click or a changed value in the editor does.
+#include "app/ui/Commands.h"
 #include "app/ui/EditGagePage.h"
 
 #include "app/common/MymessageVCL.h"
@@ -27,7 +28,7 @@ void TEditGagePage::connect_handlers()
 {
     const auto button = [this](const char *name, void (TEditGagePage::*handler)()) {
         if (auto *b = form_.findChild<QToolButton *>(QLatin1String(name)))
-            connect(b, &QToolButton::clicked, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
+            commands::connect(b, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
     };
     button("GenerateSerialButton", &TEditGagePage::GenerateSerialButtonClick);
     button("CopytoNewGageButton", &TEditGagePage::CopytoNewGageButtonClick);
