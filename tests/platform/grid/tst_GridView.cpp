@@ -520,9 +520,9 @@ void GridViewTest::editingOffCommitsOpenEditor()
 void GridViewTest::reorderingHandsOverOpenEditor_data()
 {
     QTest::addColumn<QString>("how");
-    for (const char *how : {"menu Sort Descending", "menu Sort Ascending", "menu Group By This Column",
-                            "menu Clear Filter", "sort", "group", "clear sorting", "filter", "filter row typed",
-                            "clear filter", "model reset", "model replaced"})
+    for (const char *how : {"menu Sort Descending", "menu Sort Ascending", "menu Group By This Column", "sort",
+                            "group", "clear sorting", "filter", "filter row typed", "clear filter", "model reset",
+                            "model replaced"})
         QTest::newRow(how) << QString(how);
 }
 
