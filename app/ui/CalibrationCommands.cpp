@@ -1,6 +1,5 @@
 // The Calibration page's commands: Save New Calibration along its whole road, Back and Forward over the page the
 // user came from, Recalibrate Gage, the history row's click and popup, and the page's installation.
-#include "app/ui/Commands.h"
 #include "app/ui/CalibrationPage.h"
 
 #include "app/common/MymessageVCL.h"
@@ -13,6 +12,7 @@
 #include "app/data/TarnwickTypes.h"
 #include "app/ui/ActiveUnit.h"
 #include "app/ui/BlankMemoUnit.h"
+#include "app/ui/Commands.h"
 #include "app/ui/GridColumnSetup.h"
 #include "app/ui/MainWindowServices.h"
 #include "app/ui/PendingEdits.h"

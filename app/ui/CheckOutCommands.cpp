@@ -1,4 +1,3 @@
-#include "app/ui/Commands.h"
 #include "app/ui/CheckOutCommands.h"
 
 #include "app/common/MymessageVCL.h"
@@ -7,6 +6,7 @@
 #include "app/data/PageOperations.h"
 #include "app/data/StatusList.h"
 #include "app/data/TarnwickTypes.h"
+#include "app/ui/Commands.h"
 #include "app/ui/DialogParts.h"
 #include "app/ui/MainWindowServices.h"
 #include "app/ui/PendingEdits.h"

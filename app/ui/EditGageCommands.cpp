@@ -1,6 +1,5 @@
 // The commands of the Edit Gage page: Generate S/N, Copy to New, Add New, Save and Cancel, Back and Forward, and
 // what a double click, a right click or a changed value in the editor does.
-#include "app/ui/Commands.h"
 #include "app/ui/EditGagePage.h"
 
 #include "app/common/MymessageVCL.h"
@@ -13,6 +12,7 @@
 #include "app/data/SerialNumbers.h"
 #include "app/data/TarnwickTypes.h"
 #include "app/ui/BlankMemoUnit.h"
+#include "app/ui/Commands.h"
 #include "app/ui/FieldDialogs.h"
 #include "app/ui/MainWindowServices.h"
 #include "app/ui/Popups.h"

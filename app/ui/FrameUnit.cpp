@@ -1,6 +1,5 @@
 // The settings frame: its list of items and pages, the commands of the list, the "Save and Close" buttons and the
 // buttons whose work is done elsewhere (security, reports, database administration, e-mail).
-#include "app/ui/Commands.h"
 #include "app/ui/FrameUnit.h"
 
 #include "app/common/MymessageVCL.h"
@@ -9,6 +8,7 @@
 #include "app/data/OverdueQuery.h"
 #include "app/data/TarnwickTypes.h"
 #include "app/ui/AboutUnit.h"
+#include "app/ui/Commands.h"
 #include "app/ui/ComputerInfo.h"
 #include "app/ui/FrameBuild.h"
 #include "app/ui/FrameHooks.h"

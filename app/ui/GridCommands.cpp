@@ -1,4 +1,3 @@
-#include "app/ui/Commands.h"
 #include "app/ui/GridCommands.h"
 
 #include "app/common/MymessageVCL.h"
@@ -8,6 +7,7 @@
 #include "app/data/PageOperations.h"
 #include "app/data/TarnwickTypes.h"
 #include "app/ui/CalibrationPage.h"
+#include "app/ui/Commands.h"
 #include "app/ui/MainWindowServices.h"
 #include "platform/db/DbError.h"
 #include "platform/grid/GridView.h"

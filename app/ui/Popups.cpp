@@ -1,4 +1,3 @@
-#include "app/ui/Commands.h"
 #include "app/ui/Popups.h"
 
 #include "app/common/MymessageVCL.h"
@@ -7,6 +6,7 @@
 #include "app/data/FieldKinds.h"
 #include "app/data/PictureLinks.h"
 #include "app/data/TarnwickTypes.h"
+#include "app/ui/Commands.h"
 #include "app/ui/DialogParts.h"
 #include "app/ui/FieldDialogs.h"
 #include "app/ui/MainWindowServices.h"

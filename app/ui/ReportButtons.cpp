@@ -1,4 +1,3 @@
-#include "app/ui/Commands.h"
 #include "app/ui/ReportButtons.h"
 
 #include "app/common/MymessageVCL.h"
@@ -7,6 +6,7 @@
 #include "app/data/Reports.h"
 #include "app/data/TarnwickTypes.h"
 #include "app/scripting/ScriptHostHooks.h"
+#include "app/ui/Commands.h"
 #include "app/ui/FrameHooks.h"
 #include "app/ui/MainWindowServices.h"
 #include "app/ui/PendingEdits.h"

@@ -1,8 +1,8 @@
 // The scan window: its controls, the keys a scanner types wherever the focus is, and Enter, Clear and Exit.
-#include "app/ui/Commands.h"
 #include "app/ui/ScanUnit.h"
 
 #include "app/common/MymessageVCL.h"
+#include "app/ui/Commands.h"
 #include "platform/db/DbError.h"
 
 #include <QApplication>

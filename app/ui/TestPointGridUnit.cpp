@@ -1,4 +1,3 @@
-#include "app/ui/Commands.h"
 #include "app/ui/TestPointGridUnit.h"
 
 #include "app/common/MymessageVCL.h"
@@ -6,6 +5,7 @@
 #include "app/data/DataUnit1Security.h"
 #include "app/data/TarnwickTypes.h"
 #include "app/data/TestPoints.h"
+#include "app/ui/Commands.h"
 #include "app/ui/GridBinding.h"
 #include "app/ui/GridCommands.h"
 #include "app/ui/MainWindowServices.h"

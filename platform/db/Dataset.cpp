@@ -695,22 +695,6 @@ bool Dataset::isModified() const
     return d->state == State::Edit && d->rows[size_t(d->visible[d->current])].values.values() != d->original;
 }
 
-QVariantList Dataset::editOriginal() const
-{
-    return d->state == State::Edit ? QVariantList(d->original.begin(), d->original.end()) : QVariantList();
-}
-
-void Dataset::resumeEdit(const QVariantList &original, const QVariantList &values)
-{
-    if (original.size() != d->columns.size() || values.size() != d->columns.size())
-        throw DbError(QStringLiteral("the record's columns changed"));
-    edit();
-    d->original = QVector<QVariant>(original.begin(), original.end());
-    d->currentRow().values.assign(QVector<QVariant>(values.begin(), values.end()));
-    if (d->disabled == 0)
-        emit rowChanged(d->current);
-}
-
 void Dataset::cancel()
 {
     holdAllRows();

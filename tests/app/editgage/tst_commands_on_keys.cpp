@@ -20,6 +20,8 @@
 #include <QTreeView>
 
 using namespace TarnwickTypes;
+using editgagefixture::click_tab;
+using editgagefixture::type_in_row;
 using editgagefixture::Window;
 
 namespace {
@@ -48,12 +50,6 @@ QToolButton *button(const char *name)
     return MainForm->findChild<QToolButton *>(QLatin1String(name));
 }
 
-void click_tab(int page)
-{
-    QTabBar *tabs = MainForm->AdvToolBarPager1->tabBar();
-    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(page).center());
-    QCOMPARE(MainForm->Notebook1->currentIndex(), page);
-}
 
 int row_of(const QString &serial)
 {
@@ -71,18 +67,6 @@ QString serial_at(int row)
     return row < 0 ? QString() : master.valueAt(row, master.fieldIndex(QStringLiteral("gagesn"))).toString();
 }
 
-void type_in_row(const QString &field, const QString &text)
-{
-    InspectorBar *grid = EditGagePage->cxDBVerticalGrid1;
-    const int row = grid->rowOfField(field);
-    QVERIFY2(row >= 0, qPrintable(field));
-    QWidget *editor = grid->editor(row);
-    auto *edit = qobject_cast<QLineEdit *>(editor) ? qobject_cast<QLineEdit *>(editor) : editor->findChild<QLineEdit *>();
-    QVERIFY(edit);
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClicks(edit, text);
-}
 
 }  // namespace
 
