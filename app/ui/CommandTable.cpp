@@ -79,7 +79,7 @@ constexpr Command kTable[] = {
     {"FindGageRefreshGridPopup", S},
     {"FindGageCheckInPopup", S},
     {"FindGageRunHyperlinkPopup", N},
-    {"GridMemoOrPicture", S},   // double click on a memo or picture cell: its dialog
+    {"GridMemoOrPicture", N},   // double click on a memo or picture cell: its dialog, on the record clicked
     // The Check Out drop-down: a status for the selected gages.
     {"CheckoutItem", S},
     {"CheckoutItem1", S},
