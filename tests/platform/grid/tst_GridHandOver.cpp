@@ -13,15 +13,6 @@
 
 namespace {
 
-// Cell editors are the viewport's own children; a closed one is hidden before it goes.
-QWidget *openEditor(QTreeView *tree)
-{
-    for (QWidget *w : tree->viewport()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
-        if (!w->isHidden())
-            return w;
-    return nullptr;
-}
-
 // A model that is reset as a whole, the way Qt's models announce it: before its rows change.
 class ResettingModel : public QIdentityProxyModel
 {
