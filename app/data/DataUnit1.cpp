@@ -330,8 +330,11 @@ void TDataModule1::reread_after_reconnect()
         // record (a new one is added again), still to be saved.
         const Dataset::State state = ds->state();
         QList<std::pair<int, QVariant>> typed;
+        // The edit goes on from the values it was based on, not from those read now: when another user changed the
+        // record meanwhile, its save is refused as it would have been on a connection never lost.
+        const QVariantList original = ds->editOriginal();
+        QVariantList now;
         if (ds->isEditing()) {
-            QVariantList now;
             for (int column = 0; column < ds->fieldCount(); ++column)
                 now << ds->currentValue(column);
             ds->cancel();
@@ -349,7 +352,8 @@ void TDataModule1::reread_after_reconnect()
             ds->refresh();   // keeps the current record by its key
             if (state == Dataset::State::Edit && !typed.isEmpty() && !key.isNull()
                 && ds->locate(ds->keyField(), {key})) {
-                ds->edit();
+                ds->resumeEdit(original, now);
+                continue;
             } else if (state == Dataset::State::Insert && !typed.isEmpty()) {
                 ds->append();
             } else {

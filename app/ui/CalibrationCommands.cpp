@@ -12,6 +12,7 @@
 #include "app/data/TarnwickTypes.h"
 #include "app/ui/ActiveUnit.h"
 #include "app/ui/BlankMemoUnit.h"
+#include "app/ui/Commands.h"
 #include "app/ui/GridColumnSetup.h"
 #include "app/ui/MainWindowServices.h"
 #include "app/ui/PendingEdits.h"
@@ -37,7 +38,7 @@ void TCalibrationPage::connect_handlers()
 {
     const auto on_button = [this](const char *name, void (TCalibrationPage::*handler)()) {
         if (auto *b = form_.findChild<QToolButton *>(QLatin1String(name)))
-            connect(b, &QToolButton::clicked, this, [this, handler] { run_guarded([this, handler] { (this->*handler)(); }); });
+            commands::connect(b, this, [this, handler] { run_guarded([this, handler] { (this->*handler)(); }); });
     };
     on_button("SaveNewCalibrationButton", &TCalibrationPage::SaveNewCalibrationButtonClick);
     on_button("CalibrationBackButton", &TCalibrationPage::CalibrationBackButtonClick);
@@ -50,12 +51,16 @@ void TCalibrationPage::connect_handlers()
     connect(CalibrationInspectorBar, &InspectorBar::itemRightClicked, this,
             [this](int item) { CalibrationInspectorBarItemRightClick(item); });
     connect(history_, &GridView::cellClicked, this, [this](int row, int column, Qt::MouseButton button) {
-        run_guarded([&] { history_cell_clicked(row, column, button, QGuiApplication::keyboardModifiers()); });
+        const Qt::KeyboardModifiers modifiers = QGuiApplication::keyboardModifiers();
+        run_guarded([&] {
+            commands::run(QStringLiteral("HistoryRowClick"),
+                          [&] { history_cell_clicked(row, column, button, modifiers); });
+        });
     });
-    connect(DeleteRowCalibrationHistoryPopup, &QAction::triggered, this,
-            [this] { run_guarded([this] { DeleteRowCalibrationHistoryPopupClick(); }); });
-    connect(CalibrationHistoryEditGridPopup, &QAction::triggered, this,
-            [this] { run_guarded([this] { CalibrationHistoryEditGridPopupClick(); }); });
+    commands::connect(DeleteRowCalibrationHistoryPopup, this,
+                      [this] { run_guarded([this] { DeleteRowCalibrationHistoryPopupClick(); }); });
+    commands::connect(CalibrationHistoryEditGridPopup, this,
+                      [this] { run_guarded([this] { CalibrationHistoryEditGridPopupClick(); }); });
 }
 
 void TCalibrationPage::run_guarded(const std::function<void()> &handler)
@@ -271,13 +276,14 @@ void TCalibrationPage::DeleteRowCalibrationHistoryPopupClick()
     Dataset &query = DataModule1->CalibrationHeaderQuery;
     if (!query.isActive() || query.isEmpty())
         return;
+    // The calibration the user stood on when asked, by its key: nothing that moves the rows meanwhile changes which.
+    const int calibration = query.fieldByName(QStringLiteral("calibration_id")).asInteger();
     // No is the default: Enter never deletes.
     if (message_box(QStringLiteral("Do You Want to Delete This Record?"), QString(), mkYesNoCancel, 7) != 6)
         return;
     if (query.isEditing())
         query.cancel();
-    TestPoints::delete_calibration(DataModule1->ADOConnection1,
-                                   query.fieldByName(QStringLiteral("calibration_id")).asInteger());
+    TestPoints::delete_calibration(DataModule1->ADOConnection1, calibration);
     load_calibration_headers();
     load_test_points();
 }

@@ -6,6 +6,7 @@
 #include "app/data/PageOperations.h"
 #include "app/data/StatusList.h"
 #include "app/data/TarnwickTypes.h"
+#include "app/ui/Commands.h"
 #include "app/ui/DialogParts.h"
 #include "app/ui/MainWindowServices.h"
 #include "app/ui/PendingEdits.h"
@@ -27,7 +28,7 @@ CheckOutCommands::CheckOutCommands(MainWindowServices &form) : QObject(&form), f
         QAction *item = CheckOutPopup->addAction(n == 0 ? QStringLiteral("In") : QString::number(n));
         item->setObjectName(n == 0 ? QStringLiteral("CheckoutItem") : QStringLiteral("CheckoutItem%1").arg(n));
         item->setProperty("Tag", n);
-        connect(item, &QAction::triggered, this, [this, item] { CheckoutItemClick(item); });
+        commands::connect(item, this, [this, item] { CheckoutItemClick(item); });
         statusItems << item;
     }
 
@@ -44,18 +45,17 @@ CheckOutCommands::CheckOutCommands(MainWindowServices &form) : QObject(&form), f
     OverdueCalibrationPopup = add_item(OverdueGridPopup, "OverdueCalibrationPopup", "Calibration");
 
     GridView *find = form.cxFindGageGridDBTableView1, *overdue = form.cxOverdueGridDBTableView1;
-    connect(FindGageCheckOutPopup, &QAction::triggered, this, [this, find] { check_out_selected(find); });
-    connect(FindGageCheckInPopup, &QAction::triggered, this, [this, find] {
+    commands::connect(FindGageCheckOutPopup, this, [this, find] { check_out_selected(find); });
+    commands::connect(FindGageCheckInPopup, this, [this, find] {
         set_busy_cursor(true);
         check_in_selected(find);
         set_busy_cursor(false);
     });
-    connect(FindGageOutforCalibrationPopup, &QAction::triggered, this, [this, find] { out_for_calibration_selected(find); });
-    connect(FindGagePermanentMachinePopup, &QAction::triggered, this, [this] { FindGagePermanentMachinePopupClick(); });
-    connect(OverdueCheckOutPopup, &QAction::triggered, this, [this, overdue] { check_out_selected(overdue); });
-    connect(OverdueOutforCalibrationPopup, &QAction::triggered, this,
-            [this, overdue] { out_for_calibration_selected(overdue); });
-    connect(OverdueCalibrationPopup, &QAction::triggered, this, [this] { OverdueCalibrationPopupClick(); });
+    commands::connect(FindGageOutforCalibrationPopup, this, [this, find] { out_for_calibration_selected(find); });
+    commands::connect(FindGagePermanentMachinePopup, this, [this] { FindGagePermanentMachinePopupClick(); });
+    commands::connect(OverdueCheckOutPopup, this, [this, overdue] { check_out_selected(overdue); });
+    commands::connect(OverdueOutforCalibrationPopup, this, [this, overdue] { out_for_calibration_selected(overdue); });
+    commands::connect(OverdueCalibrationPopup, this, [this] { OverdueCalibrationPopupClick(); });
     // A right click on a cell opens these menus fitted to the clicked field (Popups.cpp).
 }
 
@@ -259,9 +259,9 @@ CheckOutCommands *install_check_out_commands(MainWindowServices &form)
     if (auto *button = form.findChild<QToolButton *>(QStringLiteral("CheckOutButton"))) {
         button->setMenu(commands->CheckOutPopup);
         button->setPopupMode(QToolButton::MenuButtonPopup);
-        QObject::connect(button, &QToolButton::clicked, commands, &CheckOutCommands::CheckOutButtonClick);
+        ::commands::connect(button, commands, [commands] { commands->CheckOutButtonClick(); });
     }
     if (auto *button = form.findChild<QToolButton *>(QStringLiteral("CheckinButton")))
-        QObject::connect(button, &QToolButton::clicked, commands, &CheckOutCommands::CheckinButtonClick);
+        ::commands::connect(button, commands, [commands] { commands->CheckinButtonClick(); });
     return commands;
 }

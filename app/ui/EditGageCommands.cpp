@@ -12,6 +12,7 @@
 #include "app/data/SerialNumbers.h"
 #include "app/data/TarnwickTypes.h"
 #include "app/ui/BlankMemoUnit.h"
+#include "app/ui/Commands.h"
 #include "app/ui/FieldDialogs.h"
 #include "app/ui/MainWindowServices.h"
 #include "app/ui/Popups.h"
@@ -27,7 +28,7 @@ void TEditGagePage::connect_handlers()
 {
     const auto button = [this](const char *name, void (TEditGagePage::*handler)()) {
         if (auto *b = form_.findChild<QToolButton *>(QLatin1String(name)))
-            connect(b, &QToolButton::clicked, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
+            commands::connect(b, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
     };
     button("GenerateSerialButton", &TEditGagePage::GenerateSerialButtonClick);
     button("CopytoNewGageButton", &TEditGagePage::CopytoNewGageButtonClick);

@@ -296,6 +296,7 @@ void TEditGagePage::post_edit_gage()
         status_edited = false;
         form_.refresh_grid(mpCheckIn, false);
     }
+    show_gage_picture();   // of the gage the page stands on after the rows were read again
 }
 
 void TEditGagePage::show_gage_picture()

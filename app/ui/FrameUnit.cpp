@@ -8,6 +8,7 @@
 #include "app/data/OverdueQuery.h"
 #include "app/data/TarnwickTypes.h"
 #include "app/ui/AboutUnit.h"
+#include "app/ui/Commands.h"
 #include "app/ui/ComputerInfo.h"
 #include "app/ui/FrameBuild.h"
 #include "app/ui/FrameHooks.h"
@@ -161,7 +162,7 @@ void TFrame1::build_list()
     select_item(0);   // the frame opens on its first page
 
     for (QPushButton *save : save_buttons())
-        connect(save, &QPushButton::clicked, this, [this] { SettingsDatabaseSaveButtonClick(); });
+        commands::connect(save, this, [this] { SettingsDatabaseSaveButtonClick(); });
     Label11->installEventFilter(new MouseUpFilter(Label11, [this](Qt::KeyboardModifiers m) { Label11MouseUp(m); }));
 }
 
@@ -302,16 +303,16 @@ void TFrame1::connect_buttons()
     connect(AeroSpeedButton1, &QToolButton::clicked, this, [this] { TeEffectSpeedButton2Click(); });
     connect(AeroSpeedButton2, &QToolButton::clicked, this, [this] { TeEffectSpeedButton1Click(); });
     for (QRadioButton *radio : {OneDayBeforeRadio, oneWeekBeforeRadio, OneMonthBeforeRadio})
-        connect(radio, &QRadioButton::clicked, this, [this] { OneDayBeforeRadioClick(); });
+        commands::connect(radio, this, [this] { OneDayBeforeRadioClick(); });
     connect(AeroButton1, &QPushButton::clicked, this, [this] { TeButton1Click(); });
-    connect(SendEmailButton, &QPushButton::clicked, this, [this] {
+    commands::connect(SendEmailButton, this, [this] {
         SendResultLabel->clear();
         QString shown;
         send_overdue_email(&shown);
         SendResultLabel->setText(shown);   // where the user is, as well as on the status bar
     });
-    connect(LoginButton, &QPushButton::clicked, this, [] { LoginButtonClick(); });
-    connect(LogoutButton, &QPushButton::clicked, this, [] { LogoutButtonClick(); });
+    commands::connect(LoginButton, this, [] { LoginButtonClick(); });
+    commands::connect(LogoutButton, this, [] { LogoutButtonClick(); });
     connect(ChangePasswordButton, &QPushButton::clicked, this, [] { ChangePasswordButtonClick(); });
     connect(AdministrationButton, &QPushButton::clicked, this, [] { AdministrationButtonClick(); });
 
@@ -324,7 +325,7 @@ void TFrame1::connect_buttons()
         {DeleteDatabaseFieldButton, &frame_hooks::DeleteDatabaseFieldButtonClick},
         {CleanDatabaseButton, &frame_hooks::CleanDatabaseButtonClick}};
     for (const auto &[button, hook] : admin)
-        connect(button, &QPushButton::clicked, this, [hook] { run_hook(*hook); });
+        commands::connect(button, this, [hook] { run_hook(*hook); });
 
     const std::pair<QToolButton *, QLineEdit *> pickers[] = {
         {GetOverdueReportButton, OverdueReportEdit}, {GetGageReportButton, GageReportEdit},

@@ -7,6 +7,7 @@
 #include "app/data/PageOperations.h"
 #include "app/data/TarnwickTypes.h"
 #include "app/ui/CalibrationPage.h"
+#include "app/ui/Commands.h"
 #include "app/ui/MainWindowServices.h"
 #include "platform/db/DbError.h"
 #include "platform/grid/GridView.h"
@@ -64,19 +65,22 @@ GridCommands::GridCommands(const Views &views, QObject *parent)
     FindGageEditGridPopup->setCheckable(true);
 
     connect(FilterPopup, &QMenu::aboutToShow, this, &GridCommands::FilterPopupPopup);
-    connect(FilterRow, &QAction::triggered, this, &GridCommands::FilterRowClick);
-    connect(FilterQuery, &QAction::triggered, this, &GridCommands::FilterQueryClick);
-    connect(ClearFilter1, &QAction::triggered, this, &GridCommands::ClearFilterButtonClick);
-    connect(ClearSorting1, &QAction::triggered, this, &GridCommands::ClearSorting1Click);
+    commands::connect(FilterRow, this, [this] { FilterRowClick(); });
+    commands::connect(FilterQuery, this, [this] { FilterQueryClick(); });
+    commands::connect(ClearFilter1, this, [this] { ClearFilterButtonClick(); });
+    commands::connect(ClearSorting1, this, [this] { ClearSorting1Click(); });
     connect(GroupPopup, &QMenu::aboutToShow, this, &GridCommands::GroupPopupPopup);
-    connect(ShowGroupHeader1, &QAction::triggered, this, &GridCommands::ShowGroupHeader1Click);
-    connect(ClearGroups1, &QAction::triggered, this, &GridCommands::ClearGroups1Click);
-    connect(FindGageDeleteRowPopup, &QAction::triggered, this, &GridCommands::FindGageDeleteRowPopupClick);
-    connect(FindGageEditGridPopup, &QAction::triggered, this, &GridCommands::FindGageEditGridPopupClick);
+    commands::connect(ShowGroupHeader1, this, [this] { ShowGroupHeader1Click(); });
+    commands::connect(ClearGroups1, this, [this] { ClearGroups1Click(); });
+    commands::connect(FindGageDeleteRowPopup, this, [this] { FindGageDeleteRowPopupClick(); });
+    commands::connect(FindGageEditGridPopup, this, [this] { FindGageEditGridPopupClick(); });
     connect(views_.findGage, &GridView::editingChanged, this, &GridCommands::show_editing_state);
     for (GridView *view : {views_.findGage, views_.calibrationHistory}) {
-        connect(view, &GridView::rowDeleteRequested, this, [this, view] { grid_delete_row(view); });
-        connect(view, &GridView::rowInsertRequested, this, [this, view](bool append) { grid_insert_row(view, append); });
+        connect(view, &GridView::rowDeleteRequested, this,
+                [this, view] { commands::run(QStringLiteral("GridRowKey"), [this, view] { grid_delete_row(view); }); });
+        connect(view, &GridView::rowInsertRequested, this, [this, view](bool append) {
+            commands::run(QStringLiteral("GridRowKey"), [this, view, append] { grid_insert_row(view, append); });
+        });
     }
 }
 
@@ -223,21 +227,21 @@ void GridCommands::DeleteRowButtonClick()
     if (!DataModule1 || !require_permission(pmDeleteGage))
         return;
     GridView *view = views_.findGage;
+    // The keys of the gages the user chose, read before anything can move the rows (the question, a cell editor
+    // handing its value over, a gage gone): each gage is then deleted by its key. From the last selected to the first.
+    Dataset &master = DataModule1->MasterTable;
+    const int keyColumn = master.fieldIndex(QStringLiteral("gage_id"));
     const QList<int> rows = view->selectedSourceRows();
     const int n = int(rows.size());
+    QVariantList keys;
+    for (int i = n - 1; i >= 0; --i)
+        keys << master.valueAt(rows[i], keyColumn);
     if (n == 0) {
         message_box(QStringLiteral("No Record Selected"), QString(), mkInformation);
         return;
     }
     if (message_box(delete_question(n), QString(), mkYesNoCancel, mrNo) != mrYes)
         return;
-
-    // The keys first: rows shift under the selection as gages go. From the last selected row to the first.
-    Dataset &master = DataModule1->MasterTable;
-    const int keyColumn = master.fieldIndex(QStringLiteral("gage_id"));
-    QVariantList keys;
-    for (int i = n - 1; i >= 0; --i)
-        keys << master.valueAt(rows[i], keyColumn);
 
     set_busy_cursor(true);
     const bool calibrationsGone = delete_selected_gages(keys);
@@ -273,7 +277,7 @@ bool GridCommands::delete_selected_gages(const QVariantList &keys)
                 continue;   // no longer there: skipped without a message
             const int focused = view->focusedSourceRow();
             try {
-                batch.gage([&] { calibrationsGone = delete_gage_with_children(master) || calibrationsGone; });
+                batch.gage([&] { calibrationsGone = delete_gage_with_children(master, key) || calibrationsGone; });
             } catch (const DbError &error) {
                 if (batch.lost())
                     throw;
@@ -319,10 +323,15 @@ void GridCommands::after_calibrations_deleted()
         item->setChecked(false);
 }
 
-bool delete_gage_with_children(Dataset &master)
+bool delete_gage_with_children(Dataset &master, const QVariant &key)
 {
+    // The record deleted is the one holding the key, wherever something moved the table meanwhile.
+    const QString keyField = QStringLiteral("gage_id");
+    if (master.isEmpty() || master.fieldByName(keyField).value() != key) {
+        if (key.isNull() || !master.locate(keyField, {key}))
+            throw DbError(QStringLiteral("the gage to delete is no longer in the list"));
+    }
     Connection *connection = master.connection();
-    const QVariant key = master.fieldByName(QStringLiteral("gage_id")).value();
     connection->exec(QStringLiteral("DELETE FROM testpointresults WHERE calibration_id IN"
                                     " (SELECT calibration_id FROM calibrationheader WHERE gage_id = ?)"),
                      {key});
@@ -345,9 +354,16 @@ bool delete_current_record(DataSource *source)
     Dataset *dataset = source ? source->dataset() : nullptr;
     if (!dataset || !dataset->isActive() || dataset->isEmpty())
         return false;
+    // The record the user stood on when asked, by its key (a pending edit posted on the way may move the rows).
+    const QString keyField = dataset->keyField();
+    const bool byKey = !keyField.isEmpty() && dataset->fieldIndex(keyField) >= 0;
+    const QVariant key = byKey ? dataset->fieldByName(keyField).value() : QVariant();
     if (message_box(QStringLiteral("Do You Want to Delete This Record?"), QString(), mkYesNoCancel, mrNo) != mrYes)
         return false;
     post_if_editing(source);
+    if (byKey && !key.isNull() && (dataset->isEmpty() || dataset->fieldByName(keyField).value() != key)
+        && !dataset->locate(keyField, {key}))
+        return false;   // gone meanwhile: nothing else is deleted in its place
     dataset->remove();
     return true;
 }
@@ -417,7 +433,7 @@ GridCommands *install_grid_commands(MainWindowServices &form)
         if (QToolButton *b = button(name)) {
             b->setMenu(menu);
             b->setPopupMode(QToolButton::MenuButtonPopup);
-            QObject::connect(b, &QToolButton::clicked, commands, handler);
+            ::commands::connect(b, commands, [commands, handler] { (commands->*handler)(); });
         }
     };
     for (const char *name : {"OverDueFilterButton", "FilterFindGage", "CheckInFilterButton"})
@@ -425,12 +441,12 @@ GridCommands *install_grid_commands(MainWindowServices &form)
     for (const char *name : {"OverDueGroupButton", "ClearGroupsButton", "CheckInGroupsButton"})
         drop_down(name, commands->GroupPopup, &GridCommands::ClearGroups1Click);
     if (QToolButton *b = button("DeleteRowButton"))
-        QObject::connect(b, &QToolButton::clicked, commands, &GridCommands::DeleteRowButtonClick);
+        ::commands::connect(b, commands, [commands] { commands->DeleteRowButtonClick(); });
     if (QToolButton *b = button("EditGridButton")) {
         commands->EditGridButton = b;
         b->setCheckable(true);
         commands->show_editing_state();
-        QObject::connect(b, &QToolButton::clicked, commands, &GridCommands::EditGridButtonClick);
+        ::commands::connect(b, commands, [commands] { commands->EditGridButtonClick(); });
     }
     // The Find Gage grid's popup: the two items of these commands (the hyperlink and picture items join it elsewhere).
     auto *popup = form.findChild<QMenu *>(QStringLiteral("FindGagePopup"));

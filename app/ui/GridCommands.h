@@ -80,10 +80,11 @@ QAction *add_menu_item(QMenu *menu, const char *name, const char *caption, bool 
 // Removes every grouping of the view; the group-by box stays as it is.
 void clear_grouping(GridView *view);
 
-// Deletes the master table's current gage with its calibrations, their results and its test points, inside the
-// caller's transaction (a savepoint of its own, see OneCommit). The master table must stand on the gage. Returns
-// whether any calibration was deleted. Raises DbError; rolling back to the savepoint keeps the gage and its children.
-bool delete_gage_with_children(Dataset &master);
+// Deletes the gage whose gage_id is `key` with its calibrations, their results and its test points, inside the
+// caller's transaction (a savepoint of its own, see OneCommit). The master table is moved to that gage when it stands
+// elsewhere; no other record is ever deleted in its place. Returns whether any calibration was deleted. Raises
+// DbError (also when no gage holds the key); rolling back to the savepoint keeps the gage and its children.
+bool delete_gage_with_children(Dataset &master, const QVariant &key);
 
 // Asks "Do You Want to Delete This Record?" (No the default) and on Yes posts the source's pending edit and deletes
 // its current record. An empty or closed dataset asks nothing. Raises DbError when the deletion fails. True when

@@ -14,6 +14,7 @@
 #include "app/ui/ApplyTranslations.h"
 #include "app/ui/CalibrationPage.h"
 #include "app/ui/CheckOutCommands.h"
+#include "app/ui/Commands.h"
 #include "app/ui/DatabaseAdminCommands.h"
 #include "app/ui/DisplayedFieldGrids.h"
 #include "app/ui/EditGagePage.h"
@@ -63,13 +64,16 @@ TMainForm::TMainForm(QWidget *parent)
     install_check_out_commands(*this);
     TPopups *popups = install_popups(*this);
     install_edit_gage_page(*this);
-    connect(popups->OverdueRefreshGridPopup, &QAction::triggered, this,
-            [this] { run_guarded([this] { OverdueRefreshGridPopupClick(); }); });
-    connect(popups->FindGageRefreshGridPopup, &QAction::triggered, this,
-            [this] { run_guarded([this] { FindGageRefreshGridButtonClick(); }); });
+    commands::connect(popups->OverdueRefreshGridPopup, this,
+                      [this] { run_guarded([this] { OverdueRefreshGridPopupClick(); }); });
+    commands::connect(popups->FindGageRefreshGridPopup, this,
+                      [this] { run_guarded([this] { FindGageRefreshGridButtonClick(); }); });
     install_report_buttons(*this);
     install_database_admin(*this);
     install_languages();
+    // The grids' own commands (header, group-by box, filter row) are commands of the table too.
+    for (GridView *view : findChildren<GridView *>())
+        view->setCommandGate([](const QString &command) { return commands::before(command); });
 }
 
 TMainForm::~TMainForm() = default;
@@ -293,18 +297,8 @@ void TMainForm::AdvToolBarPager1Change(int index)
 {
     posting_blocked = false;
     // The ribbon already shows the new page: a failed post is reported and the change goes on, the edit pending.
-    run_guarded([this] {
-        // An open cell editor hands its value to its record first: the page left posts it below.
-        pending_edits::hand_over_typed(pending_edits::GageRows::Leave);
-        if (current_page == mpEditGage) {
-            save_or_discard_gage_edits(QStringLiteral("Changes have not been saved"), QStringLiteral("Save?"));
-            post_if_editing(&DataModule1->TestPointsDataSource);
-        } else if (current_page == mpFindGage) {
-            post_if_editing(&DataModule1->MasterDataSource);
-        } else if (current_page == mpCalibration) {
-            post_if_editing(&DataModule1->CalibrationHeaderDataSource);
-        }
-    });
+    // The command table's step: the Edit Gage rows and the calibration editor ask, everything else typed is stored.
+    run_guarded([] { commands::before(QStringLiteral("AdvToolBarPager1")); });
     new_page = index;
     run_guarded([this] { go_to_page(new_page); });
     previous_page = current_page;
@@ -428,12 +422,22 @@ void TMainForm::refresh_grid(int page, bool reopen)
             if (!dataset->isEmpty())
                 dataset->locate(QStringLiteral("gage_id"), {remembered_gage_id});
         } else {
+            // The record is found again by its key: a record just inserted has no mark the new read knows. Rows
+            // without a key fall back on the mark.
+            const QString keyName = dataset->keyField();
+            const bool byKey = !keyName.isEmpty() && dataset->fieldIndex(keyName) >= 0;
             Dataset::Bookmark mark;
-            if (!dataset->isEmpty())
+            QVariant key;
+            if (!dataset->isEmpty()) {
                 mark = dataset->bookmark();
+                if (byKey)
+                    key = dataset->fieldByName(keyName).value();
+            }
             dataset->close();
             dataset->open();
-            if (!dataset->isEmpty() && dataset->bookmarkValid(mark)) {
+            if (!dataset->isEmpty() && !key.isNull()) {
+                backAtMark = dataset->locate(keyName, {key});
+            } else if (!dataset->isEmpty() && !byKey && dataset->bookmarkValid(mark)) {
                 dataset->gotoBookmark(mark);
                 backAtMark = true;
             }
@@ -682,6 +686,12 @@ bool TMainForm::FormClose()
     if (!DataModule1 || !DataModule1->database_connected()) {
         closing_done = true;
         return true;
+    }
+    // Closing is the command table's "MainFormClose": it stores what was typed itself, because a save that fails
+    // here offers to discard instead of keeping the window open. The calibration editor is settled first.
+    if (!pending_edits::settle_calibration_editor()) {
+        setWindowTitle(caption);
+        return false;
     }
     // A cell still being typed in, and the Edit Gage rows, are handed to their records first, so they are posted
     // with the rest and no editor outlives the closed datasets. A value that does not fit keeps the window open.

@@ -3,6 +3,7 @@
 #include "app/ui/MainUnit.h"
 
 #include "app/data/TarnwickTypes.h"
+#include "app/ui/Commands.h"
 #include "app/ui/FrameUnit.h"
 #include "app/ui/PageSplitter.h"
 #include "app/ui/SecurityFormUnit.h"
@@ -116,11 +117,13 @@ void TMainForm::build_window()
     AdvToolBarPager1->fileButton()->setObjectName(QStringLiteral("AdvShapeButton1"));
     auto *scan = AdvToolBarPager1->addQuickAccessButton(QStringLiteral("Scan"));
     scan->setObjectName(QStringLiteral("AdvToolBarButton1"));
-    connect(scan, &QToolButton::clicked, this, [this] { ScanButtonClick(); });
+    commands::connect(scan, this, [this] { ScanButtonClick(); });
 
     connect(AdvToolBarPager1, &RibbonBar::currentChanged, this, [this](int index) { AdvToolBarPager1Change(index); });
-    connect(AdvToolBarPager1, &RibbonBar::fileButtonClicked, this,
-            [this] { run_guarded([this] { AdvShapeButton1Click(); }); });
+    commands::mark_connected(AdvToolBarPager1->fileButton());
+    connect(AdvToolBarPager1, &RibbonBar::fileButtonClicked, this, [this] {
+        run_guarded([this] { commands::run(QStringLiteral("AdvShapeButton1"), [this] { AdvShapeButton1Click(); }); });
+    });
     resize(676, 626);
     setMinimumSize(600, 600);
     register_controls(this);   // the permissions find every named control of the window
@@ -139,8 +142,11 @@ void TMainForm::build_overdue_page()
     cxOverdueGridDBTableView1 = grid_view(QStringLiteral("cxOverdueGridDBTableView1"), mpOverdue);
     Notebook1->addWidget(framed(QStringLiteral("Overdue"), QStringLiteral("Overdue for Calibration"),
                                 cxOverdueGridDBTableView1));
-    connect(cxOverdueGridDBTableView1, &GridView::cellDoubleClicked, this,
-            [this] { cxOverdueGridDBTableView1CellDblClick(); });
+    connect(cxOverdueGridDBTableView1, &GridView::cellDoubleClicked, this, [this] {
+        run_guarded([this] {
+            commands::run(QStringLiteral("OverdueGridDoubleClick"), [this] { cxOverdueGridDBTableView1CellDblClick(); });
+        });
+    });
     connect_button(QStringLiteral("EditOverdueButton"), &TMainForm::EditOverdueButtonClick);
     connect_button(QStringLiteral("RefreshOverdueButton"), &TMainForm::RefreshOverdueButtonClick);
 }
@@ -274,10 +280,12 @@ void TMainForm::build_status_bar()
 void TMainForm::build_shortcuts()
 {
     // Window-wide shortcuts see the keys before the focused control does.
-    const QKeySequence keys[] = {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_F)};
-    for (const QKeySequence &sequence : keys) {
+    const std::pair<QKeySequence, const char *> keys[] = {{QKeySequence(Qt::Key_F5), "RefreshShortcut"},
+                                                          {QKeySequence(Qt::CTRL | Qt::Key_F), "ScanShortcut"}};
+    for (const auto &[sequence, name] : keys) {
         auto *shortcut = new QShortcut(sequence, this);
-        connect(shortcut, &QShortcut::activated, this, [this, sequence] {
+        shortcut->setObjectName(QLatin1String(name));
+        commands::connect(shortcut, this, [this, sequence = sequence] {
             const QKeyCombination combination = sequence[0];
             run_guarded([&] { FormKeyDown(combination.key(), combination.keyboardModifiers()); });
         });
@@ -291,5 +299,5 @@ QToolButton *TMainForm::button(const QString &name) const
 
 void TMainForm::connect_button(const QString &name, void (TMainForm::*handler)())
 {
-    connect(button(name), &QToolButton::clicked, this, [this, handler] { run_guarded([this, handler] { (this->*handler)(); }); });
+    commands::connect(button(name), this, [this, handler] { run_guarded([this, handler] { (this->*handler)(); }); });
 }

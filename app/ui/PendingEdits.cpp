@@ -90,4 +90,26 @@ bool store_edits(GageRows gageRows)
     return true;
 }
 
+bool settle_calibration_editor()
+{
+    return true;   // the editor keeps its input until its own Save New Calibration
+}
+
+bool ask_first(const QString &title, const QString &body)
+{
+    if (!settle_calibration_editor())
+        return false;
+    if (TarnwickTypes::gage_edited && MainWindow && DataModule1 && DataModule1->database_connected()) {
+        try {
+            MainWindow->save_or_discard_gage_edits(title, body);
+        } catch (const DbError &error) {
+            tell(error);
+            return false;
+        }
+        if (TarnwickTypes::gage_edited || (EditGagePage && EditGagePage->has_typed_rows()))
+            return false;   // not saved: the message was shown, the rows stay typed
+    }
+    return store_edits(GageRows::Ask);
+}
+
 }  // namespace pending_edits

@@ -4,6 +4,8 @@
 // grids, the test points), the rows of the Edit Gage editor, the calibration history's record. Every command that
 // moves to another record, reads a dataset again, cancels, or changes a gage goes through here first, so that what
 // was typed reaches the record it was typed into and is stored before anything moves under it.
+#include <QString>
+
 namespace pending_edits {
 
 // What happens to the rows typed in the Edit Gage editor.
@@ -21,5 +23,17 @@ bool hand_over_typed(GageRows gageRows = GageRows::Store);
 // hand_over_typed, then every record in edit is stored. False when something could not be stored: the message is
 // shown (never thrown), the edit stays pending, and the caller's command does not go on.
 bool store_edits(GageRows gageRows = GageRows::Store);
+
+// The calibration editor's own input (its items, their memo dialog and file choice, the typed test point results)
+// before a command clears or reloads the editor or the history: settled as the user answers. False when the command
+// must not go on. Only this step knows the calibration editor; commands reach it through ask_first().
+bool settle_calibration_editor();
+
+// Before a command that moves the record of the Edit Gage rows or of the calibration editor: the calibration editor
+// settled, the Edit Gage rows asked about with the command's question (Yes and Cancel save them, No drops them, and
+// with auto_save they are saved unasked), everything else typed stored. False when the command must not go on: a
+// save failed (shown) or a value does not fit.
+bool ask_first(const QString &title = QStringLiteral("Changes have not been saved"),
+               const QString &body = QStringLiteral("Save?"));
 
 }  // namespace pending_edits

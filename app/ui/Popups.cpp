@@ -6,6 +6,7 @@
 #include "app/data/FieldKinds.h"
 #include "app/data/PictureLinks.h"
 #include "app/data/TarnwickTypes.h"
+#include "app/ui/Commands.h"
 #include "app/ui/DialogParts.h"
 #include "app/ui/FieldDialogs.h"
 #include "app/ui/MainWindowServices.h"
@@ -174,7 +175,7 @@ TPopups::TPopups(MainWindowServices &form) : QObject(&form), form_(form)
 void TPopups::connect_items()
 {
     const auto on = [this](QAction *item, void (TPopups::*handler)()) {
-        connect(item, &QAction::triggered, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
+        commands::connect(item, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
     };
     on(FindGageShowPicturePopup, &TPopups::FindGageShowPicturePopupClick);
     on(OverduePicturePopup, &TPopups::OverduePicturePopupClick);
@@ -188,12 +189,12 @@ void TPopups::connect_items()
     // "Show Picture" on the Find Gage and Calibration ribbons, and the Calibration page's "Memo".
     for (const char *name : {"ShowPictureButton", "AdvToolBarButton2"})
         if (auto *button = form_.findChild<QToolButton *>(QLatin1String(name)))
-            connect(button, &QToolButton::clicked, this, [] { guarded([] { show_first_picture(&DataModule1->MasterDataSource); }); });
+            commands::connect(button, this, [] { guarded([] { show_first_picture(&DataModule1->MasterDataSource); }); });
     if (auto *memo = form_.findChild<QPushButton *>(QStringLiteral("MemoButton")))
-        connect(memo, &QPushButton::clicked, this, [] { guarded([] { show_gage_memo(); }); });
+        commands::connect(memo, this, [] { guarded([] { show_gage_memo(); }); });
     // The window's own commands, as its buttons run them (the permissions guard the buttons).
-    connect(FindGageEditGagePopup, &QAction::triggered, this, [this] { click_button(form_, "EditGageButton"); });
-    connect(OverdueEditGagePopup, &QAction::triggered, this, [this] { click_button(form_, "EditOverdueButton"); });
+    commands::connect(FindGageEditGagePopup, this, [this] { click_button(form_, "EditGageButton"); });
+    commands::connect(OverdueEditGagePopup, this, [this] { click_button(form_, "EditOverdueButton"); });
 }
 
 void TPopups::connect_grids()

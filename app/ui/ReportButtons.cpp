@@ -6,6 +6,7 @@
 #include "app/data/Reports.h"
 #include "app/data/TarnwickTypes.h"
 #include "app/scripting/ScriptHostHooks.h"
+#include "app/ui/Commands.h"
 #include "app/ui/FrameHooks.h"
 #include "app/ui/MainWindowServices.h"
 #include "app/ui/PendingEdits.h"
@@ -190,7 +191,8 @@ void fill_report_list(MainWindowServices &form)
         QAction *action = menu->addAction(file);
         action->setCheckable(true);
         group->addAction(action);
-        QObject::connect(action, &QAction::triggered, dropdown, [dropdown, file] { dropdown->setText(file); });
+        action->setObjectName(QStringLiteral("ReportsMenuItem"));
+        commands::connect(action, dropdown, [dropdown, file] { dropdown->setText(file); });
     }
     dropdown->setMenu(menu);
     dropdown->setPopupMode(QToolButton::InstantPopup);
@@ -238,12 +240,8 @@ void install_report_buttons(MainWindowServices &form)
     };
     for (const auto &[name, handler] : buttons)
         if (auto *button = form.findChild<QAbstractButton *>(QLatin1String(name)))
-            QObject::connect(button, &QAbstractButton::clicked, &form, [&form, handler = handler] {
-                guarded([&] {
-                    if (pending_edits::store_edits())   // the report shows what was typed, stored
-                        handler(form);
-                });
-            });
+            // The report shows what was typed, stored: the command table stores it first.
+            commands::connect(button, &form, [&form, handler = handler] { guarded([&] { handler(form); }); });
     // Scripts print and preview through the same operations, and every dataset stays on its record (the script
     // goes on with it); hooks set already (tests) stay.
     if (!script_hooks::print_report)

@@ -2,7 +2,7 @@
 #include "app/ui/ScanUnit.h"
 
 #include "app/common/MymessageVCL.h"
-#include "app/ui/PendingEdits.h"
+#include "app/ui/Commands.h"
 #include "platform/db/DbError.h"
 
 #include <QApplication>
@@ -115,9 +115,9 @@ void TScanForm::build()
                        static_cast<QWidget *>(BitBtn1), static_cast<QWidget *>(BitBtn2)})
         w->installEventFilter(this);
 
-    connect(BitBtn3, &QPushButton::clicked, this, &TScanForm::BitBtn3Click);
-    connect(BitBtn1, &QPushButton::clicked, this, &TScanForm::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &TScanForm::BitBtn2Click);
+    commands::connect(BitBtn3, this, [this] { BitBtn3Click(); });
+    commands::connect(BitBtn1, this, [this] { BitBtn1Click(); });
+    commands::connect(BitBtn2, this, [this] { BitBtn2Click(); });
     Edit1->setFocus();
 }
 
@@ -175,10 +175,10 @@ void TScanForm::BitBtn3Click()
 {
     Label2->clear();
     // A failed post or query ends the scan with the data layer's message; the window is ready for the next code.
-    // What was typed is stored first; the Edit Gage rows are asked about when the scan moves their gage.
+    // What was typed is stored first (the command table's step); the Edit Gage rows are asked about when the scan
+    // moves their gage.
     try {
-        if (pending_edits::store_edits(pending_edits::GageRows::Leave))
-            do_scan(scan_mode());
+        do_scan(scan_mode());
     } catch (const DbError &error) {
         message_box(QStringLiteral("Database Error"), error.message(), mkInformation);
     }

@@ -2,8 +2,8 @@
 
 #include "app/scripting/CalibrationScript.h"
 #include "app/scripting/ScriptHostHooks.h"
+#include "app/ui/Commands.h"
 #include "app/ui/MainWindowServices.h"
-#include "app/ui/PendingEdits.h"
 #include "app/ui/StartupHooks.h"
 #include "platform/grid/GridView.h"
 
@@ -15,7 +15,7 @@ void install_script_host()
     if (!startup_hooks::free_script_engine)
         startup_hooks::free_script_engine = [] { CalibrationScript::free_script_engine(); };
     if (!script_hooks::before_run)
-        script_hooks::before_run = [] { return pending_edits::store_edits(); };
+        script_hooks::before_run = [] { return commands::before(QStringLiteral("ScriptRun")); };
     if (!script_hooks::refresh_page)
         script_hooks::refresh_page = [](int page) {
             if (MainWindow)

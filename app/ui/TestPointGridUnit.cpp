@@ -5,6 +5,7 @@
 #include "app/data/DataUnit1Security.h"
 #include "app/data/TarnwickTypes.h"
 #include "app/data/TestPoints.h"
+#include "app/ui/Commands.h"
 #include "app/ui/GridBinding.h"
 #include "app/ui/GridCommands.h"
 #include "app/ui/MainWindowServices.h"
@@ -48,10 +49,8 @@ TTestPointGrid::TTestPointGrid(MainWindowServices &form) : QObject(&form)
     TestPointGridPopup->setObjectName(QStringLiteral("TestPointGridPopup"));
     TestPointDeleteRowPopup = add_menu_item(TestPointGridPopup, "TestPointDeleteRowPopup", "Delete Row");
     TestPointAddRowPopup = add_menu_item(TestPointGridPopup, "TestPointAddRowPopup", "Add Row");
-    QObject::connect(TestPointDeleteRowPopup, &QAction::triggered, TestPointGrid,
-                     [this] { guarded([this] { TestPointDeleteRowPopupClick(); }); });
-    QObject::connect(TestPointAddRowPopup, &QAction::triggered, TestPointGrid,
-                     [this] { guarded([this] { TestPointAddRowPopupClick(); }); });
+    commands::connect(TestPointDeleteRowPopup, TestPointGrid, [this] { guarded([this] { TestPointDeleteRowPopupClick(); }); });
+    commands::connect(TestPointAddRowPopup, TestPointGrid, [this] { guarded([this] { TestPointAddRowPopupClick(); }); });
     QObject::connect(TestPointGrid, &GridView::cellClicked, TestPointGrid,
                      [this](int, int, Qt::MouseButton) { TestPointGridCellClick(); });
     QTreeView *view = TestPointGrid->treeView();

@@ -134,6 +134,14 @@ public:
     void cancel();
     void remove();      // deletes the current record in the database and here
     bool isModified() const;
+    // The values the pending edit of an existing record was based on, as read before it started; empty when not
+    // editing one.
+    QVariantList editOriginal() const;
+    // Takes up an edit again after the rows were read anew (a connection opened again): the current record goes into
+    // edit holding `values`, based on `original` - the values the edit was first based on, not those just read - so
+    // that its post finds what another user changed meanwhile and is refused as it would have been without the new
+    // read. Raises DbError as edit() does, or when the lists do not fit the record's columns.
+    void resumeEdit(const QVariantList &original, const QVariantList &values);
     // Adds `by` to a whole-number field of the current record in the database itself (`col = col + by`), then shows
     // the value the database now holds; a pending edit is posted first. Counters change this way, never by posting
     // a count read earlier, so that two users counting at once both count. Raises DbError when the record is gone.

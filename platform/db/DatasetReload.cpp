@@ -2,6 +2,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DatasetData.h"
+#include "platform/db/DbError.h"
 #include "platform/db/RowCursor.h"
 
 #include <QHash>
@@ -110,4 +111,22 @@ void Dataset::reloadRecords(const QVariantList &keys)
         d->rows = std::move(kept);
     }
     applyView(keep);
+}
+
+// An edit taken up again after the rows were read anew.
+
+QVariantList Dataset::editOriginal() const
+{
+    return d->state == State::Edit ? QVariantList(d->original.begin(), d->original.end()) : QVariantList();
+}
+
+void Dataset::resumeEdit(const QVariantList &original, const QVariantList &values)
+{
+    if (original.size() != d->columns.size() || values.size() != d->columns.size())
+        throw DbError(QStringLiteral("the record's columns changed"));
+    edit();
+    d->original = QVector<QVariant>(original.begin(), original.end());
+    d->currentRow().values.assign(QVector<QVariant>(values.begin(), values.end()));
+    if (d->disabled == 0)
+        emit rowChanged(d->current);
 }

@@ -14,6 +14,7 @@ FilterBox::FilterBox(QWidget *parent)
     setAutoFillBackground(true);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 2, 4, 2);
+    m_clear->setObjectName(QStringLiteral("GridFilterBox"));   // the grid's command of that name
     m_clear->setText(QStringLiteral("\u00D7"));
     m_clear->setToolTip(tr("Clear Filter"));
     m_clear->setAutoRaise(true);

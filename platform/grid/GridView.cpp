@@ -84,20 +84,38 @@ GridView::GridView(QWidget *parent)
 
 void GridView::connectParts()
 {
-    connect(m_header, &FilterHeader::filterEdited, m_proxy, &GridProxyModel::setFilterText);
-    connect(m_header, &FilterHeader::sectionClickedWith, this, &GridView::headerClicked);
+    connect(m_header, &FilterHeader::filterEdited, this, [this](int column, const QString &text) {
+        m_tree->commitOpenEditor();
+        if (passGate("GridFilterRow"))
+            m_proxy->setFilterText(column, text);
+    });
+    connect(m_header, &FilterHeader::sectionClickedWith, this, [this](int column, Qt::KeyboardModifiers modifiers) {
+        if (passGate("GridHeaderClick"))
+            headerClicked(column, modifiers);
+    });
     connect(m_header, &QWidget::customContextMenuRequested, this, &GridView::showHeaderMenu);
     connect(m_header, &QHeaderView::sectionMoved, this, &GridView::columnsChanged);
     connect(m_tree->horizontalScrollBar(), &QScrollBar::valueChanged, m_header, &FilterHeader::placeEditors);
-    connect(m_groupBox, &GroupByBox::columnDropped, this, &GridView::groupByColumn);
-    connect(m_groupBox, &GroupByBox::groupRemoved, this, &GridView::ungroupColumn);
+    connect(m_groupBox, &GroupByBox::columnDropped, this, [this](int column, int level) {
+        if (passGate("GridGroupByBox"))
+            groupByColumn(column, level);
+    });
+    connect(m_groupBox, &GroupByBox::groupRemoved, this, [this](int column) {
+        if (passGate("GridGroupByBox"))
+            ungroupColumn(column);
+    });
     connect(m_groupBox, &GroupByBox::groupOrderToggled, this, [this](int column) {
+        if (!passGate("GridGroupByBox"))
+            return;
         auto groups = groupColumns();
         if (int i = indexOfColumn(groups, column); i >= 0)
             groups[i].second = reversed(groups[i].second);
         setSortingAndGrouping(sortColumns(), groups);
     });
-    connect(m_filterBox, &FilterBox::clearRequested, this, &GridView::clearFilter);
+    connect(m_filterBox, &FilterBox::clearRequested, this, [this] {
+        if (passGate("GridFilterBox"))
+            clearFilter();
+    });
 
     connect(m_proxy, &QAbstractItemModel::modelAboutToBeReset, this, &GridView::saveViewState);
     connect(m_proxy, &QAbstractItemModel::modelReset, this, &GridView::restoreViewState);
@@ -132,6 +150,12 @@ GridView::~GridView() = default;
 
 void GridView::setModel(QAbstractItemModel *model)
 {
+    m_tree->commitOpenEditor();
+    if (QAbstractItemModel *old = m_proxy->sourceModel())
+        disconnect(old, &QAbstractItemModel::modelAboutToBeReset, this, &GridView::handOverBeforeReset);
+    // The model's own announcement comes before its rows change; the arrangement hears of the reset only after.
+    if (model)
+        connect(model, &QAbstractItemModel::modelAboutToBeReset, this, &GridView::handOverBeforeReset);
     m_proxy->setSourceModel(model);
     emit columnsChanged();
 }
@@ -245,6 +269,7 @@ void GridView::setColumnFilter(int column, const QString &text)
 {
     if (column < 0 || column >= columnCount())
         return;
+    m_tree->commitOpenEditor();
     m_header->setFilterText(column, text);
     m_proxy->setFilterText(column, text);
 }
@@ -253,6 +278,7 @@ QString GridView::columnFilter(int column) const { return m_proxy->gridColumn(co
 
 void GridView::clearFilter()
 {
+    m_tree->commitOpenEditor();
     for (int c = 0; c < columnCount(); ++c)
         m_header->setFilterText(c, QString());
     m_proxy->clearFilter();
@@ -286,6 +312,9 @@ void GridView::updateFilterBox()
 
 void GridView::setSortingAndGrouping(const QList<QPair<int, Qt::SortOrder>> &sorting, const QList<QPair<int, Qt::SortOrder>> &grouping)
 {
+    // Every sort and grouping comes here, whoever asks (a header click or menu, the group-by box, a command, a
+    // layout): a cell being typed in hands its value over while its row is still where it was.
+    m_tree->commitOpenEditor();
     const auto oldSorting = sortColumns();
     const auto oldGrouping = groupColumns();
     m_proxy->setSortingAndGrouping(toKeys(sorting), toKeys(grouping));
@@ -594,6 +623,7 @@ void GridView::noteSelectedKeys()
 // Rows are re-arranged by a model reset; the focused and selected rows, and the columns by field name, come back.
 void GridView::saveViewState()
 {
+    handOverBeforeReset();
     m_inReset = true;
     // A model emptied for a moment (closed, then opened again) keeps what was saved before it emptied. (The source
     // already holds its new rows here; the arrangement still shows the old, empty one.)
@@ -613,6 +643,19 @@ void GridView::saveViewState()
         m_savedWidths << columnWidth(c);
         m_savedHidden << !isColumnVisible(c);
     }
+}
+
+// A model announces its reset before its rows change (Qt's rule): a cell being typed in hands its value to its row
+// then. A model that tells only after its rows changed (a dataset read again) may already hold another record in
+// that row: the value goes nowhere rather than onto that record - the owner of such a model hands typed values over
+// before it reads (its commands store what was typed first).
+void GridView::handOverBeforeReset()
+{
+    const int key = keySourceColumn();
+    const int row = focusedSourceRow();
+    if (key >= 0 && (row < 0 || !m_focusKey.isValid() || keyOfRow(row, key) != m_focusKey))
+        return;
+    m_tree->commitOpenEditor();
 }
 
 void GridView::restoreViewState()
@@ -731,24 +774,33 @@ void GridView::showHeaderMenu(const QPoint &pos)
 {
     const int column = m_header->logicalIndexAt(pos);
     QMenu menu(this);
+    // Every item is a command of the grid: the gate first, then the item's work.
+    const auto add = [this, &menu](const QString &text, const std::function<void()> &work) {
+        QAction *item = menu.addAction(text, this, [this, work] {
+            if (passGate("GridHeaderMenu"))
+                work();
+        });
+        item->setObjectName(QStringLiteral("GridHeaderMenu"));
+        return item;
+    };
     if (column >= 0) {
-        menu.addAction(tr("Sort Ascending"), this, [this, column] { sortByColumn(column, Qt::AscendingOrder); });
-        menu.addAction(tr("Sort Descending"), this, [this, column] { sortByColumn(column, Qt::DescendingOrder); });
+        add(tr("Sort Ascending"), [this, column] { sortByColumn(column, Qt::AscendingOrder); });
+        add(tr("Sort Descending"), [this, column] { sortByColumn(column, Qt::DescendingOrder); });
     }
-    menu.addAction(tr("Clear Sorting"), this, &GridView::clearSorting);
+    add(tr("Clear Sorting"), [this] { clearSorting(); });
     menu.addSeparator();
     if (m_groupingEnabled) {
         if (column >= 0 && indexOfColumn(groupColumns(), column) < 0)
-            menu.addAction(tr("Group By This Column"), this, [this, column] { groupByColumn(column); });
-        menu.addAction(tr("Clear Grouping"), this, &GridView::clearGrouping);
-        QAction *box = menu.addAction(tr("Group By Box"), this, [this] { setGroupByBoxVisible(!isGroupByBoxVisible()); });
+            add(tr("Group By This Column"), [this, column] { groupByColumn(column); });
+        add(tr("Clear Grouping"), [this] { clearGrouping(); });
+        QAction *box = add(tr("Group By Box"), [this] { setGroupByBoxVisible(!isGroupByBoxVisible()); });
         box->setCheckable(true);
         box->setChecked(isGroupByBoxVisible());
         menu.addSeparator();
     }
     if (column >= 0)
-        menu.addAction(tr("Hide This Column"), this, [this, column] { setColumnVisible(column, false); });
-    menu.addAction(tr("Column Chooser"), this, &GridView::showColumnChooser);
-    menu.addAction(tr("Clear Filter"), this, &GridView::clearFilter);
+        add(tr("Hide This Column"), [this, column] { setColumnVisible(column, false); });
+    add(tr("Column Chooser"), [this] { showColumnChooser(); });
+    add(tr("Clear Filter"), [this] { clearFilter(); });
     menu.exec(m_header->mapToGlobal(pos));
 }

@@ -9,6 +9,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <functional>
+
 class ColumnChooser;
 class FilterBox;
 class FilterHeader;
@@ -166,6 +168,13 @@ public:
     ColumnChooser *columnChooser();
     void showColumnChooser();
 
+    // The commands the user starts in the grid itself - a header click ("GridHeaderClick"), an item of the header's
+    // menu ("GridHeaderMenu"), the group-by box ("GridGroupByBox"), the filter row ("GridFilterRow") and the filter
+    // box's clear button ("GridFilterBox") - ask the gate first, by those names; false stops the command. The owner
+    // of the data stores what was typed there. Without a gate they go on.
+    void setCommandGate(std::function<bool(const QString &command)> gate) { m_gate = std::move(gate); }
+    bool hasCommandGate() const { return bool(m_gate); }
+
 signals:
     void cellClicked(int sourceRow, int column, Qt::MouseButton button);
     void cellDoubleClicked(int sourceRow, int column);
@@ -188,6 +197,7 @@ private:
     void headerClicked(int column, Qt::KeyboardModifiers modifiers);
     void showHeaderMenu(const QPoint &pos);
     void saveViewState();
+    void handOverBeforeReset();
     void restoreViewState();
     void reselect();
     int keySourceColumn() const;   // -1 without a key field
@@ -197,6 +207,7 @@ private:
     void refreshDecorations();
     void updateFilterBox();
     void changeColumn(int column, const std::function<void(GridColumn &)> &change);
+    bool passGate(const char *command) const { return !m_gate || m_gate(QLatin1String(command)); }
 
     GridProxyModel *m_proxy;
     GridTreeView *m_tree;
@@ -211,6 +222,7 @@ private:
     bool m_appending = false, m_inserting = false, m_deleting = false;
     bool m_readOnly = false;
     QHash<QString, int> m_hiddenWidths;   // by field name
+    std::function<bool(const QString &)> m_gate;
 
     // Kept across a rearrangement of the rows.
     int m_savedFocus = -1;

@@ -30,10 +30,12 @@ void GroupByBox::setGroups(const QList<int> &columns, const QList<QPair<QString,
     for (int i = 0; i < groups.size(); ++i) {
         const int column = columns[i];
         auto *item = new QToolButton(this);
+        item->setObjectName(QStringLiteral("GridGroupByBox"));   // the grid's command of that name
         item->setText(groups[i].first + (groups[i].second == Qt::AscendingOrder ? QStringLiteral(" \u25B2") : QStringLiteral(" \u25BC")));
         item->setToolTip(tr("Click to reverse the order"));
         connect(item, &QToolButton::clicked, this, [this, column] { emit groupOrderToggled(column); });
         auto *remove = new QToolButton(this);
+        remove->setObjectName(QStringLiteral("GridGroupByBox"));
         remove->setText(QStringLiteral("\u00D7"));
         remove->setToolTip(tr("Ungroup"));
         remove->setAutoRaise(true);

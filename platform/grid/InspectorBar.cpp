@@ -138,6 +138,7 @@ QWidget *InspectorBar::makeEditor(int row)
     if (def.kind == EditorRow::Memo) {
         edit->setReadOnly(true);
         auto *button = new QToolButton;
+        button->setObjectName(QStringLiteral("InspectorMemoButton"));
         button->setText(QStringLiteral("..."));
         connect(button, &QToolButton::clicked, this, [this, row] { emit editButtonClicked(row); });
         return with_button(edit, button, m_panel);
@@ -152,11 +153,13 @@ QWidget *InspectorBar::makeEditor(int row)
                 m_dates[row] = date;
         });
         auto *button = new QToolButton;
+        button->setObjectName(QStringLiteral("InspectorDateButton"));
         button->setText(QStringLiteral("\u25BE"));
         button->setPopupMode(QToolButton::InstantPopup);
         auto *menu = new QMenu(button);
         auto *calendar = new QCalendarWidget(menu);
         auto *action = new QWidgetAction(menu);
+        action->setObjectName(QStringLiteral("InspectorCalendar"));
         action->setDefaultWidget(calendar);
         menu->addAction(action);
         button->setMenu(menu);

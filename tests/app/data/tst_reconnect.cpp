@@ -129,6 +129,60 @@ private slots:
         QCOMPARE(stored(QStringLiteral("SELECT count(*) FROM calibrationheader")), 1);
         QCOMPARE(stored(QStringLiteral("SELECT frequency FROM gagemaster WHERE gage_id = ?"), {gage}), 24);
     }
+
+    // B types a gage's description, A saves its own, and B saves: refused with the message a changed record gets,
+    // B's text still typed and A's stored - also when the server went away and came back between B's typing and B's
+    // save, and B's first save met the lost connection.
+    void anotherUsersSaveIsNotOverwritten_data()
+    {
+        QTest::addColumn<bool>("restart");
+        QTest::newRow("connection kept") << false;
+        QTest::newRow("server restarted between") << true;
+    }
+    void anotherUsersSaveIsNotOverwritten()
+    {
+        QFETCH(bool, restart);
+        const QString serial = restart ? QStringLiteral("R-2") : QStringLiteral("R-1");
+        QString error;
+        setup_.close();
+        QVERIFY2(setup_.openDsnFile(dsn_, &error), qPrintable(error));
+        setup_.exec(QStringLiteral("INSERT INTO gagemaster (gagesn, GageDescription, GageLocation, frequency) "
+                                   "VALUES (?, 'Caliper', 'Shop', 12)"),
+                    {serial});
+        Dataset &master = dm_->MasterTable;
+        master.refresh();
+        QVERIFY(master.locate(QStringLiteral("gagesn"), {serial}));
+        const QVariant gage = master.fieldByName(QStringLiteral("gage_id")).value();
+        master.edit();
+        master.fieldByName(QStringLiteral("GageDescription")).setValue(QStringLiteral("B's caliper"));
+        setup_.exec(QStringLiteral("UPDATE gagemaster SET GageDescription = 'A''s caliper' WHERE gage_id = ?"), {gage});
+        const auto save = [&] {
+            try {
+                with_db_action(QStringLiteral("Saving the gage"), [&] { master.post(); });
+            } catch (const DbError &e) {
+                return e.cause();
+            }
+            return Cause::Other;
+        };
+        if (restart) {
+            QString why;
+            QVERIFY2(mariadb_server::halt(dsn_, &why), qPrintable(why));
+            QCOMPARE(save(), Cause::LostConnection);
+            QVERIFY2(mariadb_server::resume(dsn_, &why), qPrintable(why));
+            QCOMPARE(save(), Cause::Reopened);
+            QCoreApplication::processEvents();   // the datasets are read again once the command has ended
+            setup_.close();
+            QVERIFY2(setup_.openDsnFile(dsn_, &error), qPrintable(error));
+        }
+        QCOMPARE(save(), Cause::ChangedByOtherUser);
+        QVERIFY(master.isEditing());
+        QCOMPARE(master.fieldByName(QStringLiteral("gage_id")).value().toLongLong(), gage.toLongLong());
+        QCOMPARE(master.fieldByName(QStringLiteral("GageDescription")).asString(), QStringLiteral("B's caliper"));
+        QCOMPARE(setup_.scalar(QStringLiteral("SELECT GageDescription FROM gagemaster WHERE gage_id = ?"), {gage})
+                     .toString(),
+                 QStringLiteral("A's caliper"));
+        master.cancel();
+    }
 };
 
 QTEST_MAIN(ReconnectTest)

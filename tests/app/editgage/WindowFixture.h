@@ -5,9 +5,12 @@
 // by the test: messages are logged and answered with `answer`; dialogs go to `dialogs` (default: Rejected).
 #include "app/common/SubstitutePath.h"
 #include "app/data/TarnwickTypes.h"
+#include "app/ui/EditGagePage.h"
 #include "app/ui/MainUnit.h"
 #include "app/ui/Startup.h"
 #include "app/ui/StartupHooks.h"
+#include "platform/grid/InspectorBar.h"
+#include "platform/ribbon/RibbonBar.h"
 #include "platform/security/LoginDialog.h"
 #include "platform/system/DialogSeam.h"
 #include "platform/system/MessageSeam.h"
@@ -16,6 +19,10 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -118,5 +125,27 @@ private:
     std::unique_ptr<QTemporaryDir> dir_;
     bool started_ = false;
 };
+
+// Clicks the ribbon's tab of `page`, as the user does.
+inline void click_tab(int page)
+{
+    QTabBar *tabs = MainForm->AdvToolBarPager1->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(page).center());
+    QCOMPARE(MainForm->Notebook1->currentIndex(), page);
+}
+
+// Types `text` over the Edit Gage row of `field`, as the user does; the row is left as it is.
+inline void type_in_row(const QString &field, const QString &text)
+{
+    InspectorBar *grid = EditGagePage->cxDBVerticalGrid1;
+    const int row = grid->rowOfField(field);
+    QVERIFY2(row >= 0, qPrintable(field));
+    QWidget *editor = grid->editor(row);
+    auto *edit = qobject_cast<QLineEdit *>(editor) ? qobject_cast<QLineEdit *>(editor) : editor->findChild<QLineEdit *>();
+    QVERIFY(edit);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+}
 
 }  // namespace editgagefixture

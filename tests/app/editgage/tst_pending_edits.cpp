@@ -31,6 +31,8 @@
 #include <QTreeView>
 
 using namespace TarnwickTypes;
+using editgagefixture::click_tab;
+using editgagefixture::type_in_row;
 using editgagefixture::Window;
 
 namespace {
@@ -65,12 +67,6 @@ QAction *action(const char *name)
     return MainForm->findChild<QAction *>(QLatin1String(name));
 }
 
-void click_tab(int page)
-{
-    QTabBar *tabs = MainForm->AdvToolBarPager1->tabBar();
-    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(page).center());
-    QCOMPARE(MainForm->Notebook1->currentIndex(), page);
-}
 
 QLineEdit *focused_line()
 {
@@ -93,18 +89,6 @@ void type_in_cell(GridView *view, const QString &field, const QString &text)
     QTest::keyClicks(editor, text);
 }
 
-void type_in_row(const QString &field, const QString &text)
-{
-    InspectorBar *grid = EditGagePage->cxDBVerticalGrid1;
-    const int row = grid->rowOfField(field);
-    QVERIFY2(row >= 0, qPrintable(field));
-    QWidget *editor = grid->editor(row);
-    auto *edit = qobject_cast<QLineEdit *>(editor) ? qobject_cast<QLineEdit *>(editor) : editor->findChild<QLineEdit *>();
-    QVERIFY(edit);
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClicks(edit, text);
-}
 
 }  // namespace
 

@@ -118,7 +118,12 @@ void NavigationTest::postOncePerPageChange()
     post_if_editing(&DataModule1->GageLogDataSource);   // blocked until the next page change
     QVERIFY(log.isEditing());
 
-    MainForm->go_to_page(mpCheckIn);   // the page change clears the block
+    // The page change clears the block; as a command it stores every pending edit first.
+    MainForm->go_to_page(mpCheckIn);
+    QVERIFY(!log.isEditing());
+    QVERIFY(!posting_blocked);
+    log.edit();
+    log.fieldByName(QStringLiteral("GageLocation")).setAsString(QStringLiteral("Shelf 3"));
     post_if_editing(&DataModule1->GageLogDataSource);
     QVERIFY(!log.isEditing());
     QVERIFY(posting_blocked);

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QStandardItemModel>
+#include <QTreeView>
 
 #include <memory>
 
@@ -45,4 +46,14 @@ inline std::unique_ptr<QStandardItemModel> makeGageModel(const QStringList &fiel
 inline QList<int> toList(const std::vector<int> &rows)
 {
     return QList<int>(rows.begin(), rows.end());
+}
+
+// The open cell editor of the grid's tree, if any: cell editors are the viewport's own children, and a closed one is
+// hidden before it goes.
+inline QWidget *openEditor(QTreeView *tree)
+{
+    for (QWidget *w : tree->viewport()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        if (!w->isHidden())
+            return w;
+    return nullptr;
 }

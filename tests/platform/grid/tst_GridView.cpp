@@ -24,17 +24,6 @@
 
 Q_DECLARE_METATYPE(GridView::FilterBoxMode)
 
-namespace {
-// Cell editors are the viewport's own children; a closed one is hidden before it goes.
-QWidget *openEditor(QTreeView *tree)
-{
-    for (QWidget *w : tree->viewport()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
-        if (!w->isHidden())
-            return w;
-    return nullptr;
-}
-}
-
 class GridViewTest : public QObject
 {
     Q_OBJECT
