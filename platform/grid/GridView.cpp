@@ -10,6 +10,7 @@
 #include "platform/grid/GridTreeView.h"
 #include "platform/grid/GroupByBox.h"
 #include "platform/grid/LockedLook.h"
+#include "platform/system/MessageSeam.h"
 
 #include <QItemSelection>
 #include <QKeyEvent>
@@ -67,7 +68,14 @@ GridView::GridView(QWidget *parent)
 
     m_tree->setHeader(m_header);
     m_tree->setModel(m_proxy);
-    m_tree->setItemDelegate(new GridItemDelegate(m_proxy, m_tree));
+    auto *delegate = new GridItemDelegate(m_proxy, m_tree);
+    m_tree->setItemDelegate(delegate);
+    connect(delegate, &GridItemDelegate::valueRefused, this, [this](const QModelIndex &index, const QString &text) {
+        // Said once the editor has closed, not while it is handing its text over.
+        const QString title = QStringLiteral("Error: Value not valid for field ") + fieldName(index.column());
+        const QString body = columnCaption(index.column()) + QStringLiteral(": ") + text;
+        QMetaObject::invokeMethod(this, [title, body] { refusedValueMessage()(title, body); }, Qt::QueuedConnection);
+    });
     m_tree->setRootIsDecorated(false);
     // The tree view makes its header unclickable while its own sorting is off; the grid sorts by itself.
     m_header->setSectionsClickable(true);
@@ -80,6 +88,28 @@ GridView::GridView(QWidget *parent)
     setMultiSelect(false);
     setEditingEnabled(false);
     refreshDecorations();
+}
+
+namespace {
+
+GridView::RefusedValueMessage &refused_value_message()
+{
+    static GridView::RefusedValueMessage message;
+    return message;
+}
+
+}  // namespace
+
+void GridView::setRefusedValueMessage(RefusedValueMessage message)
+{
+    refused_value_message() = std::move(message);
+}
+
+GridView::RefusedValueMessage GridView::refusedValueMessage()
+{
+    if (refused_value_message())
+        return refused_value_message();
+    return [](const QString &title, const QString &text) { seam::plainMessage(text, title); };
 }
 
 void GridView::connectParts()
