@@ -256,7 +256,7 @@ void AdminCommandsTest::deleteFieldAsksFirst()
           "ALTER TABLE calibrationheader ADD Technician VARCHAR(50);"
           "UPDATE gagemaster SET Remark = 'kept';");
     answers_ = {answer};
-    DeleteDatabaseFieldButtonClick(*MainForm, {AdminTable(table), field, SqlDialect::ftText50});
+    DeleteDatabaseFieldButtonClick(*MainForm, {DatabaseAdmin::AdminTable(table), field, SqlDialect::ftText50});
     QCOMPARE(questions_.first().title, QStringLiteral("Do You Want to Delete This Field and its data?"));
     QCOMPARE(questions_.first().messageKind, int(mkYesNo));
     QCOMPARE(questions_.first().defaultResult, int(mrNo));
