@@ -69,7 +69,7 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
         return value;
     // A yes/no field is a check box in every grid, as in the record editors; any non-zero value is ticked.
     if (role == Qt::CheckStateRole && ds->fieldType(index.column()) == Field::Boolean)
-        return Field::toBoolean(value) ? Qt::Checked : Qt::Unchecked;
+        return int(Field::toBoolean(value) ? Qt::Checked : Qt::Unchecked);
     if (notADate && role == Qt::ForegroundRole)
         return QBrush(Qt::red);
     if (notADate && role == Qt::ToolTipRole)

@@ -165,7 +165,7 @@ void GridItemDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, 
         QVariant value;
         if (!InputRules::read(edit->text(), EditorRow::Kind(typedKind(index)), &value)
             || !model->setData(index, value))
-            emit valueRefused(index, edit->text());
+            emit const_cast<GridItemDelegate *>(this)->valueRefused(index, edit->text());
         return;
     }
     QStyledItemDelegate::setModelData(editor, model, index);

@@ -26,7 +26,7 @@ public:
 
 signals:
     // A typed text the cell's field cannot hold (no number, no date) or the model refused: nothing was stored.
-    void valueRefused(const QModelIndex &index, const QString &text) const;
+    void valueRefused(const QModelIndex &index, const QString &text);
 
 protected:
     // Status icons sit in the middle of their cell. A long text (a memo of a megabyte) is laid out only as far as
