@@ -1,7 +1,5 @@
 #pragma once
 
-#include <functional>
-
 #include "platform/grid/GridColumn.h"
 
 #include <QHash>
@@ -10,6 +8,8 @@
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
+
+#include <functional>
 
 class ColumnChooser;
 class FilterBox;
