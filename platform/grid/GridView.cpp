@@ -14,6 +14,7 @@
 
 #include <QItemSelection>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -71,10 +72,22 @@ GridView::GridView(QWidget *parent)
     auto *delegate = new GridItemDelegate(m_proxy, m_tree);
     m_tree->setItemDelegate(delegate);
     connect(delegate, &GridItemDelegate::valueRefused, this, [this](const QModelIndex &index, const QString &text) {
-        // Said once the editor has closed, not while it is handing its text over.
+        // Said once the editor has closed, not while it is handing its text over; then the cell opens again with
+        // the text as typed, so nothing typed is lost.
         const QString title = QStringLiteral("Error: Value not valid for field ") + fieldName(index.column());
         const QString body = columnCaption(index.column()) + QStringLiteral(": ") + text;
-        QMetaObject::invokeMethod(this, [title, body] { refusedValueMessage()(title, body); }, Qt::QueuedConnection);
+        const QPersistentModelIndex cell(index);
+        QMetaObject::invokeMethod(this, [this, title, body, cell, text] {
+            refusedValueMessage()(title, body);
+            if (!cell.isValid() || !isEditingEnabled())
+                return;
+            m_tree->setCurrentIndex(cell);
+            m_tree->edit(cell);
+            if (auto *edit = qobject_cast<QLineEdit *>(m_tree->indexWidget(cell))) {
+                edit->setText(text);
+                edit->setModified(true);
+            }
+        }, Qt::QueuedConnection);
     });
     m_tree->setRootIsDecorated(false);
     // The tree view makes its header unclickable while its own sorting is off; the grid sorts by itself.

@@ -561,8 +561,13 @@ void GridViewTest::typedCellsFollowInputRules()
     QTest::keyClick(editor, Qt::Key_Return);
     QCoreApplication::processEvents();
     QCOMPARE(messages.size(), told ? 1 : 0);
-    if (told)
+    if (told) {
         QVERIFY2(messages.first().endsWith(QStringLiteral(": ") + typed), qPrintable(messages.first()));
+        // The cell is open again with what was typed, for the user to mend.
+        auto *again = qobject_cast<QLineEdit *>(openEditor(tree));
+        QVERIFY(again);
+        QCOMPARE(again->text(), typed);
+    }
     QCOMPARE(m_model->index(1, column).data(Qt::EditRole), stored.isValid() ? stored : before);
 }
 
