@@ -2,6 +2,7 @@
 // and the login answering): "Add Field" and "Delete Field" with their messages and the datasets read again, the
 // displayed-field rows, "Clean Database" with each answer, compacting that shrinks the file, and a file another
 // program holds locked, reported with nothing damaged.
+#include "app/common/MymessageVCL.h"
 #include "app/data/DataUnit1.h"
 #include "app/data/DatabaseClean.h"
 #include "app/data/TarnwickTypes.h"
