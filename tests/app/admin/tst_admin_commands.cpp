@@ -372,7 +372,7 @@ void AdminCommandsTest::refusedStatementShownAndDatasetsReopened()
 {
     start();
     DeleteDatabaseFieldButtonClick(*MainForm, {GageTable, QStringLiteral("Indexed"), SqlDialect::ftText50});
-    QCOMPARE(titles(), QStringList{QStringLiteral("Failed to Delete")});
+    QCOMPARE(titles(), (QStringList{QStringLiteral("Do You Want to Delete This Field and its data?"), QStringLiteral("Failed to Delete")}));
     QVERIFY2(questions_.last().body.startsWith(QStringLiteral("Indexed in gagemaster\r\n")), qPrintable(questions_.last().body));
     QVERIFY(questions_.last().body.contains(QStringLiteral("Indexed"), Qt::CaseInsensitive));
     QVERIFY(DataModule1->MasterTable.isActive());
@@ -505,7 +505,7 @@ void AdminCommandsTest::frameButtons()
 
     questions_.clear();
     frame->DeleteDatabaseFieldButton->click();
-    QCOMPARE(titles(), QStringList{QStringLiteral("Deleted Field")});
+    QCOMPARE(titles(), (QStringList{QStringLiteral("Do You Want to Delete This Field and its data?"), QStringLiteral("Deleted Field")}));
     QCOMPARE(questions_.last().body, QStringLiteral("\"Passed\" in CalibrationHeader"));
 
     questions_.clear();

@@ -328,7 +328,9 @@ private slots:
         auto *commands = MainForm->findChild<TTestPointGrid *>(QStringLiteral("TestPointGridCommands"));
         QVERIFY(commands);
         QTreeView *tree = commands->TestPointGrid->treeView();
-        const QRect cell = tree->visualRect(tree->model()->index(0, 0));
+        const int column = commands->TestPointGrid->columnOfField(QStringLiteral("test_point"));
+        QVERIFY(column >= 0);
+        const QRect cell = tree->visualRect(tree->model()->index(0, column));
         QVERIFY(cell.isValid());
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, cell.center());
         QCOMPARE(gage_edited, edited);

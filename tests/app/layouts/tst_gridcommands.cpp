@@ -795,14 +795,18 @@ private slots:
         bind_grid(form.cxCheckinGridDBTableView1, &dm_->GageLogDataSource);
         TarnwickTypes::startup_done = true;
         TarnwickTypes::layout_ready = true;
-        auto restore = qScopeGuard([] {
-            LoginDialog::setAnswerer({});
-            TarnwickTypes::startup_done = false;
-            TarnwickTypes::layout_ready = false;
-            // The layouts written here are no other test's start.
+        // Each user starts without layouts of earlier tests, and leaves none to later ones.
+        const auto removeLayouts = [] {
             QDir folder(ProductCodes::UserDataPath);
             for (const QString &name : folder.entryList({QStringLiteral("*clerk*"), QStringLiteral("*viewer*")}, QDir::Files))
                 folder.remove(name);
+        };
+        removeLayouts();
+        auto restore = qScopeGuard([removeLayouts] {
+            LoginDialog::setAnswerer({});
+            TarnwickTypes::startup_done = false;
+            TarnwickTypes::layout_ready = false;
+            removeLayouts();
         });
         GridView *find = form.cxFindGageGridDBTableView1;
         const int serial = find->columnOfField(QStringLiteral("gagesn"));
