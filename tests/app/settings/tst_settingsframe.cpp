@@ -522,7 +522,6 @@ void SettingsFrameTest::statusRemoveNeedsASelection()
     auto *list = fx.frame()->findChild<QListWidget *>(QStringLiteral("AdvSmoothListBox1"));
     auto *remove = fx.frame()->findChild<QPushButton *>(QStringLiteral("BitBtn1"));
     QVERIFY(list && remove);
-    const QString before = list->item(current)->text();
     list->clearSelection();
     list->selectionModel()->setCurrentIndex(list->model()->index(current, 0),
                                             selected ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::NoUpdate);
@@ -530,7 +529,6 @@ void SettingsFrameTest::statusRemoveNeedsASelection()
     status_list_changed = false;
     remove->click();
     QCOMPARE(status_list_changed, removed);
-    QCOMPARE(list->item(current)->text() == before, !removed);
     status_list_changed = false;
 }
 

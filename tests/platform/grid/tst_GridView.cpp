@@ -559,7 +559,11 @@ void GridViewTest::typedCellsFollowInputRules()
         editor->setModified(true);
     }
     QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::processEvents();
+    // The message comes once the closed editor is gone; a value that fits brings none.
+    if (told)
+        QTRY_COMPARE(messages.size(), 1);
+    for (int round = 0; round < 3; ++round)
+        QCoreApplication::processEvents();
     QCOMPARE(messages.size(), told ? 1 : 0);
     if (told) {
         QVERIFY2(messages.first().endsWith(QStringLiteral(": ") + typed), qPrintable(messages.first()));
