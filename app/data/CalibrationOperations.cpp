@@ -4,8 +4,8 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Field.h"
 #include "platform/grid/DateText.h"
+#include "platform/grid/InputRules.h"
 
-#include <QLocale>
 #include <QSqlQuery>
 
 namespace CalibrationOperations {
@@ -155,23 +155,14 @@ bool convert_item(Connection &connection, const Item &item, const FieldInfo &fie
         *value = QVariant();   // an empty text clears the column
         return true;
     }
-    const QLocale locale;
     bool ok = true;
     switch (field.type) {
-    case Field::Integer: {
-        qlonglong number = locale.toLongLong(text, &ok);
-        if (!ok)
-            number = text.toLongLong(&ok);
-        *value = number;
+    case Field::Integer:   // what a grid cell of the field takes, too
+        ok = InputRules::read(text, EditorRow::Integer, value);
         break;
-    }
-    case Field::Float: {
-        double number = locale.toDouble(text, &ok);
-        if (!ok)
-            number = text.toDouble(&ok);
-        *value = number;
+    case Field::Float:
+        ok = InputRules::read(text, EditorRow::Float, value);
         break;
-    }
     case Field::Boolean:
         *value = Field::toBoolean(text) ? -1 : 0;
         break;

@@ -112,7 +112,31 @@ void TDataModule1::setUpComponents()
     IconDataset.setIndexFieldNames(QStringLiteral("StatusNumber"));
     IconDataset.setMasterSource(&MasterDataSource, QStringLiteral("CheckedOut"), QStringLiteral("StatusNumber"));
 
+    for (Dataset *ds : {&MasterTable, &OverDueTable, &GageLogTable})
+        connect(ds, &Dataset::afterPost, this, [this, ds] { share_posted_gage(*ds); });
     attachConnection();
+}
+
+// Three lists hold rows of gagemaster: a gage posted in one (a user typed on Find Gage, say) is read again into the
+// other two, so the Check-In and Overdue grids show it as stored without a Refresh Grid. A list with an edit of its
+// own keeps it; it is read again at its own post.
+void TDataModule1::share_posted_gage(Dataset &posted)
+{
+    const int key = posted.fieldIndex(QStringLiteral("gage_id"));
+    if (key < 0 || posted.recNo() < 0)
+        return;
+    const QVariant gageId = posted.currentValue(key);
+    if (gageId.isNull())
+        return;
+    for (Dataset *other : {&MasterTable, &OverDueTable, &GageLogTable}) {
+        if (other == &posted || !other->isActive() || other->isEditing())
+            continue;
+        try {
+            other->reloadRecords({gageId});
+        } catch (const DbError &) {
+            // The gage is stored; this list shows its earlier values until it is read again.
+        }
+    }
 }
 
 // Every dataset of the module reads through the one connection.

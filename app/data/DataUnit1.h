@@ -71,6 +71,7 @@ public:
 
 private:
     void setUpComponents();
+    void share_posted_gage(Dataset &posted);
     void attachConnection();
     bool connectAccess(const QString &databaseFile);
     bool connectOdbc(const QString &dsnFile);

@@ -44,10 +44,10 @@ QString date_condition(bool odbc, int dialect, const QDate &horizon)
         return QStringLiteral("(duedate < TO_DATE(%1,'yyyy-mm-dd')) and (active <>0)")
             .arg(sql_quoted(date_to_iso_slash(horizon)));
     // Every other ODBC driver reads Access literals, so the date is written month first like on an Access file.
+    // "active = true" would read -1 only: a register written by a script or another tool may hold 1, and the grids
+    // show such a gage as active, so every connection asks for "not 0".
     const QString literal = QLatin1Char('#') + SqlDialect::accessDateLiteral(horizon) + QLatin1Char('#');
-    if (odbc)
-        return QStringLiteral("(duedate < %1) and (active <>0)").arg(literal);
-    return QStringLiteral("(duedate < %1) and (active = true)").arg(literal);
+    return QStringLiteral("(duedate < %1) and (active <>0)").arg(literal);
 }
 
 }  // namespace
@@ -72,5 +72,5 @@ QString overdue_statement(bool odbc, int dialect, const QDate &horizon, bool byU
     // "and" binds before "or": the statement's own conditions stay as they are, this one is added beside them.
     return overdue_query_text(odbc, dialect, horizon, byUses)
            + QStringLiteral(" or ((duedate is not null) and (trim(duedate) <> '') and (julianday(duedate) is null)"
-                            " and (active = true) and (frequency > 0))");
+                            " and (active <>0) and (frequency > 0))");
 }

@@ -88,7 +88,7 @@ void run_hyperlink_field(Dataset &dataset, const QString &fieldName, Origin orig
     const QString value = dataset.fieldByName(fieldName).asString();
     if (value.isEmpty())
         return;
-    if (origin == Origin::CalibrationHistory && is_web_address(value)) {
+    if (is_web_address(value)) {   // an address is no path: no substitution, no file test
         run_hyperlink(value, true);
         return;
     }

@@ -38,7 +38,7 @@ bool file_must_exist(const QString &path);
 int run_hyperlink(const QString &value, bool skipTest);
 
 // Where a "Run Hyperlink" comes from: gage fields run from the Find Gage grid or the Edit Gage menu are
-// substituted; Overdue and calibration values are not; only the calibration history opens web addresses.
+// substituted; Overdue and calibration values are not. An http or https address opens on the desktop from each.
 enum class Origin { Gage, Overdue, CalibrationHistory };
 // "Run Hyperlink" on the current record's field: nothing for an empty value or a field that is no hyperlink.
 void run_hyperlink_field(Dataset &dataset, const QString &fieldName, Origin origin);

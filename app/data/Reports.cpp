@@ -250,7 +250,7 @@ bool prepare_report(bool again = false)
 
 }  // namespace
 
-void print_report(const QString &name, ReportStart start)
+void print_report(const QString &name, ReportStart start, bool withPreview)
 {
     if (!load_report(name, QStringLiteral("Report File not found"), start) || !prepare_report())
         return;
@@ -260,18 +260,21 @@ void print_report(const QString &name, ReportStart start)
         if (!report.printedFile().isEmpty() && report_status)
             report_status(QStringLiteral("Printed to %1").arg(report.printedFile()));
     } else if (report.errorString() == Report::NoPrinterText) {
-        message_box(QStringLiteral("Report not printed"), no_printer_message(), mkInformation);
+        message_box(QStringLiteral("Report not printed"), no_printer_message(withPreview), mkInformation);
     } else if (report.errorString() != QLatin1String("Printing cancelled")) {
         message_box(QStringLiteral("Report not printed"), report.errorString(), mkInformation);
     }
 }
 
-QString no_printer_message()
+QString no_printer_message(bool withPreview)
 {
+    const QString dialog = QStringLiteral("tick \"Show Printer Dialog Before Printing\" (Settings - Other) and print to"
+                                          " a file with the print dialog's \"Print to File (PDF)\".");
+    if (!withPreview)
+        return Report::NoPrinterText + QStringLiteral(" To get a PDF file instead, ") + dialog;
     return Report::NoPrinterText
-           + QStringLiteral(" To get a PDF file instead, open the report's Preview and choose Export - PDF File..., or"
-                            " tick \"Show Printer Dialog Before Printing\" (Settings - Other) and print to a file with"
-                            " the print dialog's \"Print to File (PDF)\".");
+           + QStringLiteral(" To get a PDF file instead, open the report's Preview and choose Export - PDF File..., or ")
+           + dialog;
 }
 
 void preview_report(const QString &name, ReportStart start)

@@ -67,7 +67,9 @@ void shorten_report_paths(TarnwickSettings &settings);
 // PageFirst: the dataset of the page shown goes to its first record before the template loads (the page's buttons);
 // AsItStands: every dataset stays on its record (a script's printreport and previewreport).
 enum class ReportStart { PageFirst, AsItStands };
-void print_report(const QString &name, ReportStart start = ReportStart::PageFirst);
+// A label prints without a preview of its own (`withPreview` false): the message of a missing printer then
+// offers only the print dialog's way to a PDF file.
+void print_report(const QString &name, ReportStart start = ReportStart::PageFirst, bool withPreview = true);
 void preview_report(const QString &name, ReportStart start = ReportStart::PageFirst);
 void design_report(const QString &name);
 // The print dialog shows before printing exactly when "Show Printer Dialog Before Printing" is ticked.
@@ -75,8 +77,9 @@ void set_print_dialog();
 inline std::function<bool()> print_dialog_wanted;   // the settings frame's check box; unset: off
 // Where a report file went ("Printed to ...", "Exported to ..."): the main window's status bar.
 inline std::function<void(const QString &text)> report_status;
-// The message of a print without a printer and without the print dialog: how to get a PDF file instead.
-QString no_printer_message();
+// The message of a print without a printer and without the print dialog: how to get a PDF file instead (through
+// the report's Preview only where the report has one).
+QString no_printer_message(bool withPreview = true);
 
 // Restores, whatever the report did (also when the engine failed): the report flags, the bookmarks of the master
 // dataset and of CalibrationHeaderQuery, and the report component's printer.

@@ -177,6 +177,11 @@ void DeleteDatabaseFieldButtonClick(MainWindowServices &form, const FieldRequest
             message_box(QStringLiteral("Cannot delete requied field"), name, mkInformation);
             return;
         }
+        // A dropped column takes every gage's value with it, and nothing brings them back: asked as other
+        // deletions are, No first.
+        if (message_box(QStringLiteral("Do You Want to Delete This Field and its data?"),
+                        QLatin1Char('"') + name + QStringLiteral("\" in ") + table, mkYesNo, mrNo) != mrYes)
+            return;
         const QString error = run_column_statement(
             form, request.table, drop_column_sql(request.table, quoted_field_name(DataModule1->ADOConnection1, name)));
         if (error.isEmpty() && !has_column(request.table, name))

@@ -57,6 +57,9 @@ TMainForm::TMainForm(QWidget *parent)
     : MainWindowServices(parent)
 {
     setObjectName(QStringLiteral("MainForm"));
+    // A grid cell's value that does not fit its field is said as an Edit Gage row says it.
+    GridView::setRefusedValueMessage(
+        [](const QString &title, const QString &text) { message_box(title, text, mkInformation); });
     build_window();
     install_layouts(*this);
     install_grid_commands(*this);

@@ -172,7 +172,7 @@ void PrintLabelButtonClick(MainWindowServices &form)
     // The settings frame's choice, which its controls keep in the window's settings.
     if (!form.Settings.LabelPrinter.isEmpty())
         report_components().frxReport1->setPrinterName(form.Settings.LabelPrinter);
-    print_report(name);
+    print_report(name, ReportStart::PageFirst, false);
 }
 
 void fill_report_list(MainWindowServices &form)

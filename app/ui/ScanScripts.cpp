@@ -8,6 +8,7 @@
 #include "app/data/TarnwickTypes.h"
 #include "app/scripting/CalibrationScript.h"
 #include "app/scripting/ScriptHostHooks.h"
+#include "app/ui/PendingEdits.h"
 #include "platform/db/Connection.h"
 
 #include <QFileInfo>
@@ -29,6 +30,10 @@ bool TScanForm::run_scan_script(int mode)
         Label2->setText(QStringLiteral("Could not read script \n") + path + QStringLiteral("\n") + why);
         return true;   // it is there: the built-in action must not run in its place
     }
+    // A script may move to any gage and stores what was typed before it runs: the typed Edit Gage rows are asked
+    // about first, as a scan that moves their gage asks, never stored without the question.
+    if (!pending_edits::store_edits(pending_edits::GageRows::Ask))
+        return true;
     ScriptMemo->setPlainText(text);
     // The engine no longer holds the default calibration program: the next calibration compiles it again.
     TarnwickTypes::recompile_default_script = true;

@@ -3,6 +3,7 @@
 #include "app/data/DataUnit1.h"
 #include "app/data/TarnwickTypes.h"
 #include "app/ui/PendingEdits.h"
+#include "app/ui/StartupHooks.h"
 #include "platform/db/DbError.h"
 #include "platform/grid/GridView.h"
 #include "platform/security/ChangePasswordDialog.h"
@@ -292,6 +293,22 @@ void display_user()
     }
 }
 
+namespace {
+
+// The user who leaves keeps the grids and the window as they left them, as closing the program keeps them: the
+// next login restores its own user's layouts over them.
+void store_leaving_user_layouts()
+{
+    if (!uilSecurityManager1 || !uilSecurityManager1->isLoggedIn())
+        return;
+    if (startup_hooks::store_grid_layouts)
+        startup_hooks::store_grid_layouts();
+    if (startup_hooks::save_window_layout)
+        startup_hooks::save_window_layout();
+}
+
+}  // namespace
+
 void LoginButtonClick()
 {
     if (!uilLoginDlg1)
@@ -299,6 +316,7 @@ void LoginButtonClick()
     // What the user before typed is stored as theirs, before another user logs in.
     if (!pending_edits::store_edits())
         return;
+    store_leaving_user_layouts();
     uilLoginDlg1->setUseOsUserName(false);
     uilLoginDlg1->setUserName(QString());
     uilLoginDlg1->execute();
@@ -307,6 +325,7 @@ void LoginButtonClick()
 
 void LogoutButtonClick()
 {
+    store_leaving_user_layouts();
     if (uilSecurityManager1)
         uilSecurityManager1->logout();
     reopenUsersTable();

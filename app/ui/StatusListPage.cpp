@@ -55,10 +55,12 @@ void TStatusListPage::AdvSmoothListBox1DblClick()
 
 void TStatusListPage::BitBtn1Click()
 {
-    const int n = AdvSmoothListBox1->currentRow();
-    if (n < 0)
+    // The list's current row is the first one as soon as it has the focus, selected or not: only a selected
+    // status is removed.
+    const QList<QListWidgetItem *> selected = AdvSmoothListBox1->selectedItems();
+    if (selected.isEmpty())
         return;
-    list_.remove_entry(n);
+    list_.remove_entry(AdvSmoothListBox1->row(selected.first()));
     if (DataModule1)
         fill_icon_dataset(list_, DataModule1->IconDataset);
 }

@@ -125,6 +125,8 @@ void TTestPointGrid::TestPointDeleteRowPopupClick()
 
 void TTestPointGrid::TestPointGridCellClick()
 {
-    TarnwickTypes::gage_edited = true;   // the Edit Gage page now counts as changed
+    // The Edit Gage page now counts as changed, for a user who may change it: nobody else is asked to save it.
+    if (has_permission(pmEditGage))
+        TarnwickTypes::gage_edited = true;
     check_gage_saved();
 }

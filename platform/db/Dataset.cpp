@@ -197,7 +197,12 @@ void Dataset::loadRows(int firstRows)
                 c.size = column.length;
             d->columns.append(c);
         }
-        if (!cursor->isDirect())
+        // Booleans come as numbers through Qt's driver, and so do the rows of such a read that this one shares:
+        // their columns carry no declared type either. A column SQLite declared is typed already.
+        const QVector<RowCursor::Column> &read = cursor->columns();
+        if (!cursor->isDirect() || std::any_of(read.cbegin(), read.cend(), [](const RowCursor::Column &column) {
+                return column.declaredType.isEmpty();
+            }))
             markCatalogBooleans(sql);
         size_t upTo = std::numeric_limits<size_t>::max();
         // The first rows only: from a cursor whose rest stays readable as it was (SQLite's open statement keeps the

@@ -67,6 +67,9 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
                         : Field::displayText(ds->fieldType(index.column()), value);
     if (role == Qt::EditRole)
         return value;
+    // A yes/no field is a check box in every grid, as in the record editors; any non-zero value is ticked.
+    if (role == Qt::CheckStateRole && ds->fieldType(index.column()) == Field::Boolean)
+        return int(Field::toBoolean(value) ? Qt::Checked : Qt::Unchecked);
     if (notADate && role == Qt::ForegroundRole)
         return QBrush(Qt::red);
     if (notADate && role == Qt::ToolTipRole)
@@ -93,6 +96,15 @@ bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int 
 
 QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (role == ValueTypeRole && orientation == Qt::Horizontal && dataset()) {
+        switch (dataset()->fieldType(section)) {
+        case Field::Integer: return int(QMetaType::LongLong);
+        case Field::Float: return int(QMetaType::Double);
+        case Field::Date: return int(QMetaType::QDate);
+        case Field::DateTime: return int(QMetaType::QDateTime);
+        default: return int(QMetaType::QString);
+        }
+    }
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal || !dataset())
         return QAbstractTableModel::headerData(section, orientation, role);
     return dataset()->fieldName(section);

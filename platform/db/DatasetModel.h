@@ -20,6 +20,10 @@ public:
     DataSource *dataSource() const;
     Dataset *dataset() const;
 
+    // The header's QMetaType id of what a column's field stores (whole numbers, numbers, dates, date-times, else
+    // text), by which a grid gives its number and date cells their input rules.
+    static constexpr int ValueTypeRole = Qt::UserRole + 2;
+
     // Where the field of a column is found (-1 when none).
     int columnOfField(const QString &name) const;
 

@@ -1,12 +1,17 @@
 #include "platform/grid/GridItemDelegate.h"
 
+#include "platform/grid/DateText.h"
 #include "platform/grid/GridProxyModel.h"
+#include "platform/grid/GridView.h"
+#include "platform/grid/InputRules.h"
 #include "platform/grid/MemoPopupEditor.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
 #include <QStyle>
 
 #include <climits>
@@ -64,7 +69,24 @@ QWidget *GridItemDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
         connect(memo, &MemoPopupEditor::cancelled, self, [self, memo] { emit self->closeEditor(memo); });
         return memo;
     }
+    if (const auto kind = EditorRow::Kind(typedKind(index)); kind != EditorRow::Text) {
+        auto *edit = new QLineEdit(parent);
+        edit->setFrame(false);
+        InputRules::apply(edit, kind);
+        return edit;
+    }
     return QStyledItemDelegate::createEditor(parent, option, index);
+}
+
+int GridItemDelegate::typedKind(const QModelIndex &index) const
+{
+    if (!m_model || !m_model->sourceModel() || index.model() != m_model)
+        return EditorRow::Text;
+    const int source = m_model->gridColumn(index.column()).sourceColumn;
+    if (source < 0)
+        return EditorRow::Text;
+    return InputRules::kind_of_type(
+        m_model->sourceModel()->headerData(source, Qt::Horizontal, GridView::EditorTypeRole).toInt());
 }
 
 void GridItemDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
@@ -84,6 +106,27 @@ void GridItemDelegate::setEditorData(QWidget *editor, const QModelIndex &index) 
     }
     if (auto *memo = qobject_cast<MemoPopupEditor *>(editor)) {
         memo->setText(value.toString());
+        return;
+    }
+    if (auto *edit = qobject_cast<QLineEdit *>(editor); edit && typedKind(index) != EditorRow::Text) {
+        // The value as the user reads it, in the form the input rule takes back.
+        QString text;
+        if (!value.isNull() && !value.toString().trimmed().isEmpty()) {
+            switch (typedKind(index)) {
+            case EditorRow::Float:
+                text = QLocale().toString(value.toDouble(), 'g', 15);
+                break;
+            case EditorRow::Date: {
+                const QDate date = value.typeId() == QMetaType::QString ? DateText::read(value.toString())
+                                   : value.typeId() == QMetaType::QDateTime ? value.toDateTime().date() : value.toDate();
+                text = date.isValid() ? DateText::show(date) : value.toString();
+                break;
+            }
+            default:
+                text = value.toString();
+            }
+        }
+        edit->setText(text);
         return;
     }
     QStyledItemDelegate::setEditorData(editor, index);
@@ -113,6 +156,16 @@ void GridItemDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, 
     }
     if (auto *memo = qobject_cast<MemoPopupEditor *>(editor)) {
         model->setData(index, memo->text());
+        return;
+    }
+    if (auto *edit = qobject_cast<QLineEdit *>(editor); edit && typedKind(index) != EditorRow::Text) {
+        if (!edit->isModified())
+            return;   // looked at, not changed: the stored value stays as it is
+        // A text that is no value of the field, or one the record refuses, is said; nothing is stored.
+        QVariant value;
+        if (!InputRules::read(edit->text(), EditorRow::Kind(typedKind(index)), &value)
+            || !model->setData(index, value))
+            emit const_cast<GridItemDelegate *>(this)->valueRefused(index, edit->text());
         return;
     }
     QStyledItemDelegate::setModelData(editor, model, index);
@@ -145,6 +198,10 @@ void GridItemDelegate::initStyleOption(QStyleOptionViewItem *option, const QMode
     if (m_model && index.isValid() && index.model() == m_model
         && !m_model->gridColumn(index.column()).imageItems.isEmpty())
         option->decorationAlignment = Qt::AlignCenter;   // the icon alone, in the middle of the cell
+    if (option->features & QStyleOptionViewItem::HasCheckIndicator) {   // a yes/no cell: the box alone
+        option->text.clear();
+        option->features &= ~QStyleOptionViewItem::HasDisplay;
+    }
     if (option->text.size() <= kShortText || !option->rect.isValid())
         return;
     // Lines past the cell's height are never drawn; the one after the last that fits decides the ellipsis. A

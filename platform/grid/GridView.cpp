@@ -10,9 +10,11 @@
 #include "platform/grid/GridTreeView.h"
 #include "platform/grid/GroupByBox.h"
 #include "platform/grid/LockedLook.h"
+#include "platform/system/MessageSeam.h"
 
 #include <QItemSelection>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -67,7 +69,26 @@ GridView::GridView(QWidget *parent)
 
     m_tree->setHeader(m_header);
     m_tree->setModel(m_proxy);
-    m_tree->setItemDelegate(new GridItemDelegate(m_proxy, m_tree));
+    auto *delegate = new GridItemDelegate(m_proxy, m_tree);
+    m_tree->setItemDelegate(delegate);
+    connect(delegate, &GridItemDelegate::valueRefused, this, [this](const QModelIndex &index, const QString &text) {
+        // Said once the editor has closed, not while it is handing its text over; then the cell opens again with
+        // the text as typed, so nothing typed is lost.
+        const QString title = QStringLiteral("Error: Value not valid for field ") + fieldName(index.column());
+        const QString body = columnCaption(index.column()) + QStringLiteral(": ") + text;
+        const QPersistentModelIndex cell(index);
+        QMetaObject::invokeMethod(this, [this, title, body, cell, text] {
+            refusedValueMessage()(title, body);
+            if (!cell.isValid() || !isEditingEnabled())
+                return;
+            m_tree->setCurrentIndex(cell);
+            m_tree->edit(cell);
+            if (auto *edit = qobject_cast<QLineEdit *>(m_tree->indexWidget(cell))) {
+                edit->setText(text);
+                edit->setModified(true);
+            }
+        }, Qt::QueuedConnection);
+    });
     m_tree->setRootIsDecorated(false);
     // The tree view makes its header unclickable while its own sorting is off; the grid sorts by itself.
     m_header->setSectionsClickable(true);
@@ -80,6 +101,28 @@ GridView::GridView(QWidget *parent)
     setMultiSelect(false);
     setEditingEnabled(false);
     refreshDecorations();
+}
+
+namespace {
+
+GridView::RefusedValueMessage &refused_value_message()
+{
+    static GridView::RefusedValueMessage message;
+    return message;
+}
+
+}  // namespace
+
+void GridView::setRefusedValueMessage(RefusedValueMessage message)
+{
+    refused_value_message() = std::move(message);
+}
+
+GridView::RefusedValueMessage GridView::refusedValueMessage()
+{
+    if (refused_value_message())
+        return refused_value_message();
+    return [](const QString &title, const QString &text) { seam::plainMessage(text, title); };
 }
 
 void GridView::connectParts()

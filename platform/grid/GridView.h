@@ -47,6 +47,13 @@ class GridView : public QWidget
 public:
     static constexpr int FieldNameRole = Qt::UserRole;
     static constexpr int FieldTypeRole = Qt::UserRole + 1;
+    // The QMetaType id of the values the field stores, given by the source model's header: number and date
+    // columns then get the input rules of their kind (InputRules.h) and tell a value that does not fit.
+    static constexpr int EditorTypeRole = Qt::UserRole + 2;
+    // How every grid says that a typed value did not fit its field; the application sets its own message
+    // dialog here once. Without one, the platform's plain message box.
+    using RefusedValueMessage = std::function<void(const QString &title, const QString &text)>;
+    static void setRefusedValueMessage(RefusedValueMessage message);
     enum class FilterBoxMode { Never, WhenFiltered, Always };
 
     explicit GridView(QWidget *parent = nullptr);
@@ -192,6 +199,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    static RefusedValueMessage refusedValueMessage();
     void connectParts();
     bool focusStep(int step);
     void headerClicked(int column, Qt::KeyboardModifiers modifiers);

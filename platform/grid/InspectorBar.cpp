@@ -1,12 +1,12 @@
 #include "platform/grid/InspectorBar.h"
 
 #include "platform/grid/DateText.h"
+#include "platform/grid/InputRules.h"
 #include "platform/grid/LockedLook.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDoubleValidator>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QRegularExpressionValidator>
 #include <QScopedValueRollback>
 #include <QToolButton>
 #include <QWidgetAction>
@@ -129,10 +128,7 @@ QWidget *InspectorBar::makeEditor(int row)
     auto *edit = new QLineEdit;
     edit->installEventFilter(this);
     connect(edit, &QLineEdit::textEdited, this, [this, row](const QString &text) { userChanged(row, text); });
-    if (def.kind == EditorRow::Integer)
-        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[-+]?\\d*$")), edit));
-    if (def.kind == EditorRow::Float)
-        edit->setValidator(new QDoubleValidator(edit));
+    InputRules::apply(edit, def.kind);
     if (def.kind == EditorRow::Text && def.maxLength > 0)
         edit->setMaxLength(def.maxLength);
     if (def.kind == EditorRow::Memo) {

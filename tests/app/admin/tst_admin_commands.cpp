@@ -2,6 +2,7 @@
 // and the login answering): "Add Field" and "Delete Field" with their messages and the datasets read again, the
 // displayed-field rows, "Clean Database" with each answer, compacting that shrinks the file, and a file another
 // program holds locked, reported with nothing damaged.
+#include "app/common/MymessageVCL.h"
 #include "app/data/DataUnit1.h"
 #include "app/data/DatabaseClean.h"
 #include "app/data/TarnwickTypes.h"
@@ -75,6 +76,8 @@ private slots:
     void init();
     void cleanup();
     void addAndDropColumns();
+    void deleteFieldAsksFirst_data();
+    void deleteFieldAsksFirst();
     void addedFieldInTheEditor_data();
     void addedFieldInTheEditor();
     void refusals_data();
@@ -217,7 +220,8 @@ void AdminCommandsTest::addAndDropColumns()
 
     questions_.clear();
     DeleteDatabaseFieldButtonClick(*MainForm, {GageTable, QStringLiteral("remark"), SqlDialect::ftText50});
-    QCOMPARE(titles(), QStringList{QStringLiteral("Deleted Field")});
+    QCOMPARE(titles(), (QStringList{QStringLiteral("Do You Want to Delete This Field and its data?"),
+                                    QStringLiteral("Deleted Field")}));
     QCOMPARE(questions_.last().body, QStringLiteral("\"remark\" in gagemaster"));
     QCOMPARE(DataModule1->MasterTable.fieldIndex(QStringLiteral("Remark")), -1);
     QCOMPARE(MainForm->cxFindGageGridDBTableView1->columnOfField(QStringLiteral("Remark")), -1);
@@ -226,8 +230,42 @@ void AdminCommandsTest::addAndDropColumns()
 
     questions_.clear();
     DeleteDatabaseFieldButtonClick(*MainForm, {CalibrationTable, QStringLiteral("Technician"), SqlDialect::ftText50});
-    QCOMPARE(titles(), QStringList{QStringLiteral("Deleted Field")});
+    QCOMPARE(titles(), (QStringList{QStringLiteral("Do You Want to Delete This Field and its data?"),
+                                    QStringLiteral("Deleted Field")}));
     QCOMPARE(DataModule1->CalibrationHeaderQuery.fieldIndex(QStringLiteral("technician")), -1);
+}
+
+// A column that holds data is dropped only on Yes; No (the default) keeps the column and every value in it.
+void AdminCommandsTest::deleteFieldAsksFirst_data()
+{
+    QTest::addColumn<int>("table");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("dropped");
+    QTest::newRow("gage field, yes") << int(GageTable) << "Remark" << int(mrYes) << true;
+    QTest::newRow("gage field, no") << int(GageTable) << "Remark" << int(mrNo) << false;
+    QTest::newRow("calibration field, no") << int(CalibrationTable) << "Technician" << int(mrNo) << false;
+}
+
+void AdminCommandsTest::deleteFieldAsksFirst()
+{
+    QFETCH(int, table);
+    QFETCH(QString, field);
+    QFETCH(int, answer);
+    QFETCH(bool, dropped);
+    start("ALTER TABLE gagemaster ADD Remark VARCHAR(50);"
+          "ALTER TABLE calibrationheader ADD Technician VARCHAR(50);"
+          "UPDATE gagemaster SET Remark = 'kept';");
+    answers_ = {answer};
+    DeleteDatabaseFieldButtonClick(*MainForm, {DatabaseAdmin::AdminTable(table), field, SqlDialect::ftText50});
+    QCOMPARE(questions_.first().title, QStringLiteral("Do You Want to Delete This Field and its data?"));
+    QCOMPARE(questions_.first().messageKind, int(mkYesNo));
+    QCOMPARE(questions_.first().defaultResult, int(mrNo));
+    QCOMPARE(titles().size(), dropped ? 2 : 1);   // "Deleted Field" after a Yes only
+    const QString sqlTable = table == int(GageTable) ? QStringLiteral("gagemaster") : QStringLiteral("calibrationheader");
+    QCOMPARE(DataModule1->ADOConnection1.realColumnName(sqlTable, field).isEmpty(), dropped);
+    if (!dropped && table == int(GageTable))
+        QCOMPARE(count(QStringLiteral("gagemaster WHERE Remark = 'kept'")), 2);
 }
 
 void AdminCommandsTest::addedFieldInTheEditor_data()
@@ -334,7 +372,7 @@ void AdminCommandsTest::refusedStatementShownAndDatasetsReopened()
 {
     start();
     DeleteDatabaseFieldButtonClick(*MainForm, {GageTable, QStringLiteral("Indexed"), SqlDialect::ftText50});
-    QCOMPARE(titles(), QStringList{QStringLiteral("Failed to Delete")});
+    QCOMPARE(titles(), (QStringList{QStringLiteral("Do You Want to Delete This Field and its data?"), QStringLiteral("Failed to Delete")}));
     QVERIFY2(questions_.last().body.startsWith(QStringLiteral("Indexed in gagemaster\r\n")), qPrintable(questions_.last().body));
     QVERIFY(questions_.last().body.contains(QStringLiteral("Indexed"), Qt::CaseInsensitive));
     QVERIFY(DataModule1->MasterTable.isActive());
@@ -467,7 +505,7 @@ void AdminCommandsTest::frameButtons()
 
     questions_.clear();
     frame->DeleteDatabaseFieldButton->click();
-    QCOMPARE(titles(), QStringList{QStringLiteral("Deleted Field")});
+    QCOMPARE(titles(), (QStringList{QStringLiteral("Do You Want to Delete This Field and its data?"), QStringLiteral("Deleted Field")}));
     QCOMPARE(questions_.last().body, QStringLiteral("\"Passed\" in CalibrationHeader"));
 
     questions_.clear();

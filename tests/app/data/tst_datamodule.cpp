@@ -394,6 +394,41 @@ private slots:
         dm->MasterTable.cancel();
     }
 
+    // A gage posted in one of the three lists of gagemaster shows as stored in the other two at once.
+    void postedGageShowsInEveryList_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("Find Gage to Check-In") << "MasterTable" << "GageLogTable";
+        QTest::newRow("Find Gage to Overdue") << "MasterTable" << "OverDueTable";
+        QTest::newRow("Check-In to Find Gage") << "GageLogTable" << "MasterTable";
+        QTest::newRow("Overdue to Check-In") << "OverDueTable" << "GageLogTable";
+    }
+
+    void postedGageShowsInEveryList()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        testdb::makeSqliteFile(udp_ + QStringLiteral("gages.mdb"),
+                               {"INSERT INTO gagemaster (gagesn, duedate, frequency, active, checkedout) "
+                                "VALUES ('A-1', '2020-01-01 00:00:00', 12, -1, 1)",
+                                "INSERT INTO gagemaster (gagesn, duedate, frequency, active, checkedout) "
+                                "VALUES ('B-2', '2020-01-01 00:00:00', 12, -1, 1)"});
+        auto dm = create("[Tarnwick]\n");
+        QVERIFY(dm->database_connected());
+        dm->open_all_datasets();
+        Dataset *source = dm->findChild<Dataset *>(from);
+        Dataset *shown = dm->findChild<Dataset *>(to);
+        QVERIFY(source && shown);
+        QCOMPARE(shown->recordCount(), 2);
+        QVERIFY(source->locate(QStringLiteral("gagesn"), {QStringLiteral("B-2")}));
+        source->edit();
+        source->fieldByName(QStringLiteral("GageUser")).setValue(QStringLiteral("Dana"));
+        source->post();
+        QVERIFY(shown->locate(QStringLiteral("gagesn"), {QStringLiteral("B-2")}));
+        QCOMPARE(shown->fieldByName(QStringLiteral("GageUser")).asString(), QStringLiteral("Dana"));
+    }
+
     void fieldKinds_data()
     {
         QTest::addColumn<QString>("name");

@@ -309,6 +309,34 @@ private slots:
         commands->TestPointGridPopup->close();
     }
 
+    // Clicking a test point counts as a change of the gage only for a user who may change it: a read-only user is
+    // never asked to save what could not be changed.
+    void testPointClickMarksEdited_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<bool>("edited");
+        QTest::newRow("with Edit Gage") << "tester" << true;
+        QTest::newRow("without") << "viewer" << false;
+    }
+
+    void testPointClickMarksEdited()
+    {
+        QFETCH(QString, user);
+        QFETCH(bool, edited);
+        startOn(QStringLiteral("S-7"), {}, user);
+        gage_edited = false;
+        auto *commands = MainForm->findChild<TTestPointGrid *>(QStringLiteral("TestPointGridCommands"));
+        QVERIFY(commands);
+        QTreeView *tree = commands->TestPointGrid->treeView();
+        const int column = commands->TestPointGrid->columnOfField(QStringLiteral("test_point"));
+        QVERIFY(column >= 0);
+        const QRect cell = tree->visualRect(tree->model()->index(0, column));
+        QVERIFY(cell.isValid());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(gage_edited, edited);
+        gage_edited = false;
+    }
+
     void generateSerial_data()
     {
         QTest::addColumn<QString>("gage");

@@ -239,7 +239,7 @@ void TestPendingEdits::typedValueIsStoredOnItsRecord_data()
             << "entered" << QString(QString(command) == "Check-In" ? "GageLocation" : "GageUser") << QString(command) << "";
     const QString unsaved = QStringLiteral("Changes have not been saved");
     for (const auto &[command, asked] : {std::pair<const char *, QString>{"page Find Gage", unsaved},
-                                         {"Get Filename", ""}, {"close", ""}, {"Print", ""}, {"script", ""},
+                                         {"Get Filename", ""}, {"close", ""}, {"Print", ""}, {"script", unsaved},
                                          {"Login", ""}, {"Scan", unsaved}})
         QTest::addRow("Edit Gage rows, %s", command) << "rows" << "GageLocation" << QString(command) << asked;
     for (const char *command : {"page Find Gage", "page Overdue", "Print", "Preview", "Save New Calibration", "Login",

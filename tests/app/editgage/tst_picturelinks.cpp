@@ -124,10 +124,11 @@ private slots:
                                                     << "" << "File not found|S:\\Manuals\\cal.pdf";
         QTest::newRow("history is not substituted") << "ManualHyperlink" << "S:\\Manuals\\cal.pdf" << history << true
                                                      << "" << "File not found|S:\\Manuals\\cal.pdf";
-        QTest::newRow("gage address is a file") << "ManualHyperlink" << "http://example.org/m" << gage << false << ""
-                                                << "File not found|http://example.org/m";
-        QTest::newRow("overdue address is a file") << "ManualHyperlink" << "https://example.org/m" << overdue << false
-                                                   << "" << "File not found|https://example.org/m";
+        // A web address opens on the desktop from every menu, never substituted as a path.
+        QTest::newRow("gage opens an address") << "ManualHyperlink" << "http://example.org/m" << gage << true
+                                               << "http://example.org/m" << "";
+        QTest::newRow("overdue opens an address") << "ManualHyperlink" << "https://example.org/m" << overdue << false
+                                                  << "https://example.org/m" << "";
         QTest::newRow("history opens an address") << "ManualHyperlink" << "HTTP://example.org/m" << history << false
                                                   << "http://example.org/m" << "";
         QTest::newRow("history, ftp is a file") << "ManualHyperlink" << "ftp://example.org/m" << history << false << ""

@@ -12,8 +12,10 @@
 #include "app/ui/GridLayouts.h"
 #include "app/ui/MainLayouts.h"
 #include "app/ui/MainUnit.h"
+#include "app/ui/SecurityFormUnit.h"
 #include "platform/grid/GridView.h"
 #include "platform/ini/IniFile.h"
+#include "platform/security/LoginDialog.h"
 #include "platform/security/SecurityManager.h"
 #include "platform/system/MessageSeam.h"
 
@@ -23,6 +25,8 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QApplication>
+#include <QDir>
+#include <QScopeGuard>
 #include <QMenu>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -770,6 +774,65 @@ private slots:
         QCOMPARE(clerk.readInteger(QStringLiteral("Splitter"), QStringLiteral("WindowWidth")), qint64(880));
         TarnwickTypes::startup_done = false;
         TarnwickTypes::layout_ready = false;
+    }
+
+    // Leaving through the settings page's Login or Logout stores the leaving user's grids and window first, as
+    // closing does: logging in as another user and back brings them back as they were left.
+    void leavingUserKeepsLayouts_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("Login") << "Login";
+        QTest::newRow("Logout") << "Logout";
+    }
+
+    void leavingUserKeepsLayouts()
+    {
+        QFETCH(QString, button);
+        TMainForm form;
+        bind_grid(form.cxFindGageGridDBTableView1, &dm_->MasterDataSource);
+        bind_grid(form.cxOverdueGridDBTableView1, &dm_->OverdueDataSource);
+        bind_grid(form.cxCalibrationHistoryGridDBTableView1, &dm_->CalibrationHeaderDataSource);
+        bind_grid(form.cxCheckinGridDBTableView1, &dm_->GageLogDataSource);
+        TarnwickTypes::startup_done = true;
+        TarnwickTypes::layout_ready = true;
+        // Each user starts without layouts of earlier tests, and leaves none to later ones.
+        const auto removeLayouts = [] {
+            QDir folder(ProductCodes::UserDataPath);
+            for (const QString &name : folder.entryList({QStringLiteral("*clerk*"), QStringLiteral("*viewer*")}, QDir::Files))
+                folder.remove(name);
+        };
+        removeLayouts();
+        auto restore = qScopeGuard([removeLayouts] {
+            LoginDialog::setAnswerer({});
+            TarnwickTypes::startup_done = false;
+            TarnwickTypes::layout_ready = false;
+            removeLayouts();
+        });
+        GridView *find = form.cxFindGageGridDBTableView1;
+        const int serial = find->columnOfField(QStringLiteral("gagesn"));
+        uilSecurityManager1SuccessfulLogin();   // clerk, logged in at start: no files yet
+        const int design = find->columnWidth(serial);
+        find->setColumnWidth(serial, design + 50);   // changed since the start, never stored
+        form.resize(880, 640);
+
+        QString next = QStringLiteral("viewer");
+        LoginDialog::setAnswerer([&next](QString *userName, QString *password) {
+            *userName = next;
+            password->clear();
+            return true;
+        });
+        if (button == QLatin1String("Logout")) {
+            LogoutButtonClick();
+            QVERIFY(!uilSecurityManager1->isLoggedIn());
+        }
+        LoginButtonClick();
+        QCOMPARE(uilSecurityManager1->currentUser(), QStringLiteral("viewer"));
+        QCOMPARE(find->columnWidth(serial), design);
+        next = QStringLiteral("clerk");
+        LoginButtonClick();
+        QCOMPARE(uilSecurityManager1->currentUser(), QStringLiteral("clerk"));
+        QCOMPARE(find->columnWidth(serial), design + 50);
+        QCOMPARE(form.size(), QSize(880, 640));
     }
 };
 

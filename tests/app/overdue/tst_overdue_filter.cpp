@@ -31,12 +31,12 @@ void OverdueFilterTest::filterText_data()
     const QString uses = QStringLiteral(" or (UsesSinceCalibration > MaxUses)");
     struct Row { const char *name; bool odbc; int dialect; int choice; QString filter; };
     const Row rows[] = {
-        {"access day", false, 0, 1, "(duedate < #1/28/2025#) and (active = true) and (frequency > 0)"},
-        {"access zero as day", false, 0, 0, "(duedate < #1/28/2025#) and (active = true) and (frequency > 0)"},
-        {"access week", false, 0, 2, "(duedate < #2/3/2025#) and (active = true) and (frequency > 0)"},
-        {"access month", false, 0, 3, "(duedate < #2/27/2025#) and (active = true) and (frequency > 0)"},
+        {"access day", false, 0, 1, "(duedate < #1/28/2025#) and (active <>0) and (frequency > 0)"},
+        {"access zero as day", false, 0, 0, "(duedate < #1/28/2025#) and (active <>0) and (frequency > 0)"},
+        {"access week", false, 0, 2, "(duedate < #2/3/2025#) and (active <>0) and (frequency > 0)"},
+        {"access month", false, 0, 3, "(duedate < #2/27/2025#) and (active <>0) and (frequency > 0)"},
         // The Access kind tests active the same way whatever dialect was derived.
-        {"access kind dialect 2", false, 2, 1, "(duedate < #1/28/2025#) and (active = true) and (frequency > 0)"},
+        {"access kind dialect 2", false, 2, 1, "(duedate < #1/28/2025#) and (active <>0) and (frequency > 0)"},
         {"odbc 0 day", true, 0, 1, "(duedate < #1/28/2025#) and (active <>0) and (frequency > 0)"},
         {"odbc 0 week", true, 0, 2, "(duedate < #2/3/2025#) and (active <>0) and (frequency > 0)"},
         {"odbc 0 month", true, 0, 3, "(duedate < #2/27/2025#) and (active <>0) and (frequency > 0)"},
@@ -163,7 +163,7 @@ void OverdueFilterTest::undatedDueDates()
             continue;
         }
         QCOMPARE(statement, plain + QStringLiteral(" or ((duedate is not null) and (trim(duedate) <> '') and (julianday(duedate) is null)"
-                                                   " and (active = true) and (frequency > 0))"));
+                                                   " and (active <>0) and (frequency > 0))"));
     }
 }
 

@@ -28,7 +28,7 @@ struct Gage
 {
     const char *serial;
     int dueInDays;         // relative to today
-    bool active;
+    int active;            // as stored: -1 from the program, 1 from a script or another tool, 0 inactive
     QVariant frequency;    // null: never due
     int uses;
     int maxUses;
@@ -36,19 +36,20 @@ struct Gage
 
 // Today is whatever day the test runs; every due date is counted from it, so the horizons cut at known places.
 const Gage gages[] = {
-    {"due-yesterday", -1, true, 12, 0, 10},
-    {"due-today", 0, true, 12, 0, 10},
-    {"due-tomorrow", 1, true, 12, 0, 10},
-    {"due-in-6-days", 6, true, 12, 0, 10},
-    {"due-in-7-days", 7, true, 12, 0, 10},
-    {"due-in-20-days", 20, true, 12, 0, 10},
-    {"due-in-90-days", 90, true, 12, 0, 10},
-    {"inactive-past", -10, false, 12, 0, 10},
-    {"frequency-0-past", -10, true, 0, 0, 10},
-    {"frequency-null-past", -10, true, QVariant(), 0, 10},
-    {"uses-over-future", 90, true, 12, 11, 10},
-    {"uses-at-max-future", 90, true, 12, 10, 10},
-    {"uses-over-inactive-freq0", -10, false, 0, 5, 3},
+    {"due-yesterday", -1, -1, 12, 0, 10},
+    {"due-today", 0, -1, 12, 0, 10},
+    {"due-tomorrow", 1, -1, 12, 0, 10},
+    {"due-in-6-days", 6, -1, 12, 0, 10},
+    {"due-in-7-days", 7, -1, 12, 0, 10},
+    {"due-in-20-days", 20, -1, 12, 0, 10},
+    {"due-in-90-days", 90, -1, 12, 0, 10},
+    {"inactive-past", -10, 0, 12, 0, 10},
+    {"active-one-past", -10, 1, 12, 0, 10},
+    {"frequency-0-past", -10, -1, 0, 0, 10},
+    {"frequency-null-past", -10, -1, QVariant(), 0, 10},
+    {"uses-over-future", 90, -1, 12, 11, 10},
+    {"uses-at-max-future", 90, -1, 12, 10, 10},
+    {"uses-over-inactive-freq0", -10, 0, 0, 5, 3},
 };
 
 }  // namespace
@@ -122,7 +123,7 @@ void OverdueSelectionTest::initTestCase()
         const QVariant dueValue = connection_.isSqlite() ? QVariant(Field::dateTimeText(due)) : QVariant(due);
         connection_.exec(QStringLiteral("INSERT INTO gagemaster (gagesn, duedate, frequency, active, "
                                         "UsesSinceCalibration, MaxUses) VALUES (?, ?, ?, ?, ?, ?)"),
-                         {QString::fromLatin1(gage.serial), dueValue, gage.frequency, gage.active ? -1 : 0,
+                         {QString::fromLatin1(gage.serial), dueValue, gage.frequency, gage.active,
                           gage.uses, gage.maxUses});
     }
     // An SQLite file keeps any text in a date column: a due date that is no date, on an active gage and an inactive one.
@@ -158,7 +159,9 @@ void OverdueSelectionTest::selection_data()
     QTest::addColumn<QStringList>("expected");
 
     // On an SQLite file a due date that is no date cannot be known: the active gage is listed as due.
-    const QStringList day = (odbcBackend() ? QStringList() : QStringList{"not-a-date"}) + QStringList{"due-today", "due-yesterday"};
+    // A gage stored with active 1 (a script's or another tool's true) is as active as one with -1.
+    const QStringList day = (odbcBackend() ? QStringList() : QStringList{"not-a-date"})
+                            + QStringList{"active-one-past", "due-today", "due-yesterday"};
     const QStringList week = day + QStringList{"due-in-6-days", "due-tomorrow"};
     // 20 days ahead is inside one calendar month from any day of the year.
     const QStringList month = week + QStringList{"due-in-20-days", "due-in-7-days"};

@@ -532,8 +532,12 @@ private slots:
         } else {
             QCOMPARE(messages(), QStringList{QStringLiteral("Report not printed")});
             const QString body = seam_->questions.first().body;
-            for (const char *part : {"No printer is installed", "Preview", "Export - PDF File", "Print to File (PDF)"})
+            for (const char *part : {"No printer is installed", "Show Printer Dialog Before Printing", "Print to File (PDF)"})
                 QVERIFY2(body.contains(QLatin1String(part)), qPrintable(body));
+            // A label has no Preview to export from: only a report's message sends the user there.
+            const bool label = button == QLatin1String("PrintLabelButton");
+            for (const char *part : {"Preview", "Export - PDF File"})
+                QVERIFY2(body.contains(QLatin1String(part)) != label, qPrintable(body));
         }
     }
 

@@ -414,6 +414,37 @@ private slots:
         QCOMPARE(serial_of(DataModule1->MasterTable), QStringLiteral("AB12"));
     }
 
+    // A scan script stores what was typed before it runs: the typed Edit Gage rows get the plain scan's question
+    // first, never stored without it.
+    void scanScriptAsksAboutGageEdits_data()
+    {
+        QTest::addColumn<bool>("edited");
+        QTest::newRow("rows typed") << true;
+        QTest::newRow("nothing typed") << false;
+    }
+
+    void scanScriptAsksAboutGageEdits()
+    {
+        QFETCH(bool, edited);
+        start();
+        const QString mark = folder() + QStringLiteral("ran.txt");
+        writeScript(QStringLiteral("scanfind.bas"),
+                    QStringLiteral("a$ = savetext$(\"%1\", scan$())\r\n").arg(mark).toUtf8());
+        int saved = 0;
+        startup_hooks::post_edit_gage = [&saved] {
+            ++saved;
+            gage_edited = false;
+        };
+        MainForm->go_to_page(mpEditGage);
+        gage_edited = edited;
+        ScanForm->ScanFind->setChecked(true);
+        scan(QStringLiteral("ab12"));
+        QCOMPARE(said(), edited ? QStringList{QStringLiteral("Changes have not been saved")} : QStringList());
+        QCOMPARE(saved, edited ? 1 : 0);
+        QCOMPARE(contents(mark).trimmed(), QByteArray("ab12"));   // the script ran after the question
+        QFile::remove(folder() + QStringLiteral("scanfind.bas"));
+    }
+
     // Check-in and check-out need their permission, whatever the code: the message names it, nothing changes,
     // the page stays, no beep. Find, Edit and Calibrate only show gages.
     void permissions_data()

@@ -62,6 +62,8 @@ private slots:
     void defaultScript_data();
     void defaultScript();
     void statusRemove();
+    void statusRemoveNeedsASelection_data();
+    void statusRemoveNeedsASelection();
     void unwritableFile();
     void listCommands();
     void pickers_data();
@@ -497,6 +499,37 @@ void SettingsFrameTest::statusRemove()
     QVERIFY2(ini.contains("ICON_4=\r\n") && ini.contains("ICON_5=5, Lost, lost.png\r\n")
                  && ini.contains("ICON_0=0, In\r\n") && ini.contains("ICON_9=\r\n"),
              ini.constData());
+}
+
+// "Remove" removes the selected status only: the row the list stands on without a selection stays.
+void SettingsFrameTest::statusRemoveNeedsASelection_data()
+{
+    QTest::addColumn<int>("current");
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("nothing selected, on status 0") << 0 << false << false;
+    QTest::newRow("nothing selected, on status 4") << 4 << false << false;
+    QTest::newRow("status 4 selected") << 4 << true << true;
+}
+
+void SettingsFrameTest::statusRemoveNeedsASelection()
+{
+    QFETCH(int, current);
+    QFETCH(bool, selected);
+    QFETCH(bool, removed);
+    QVERIFY(fx.prepare("[Icons]\r\nICON_4=4, Repair, repair.png\r\n"));
+    QVERIFY(fx.start());
+    auto *list = fx.frame()->findChild<QListWidget *>(QStringLiteral("AdvSmoothListBox1"));
+    auto *remove = fx.frame()->findChild<QPushButton *>(QStringLiteral("BitBtn1"));
+    QVERIFY(list && remove);
+    list->clearSelection();
+    list->selectionModel()->setCurrentIndex(list->model()->index(current, 0),
+                                            selected ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::NoUpdate);
+    QCOMPARE(list->currentRow(), current);
+    status_list_changed = false;
+    remove->click();
+    QCOMPARE(status_list_changed, removed);
+    status_list_changed = false;
 }
 
 // A settings file that cannot be replaced: the user is told, the view stays open, nothing is lost.

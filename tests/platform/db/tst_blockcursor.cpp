@@ -258,6 +258,10 @@ private slots:
         }
         QCOMPARE(after - before, qint64(reads));
         sameAsDriver(second);
+        // A boolean column is one whichever read brought the rows, so every grid shows it alike.
+        const int active = second.fieldIndex(QStringLiteral("active"));
+        QCOMPARE(second.fieldType(active), Field::Boolean);
+        QCOMPARE(second.fieldType(active), first.fieldType(first.fieldIndex(QStringLiteral("active"))));
         if (!change.isEmpty()) {
             QVERIFY(second.locate(QStringLiteral("gagesn"), {QStringLiteral("A-1")}));
             QVERIFY(second.fieldByName(QStringLiteral("GageType")).asString() != QString());

@@ -576,6 +576,35 @@ private slots:
         QCOMPARE(model.rowCount(), 2);
     }
 
+    // A yes/no field is a check box in a grid whatever the back end stored for true; a number is not.
+    void modelShowsBooleansAsCheckBoxes_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QVariant>("checkState");   // invalid: no check box
+        QTest::newRow("true as -1") << "active" << QVariant(-1) << QVariant(int(Qt::Checked));
+        QTest::newRow("true as 1") << "active" << QVariant(1) << QVariant(int(Qt::Checked));
+        QTest::newRow("false") << "active" << QVariant(0) << QVariant(int(Qt::Unchecked));
+        QTest::newRow("never set") << "active" << QVariant(QMetaType(QMetaType::Int)) << QVariant(int(Qt::Unchecked));
+        QTest::newRow("a number") << "checkedout" << QVariant(1) << QVariant();
+    }
+
+    void modelShowsBooleansAsCheckBoxes()
+    {
+        QFETCH(QString, field);
+        QFETCH(QVariant, stored);
+        QFETCH(QVariant, checkState);
+        c_.exec(QStringLiteral("UPDATE gagemaster SET %1 = ? WHERE gagesn = 'B-2'").arg(field), {stored});
+        Dataset ds;
+        openMaster(ds);
+        DataSource source(&ds);
+        DatasetModel model(&source);
+        const QVariant shown = model.data(model.index(1, model.columnOfField(field)), Qt::CheckStateRole);
+        QCOMPARE(shown.isValid(), checkState.isValid());
+        if (checkState.isValid())
+            QCOMPARE(shown.toInt(), checkState.toInt());
+    }
+
     // A due date that is no date (SQLite keeps any text) shows its text marked, in red; a date shows as a date.
     void modelMarksATextThatIsNoDate()
     {
