@@ -3,7 +3,7 @@
 #include "app/common/MymessageVCL.h"
 #include "app/data/DataUnit1.h"
 #include "app/data/TarnwickTypes.h"
-#include "app/ui/EditGagePage.h"
+#include "app/ui/editgage/EditGagePage.h"
 #include "app/ui/MainWindowServices.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Dataset.h"

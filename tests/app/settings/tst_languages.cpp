@@ -3,7 +3,7 @@
 #include "tests/app/settings/FrameFixture.h"
 
 #include "app/common/Translations.h"
-#include "app/ui/ApplyTranslations.h"
+#include "app/ui/settings/ApplyTranslations.h"
 #include "platform/grid/GridView.h"
 
 #include <QAbstractButton>

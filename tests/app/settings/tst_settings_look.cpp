@@ -7,7 +7,7 @@
 #include "tests/app/settings/FrameFixture.h"
 
 #include "app/ui/MainUnit.h"
-#include "app/ui/Themes.h"
+#include "app/ui/settings/Themes.h"
 #include "platform/grid/GridView.h"
 
 #include <QAbstractSpinBox>
