@@ -10,7 +10,7 @@
 #include "app/ui/dialogs/BlankMemoUnit.h"
 #include "app/ui/dialogs/DialogParts.h"
 #include "app/ui/dialogs/FieldDialogs.h"
-#include "app/ui/overdue/GridCommands.h"
+#include "app/ui/dialogs/Popups.h"
 #include "app/ui/MainWindowServices.h"
 #include "app/ui/security/SecurityFormUnit.h"
 #include "platform/db/DbError.h"

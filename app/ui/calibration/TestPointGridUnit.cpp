@@ -7,7 +7,7 @@
 #include "app/data/TestPoints.h"
 #include "app/ui/Commands.h"
 #include "app/ui/layouts/GridBinding.h"
-#include "app/ui/overdue/GridCommands.h"
+#include "app/ui/dialogs/Popups.h"
 #include "app/ui/MainWindowServices.h"
 #include "app/ui/security/SecurityFormUnit.h"
 #include "platform/db/DbError.h"

@@ -291,6 +291,14 @@ QMenu *find_or_make_menu(MainWindowServices &form, const char *name)
     return menu;
 }
 
+QAction *add_menu_item(QMenu *menu, const char *name, const char *caption, bool checkable)
+{
+    QAction *action = menu->addAction(QString::fromLatin1(caption));
+    action->setObjectName(QLatin1String(name));
+    action->setCheckable(checkable);
+    return action;
+}
+
 TPopups *install_popups(MainWindowServices &form)
 {
     auto *popups = new TPopups(form);

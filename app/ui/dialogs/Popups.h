@@ -1,5 +1,9 @@
 #pragma once
 
+// app/ui/dialogs: shared by every page - the grids' popup menus and what a click on a cell opens, the field, memo
+// and picture dialogs and the other small dialogs. Uses the top of app/ui and the other shared folders, never a
+// page.
+
 #include <QObject>
 #include <QPoint>
 #include <QString>
@@ -30,6 +34,8 @@ void arrange_items(QMenu *menu, const QStringList &names);
 
 // The window's menu of that name, made (owned by the window) when nobody has made it yet.
 QMenu *find_or_make_menu(MainWindowServices &form, const char *name);
+// A menu item named as the window's components refer to it (the permissions find it by that name).
+QAction *add_menu_item(QMenu *menu, const char *name, const char *caption, bool checkable = false);
 
 // Double click on a Find Gage, Check-In or calibration history cell: a memo field opens the memo dialog (editable
 // when the view allows editing), else a picture field the picture dialog.

@@ -9,6 +9,7 @@
 #include "app/ui/calibration/CalibrationPage.h"
 #include "app/ui/Commands.h"
 #include "app/ui/MainWindowServices.h"
+#include "app/ui/dialogs/Popups.h"
 #include "platform/db/DbError.h"
 #include "platform/grid/GridView.h"
 
@@ -339,14 +340,6 @@ bool delete_gage_with_children(Dataset &master, const QVariant &key)
     connection->exec(QStringLiteral("DELETE FROM testpoints WHERE gage_id = ?"), {key});
     master.remove();
     return calibrations > 0;
-}
-
-QAction *add_menu_item(QMenu *menu, const char *name, const char *caption, bool checkable)
-{
-    QAction *action = menu->addAction(QString::fromLatin1(caption));
-    action->setObjectName(QLatin1String(name));
-    action->setCheckable(checkable);
-    return action;
 }
 
 bool delete_current_record(DataSource *source)

@@ -74,9 +74,6 @@ private:
     Views views_;
 };
 
-// A menu item named as the window's components refer to it (the permissions find it by that name).
-QAction *add_menu_item(QMenu *menu, const char *name, const char *caption, bool checkable = false);
-
 // Removes every grouping of the view; the group-by box stays as it is.
 void clear_grouping(GridView *view);
 
