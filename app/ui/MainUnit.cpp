@@ -15,6 +15,7 @@
 #include "app/ui/calibration/CalibrationPage.h"
 #include "app/ui/checkout/CheckOutCommands.h"
 #include "app/ui/Commands.h"
+#include "app/ui/PageLinks.h"
 #include "app/ui/settings/admin/DatabaseAdminCommands.h"
 #include "app/ui/settings/admin/DisplayedFieldGrids.h"
 #include "app/ui/editgage/EditGagePage.h"
@@ -53,10 +54,32 @@
 
 using namespace TarnwickTypes;
 
+// The pages ask each other through the hooks of PageLinks; each answers through the page the window built last, as
+// long as it lives.
+static void link_pages()
+{
+    page_links::hand_over_gage_rows = [] { return !EditGagePage || EditGagePage->hand_over(); };
+    page_links::gage_rows_typed = [] { return EditGagePage && EditGagePage->has_typed_rows(); };
+    page_links::delete_calibration_history_row = [] {
+        if (CalibrationPage)
+            CalibrationPage->DeleteRowCalibrationHistoryPopupClick();
+    };
+    page_links::calibration_columns_changed = [] {
+        if (CalibrationPage)
+            CalibrationPage->set_calibration_inspector_bar();
+    };
+    page_links::run_status_command_on_gages = [](const QVariantList &keys, TStatusCommand command, int status,
+                                                 TPermission permission) {
+        auto *commands = MainWindow->findChild<CheckOutCommands *>();
+        return commands && commands->run_on_gages(keys, command, status, permission);
+    };
+}
+
 TMainForm::TMainForm(QWidget *parent)
     : MainWindowServices(parent)
 {
     setObjectName(QStringLiteral("MainForm"));
+    link_pages();
     // A grid cell's value that does not fit its field is said as an Edit Gage row says it.
     GridView::setRefusedValueMessage(
         [](const QString &title, const QString &text) { message_box(title, text, mkInformation); });

@@ -3,8 +3,8 @@
 #include "app/common/MymessageVCL.h"
 #include "app/data/DataUnit1.h"
 #include "app/data/TarnwickTypes.h"
-#include "app/ui/editgage/EditGagePage.h"
 #include "app/ui/MainWindowServices.h"
+#include "app/ui/PageLinks.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
@@ -41,7 +41,7 @@ bool hand_over_typed(GageRows gageRows)
     try {
         for (GridView *view : grids())
             view->commitEdit();
-        if (gageRows == GageRows::Store && EditGagePage && !EditGagePage->hand_over())
+        if (gageRows == GageRows::Store && !page_links::gage_rows_handed_over())
             return false;
     } catch (const DbError &error) {
         tell(error);
@@ -63,7 +63,7 @@ bool store_edits(GageRows gageRows)
             tell(error);
             return false;
         }
-        if (EditGagePage && EditGagePage->has_typed_rows())
+        if (page_links::has_typed_gage_rows())
             return false;   // a value that does not fit was shown; it stays typed
     }
     if (!hand_over_typed(gageRows))
@@ -84,7 +84,7 @@ bool store_edits(GageRows gageRows)
             tell(error);
             return false;
         }
-        if (dataset == &m.MasterTable && !(EditGagePage && EditGagePage->has_typed_rows()))
+        if (dataset == &m.MasterTable && !page_links::has_typed_gage_rows())
             gage_edited = false;
     }
     return true;
@@ -106,7 +106,7 @@ bool ask_first(const QString &title, const QString &body)
             tell(error);
             return false;
         }
-        if (TarnwickTypes::gage_edited || (EditGagePage && EditGagePage->has_typed_rows()))
+        if (TarnwickTypes::gage_edited || page_links::has_typed_gage_rows())
             return false;   // not saved: the message was shown, the rows stay typed
     }
     return store_edits(GageRows::Ask);

@@ -6,9 +6,9 @@
 #include "app/data/OneCommit.h"
 #include "app/data/PageOperations.h"
 #include "app/data/TarnwickTypes.h"
-#include "app/ui/calibration/CalibrationPage.h"
 #include "app/ui/Commands.h"
 #include "app/ui/MainWindowServices.h"
+#include "app/ui/PageLinks.h"
 #include "app/ui/dialogs/Popups.h"
 #include "platform/db/DbError.h"
 #include "platform/grid/GridView.h"
@@ -368,8 +368,8 @@ void GridCommands::grid_delete_row(GridView *view)
     try {
         if (view == views_.findGage)
             FindGageDeleteRowPopupClick();
-        else if (view == views_.calibrationHistory && CalibrationPage)
-            CalibrationPage->DeleteRowCalibrationHistoryPopupClick();
+        else if (view == views_.calibrationHistory && page_links::delete_calibration_history_row)
+            page_links::delete_calibration_history_row();
     } catch (const DbError &error) {
         show_db_error(QStringLiteral("Calibration could not be deleted"), QStringLiteral("Deleting the row"), error);
     }

@@ -10,8 +10,8 @@
 #include "app/data/DataUnit1Security.h"
 #include "app/data/ScanLookup.h"
 #include "app/data/TarnwickTypes.h"
-#include "app/ui/checkout/CheckOutCommands.h"
 #include "app/ui/MainWindowServices.h"
+#include "app/ui/PageLinks.h"
 #include "platform/db/Connection.h"
 #include "platform/grid/GridView.h"
 #include "platform/ribbon/RibbonBar.h"
@@ -105,8 +105,8 @@ bool TScanForm::scan_check_in(const QString &code)
         return not_found(code);
     const QVariant id = log.fieldByName(QStringLiteral("gage_id")).value();
     switch_to_page(mpCheckIn);
-    auto *commands = MainWindow->findChild<CheckOutCommands *>();
-    return commands && commands->run_on_gages({id}, TStatusCommand::ScanStatus, gsIn, pmCheckIn);
+    return page_links::run_status_command_on_gages
+           && page_links::run_status_command_on_gages({id}, TStatusCommand::ScanStatus, gsIn, pmCheckIn);
 }
 
 bool TScanForm::scan_check_out(const QString &code)
@@ -117,8 +117,8 @@ bool TScanForm::scan_check_out(const QString &code)
         return not_found(code);
     const QVariant id = DataModule1->MasterTable.fieldByName(QStringLiteral("gage_id")).value();
     switch_to_page(mpFindGage);
-    auto *commands = MainWindow->findChild<CheckOutCommands *>();
-    return commands && commands->run_on_gages({id}, TStatusCommand::ScanStatus, gsOut, pmCheckOut);
+    return page_links::run_status_command_on_gages
+           && page_links::run_status_command_on_gages({id}, TStatusCommand::ScanStatus, gsOut, pmCheckOut);
 }
 
 // Edit and Calibrate: the page opens on the scanned gage. Leaving the Overdue or Check-In page puts the master on

@@ -5,8 +5,8 @@
 #include "app/data/DataUnit1Security.h"
 #include "app/data/PageOperations.h"
 #include "app/data/TarnwickTypes.h"
-#include "app/ui/calibration/CalibrationPage.h"
 #include "app/ui/MainWindowServices.h"
+#include "app/ui/PageLinks.h"
 #include "app/ui/StartupHooks.h"
 #include "platform/db/DbError.h"
 
@@ -62,8 +62,8 @@ QString reopen_after_column_change(MainWindowServices &form, AdminTable table)
     try {
         if (table == CalibrationTable) {
             form.refresh_grid(mpCalibration, false);
-            if (CalibrationPage)
-                CalibrationPage->set_calibration_inspector_bar();
+            if (page_links::calibration_columns_changed)
+                page_links::calibration_columns_changed();
         } else {
             form.refresh_grid(mpFindGage, false);
             run_hook(startup_hooks::build_edit_gage_rows);
