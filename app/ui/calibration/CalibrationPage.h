@@ -1,5 +1,9 @@
 #pragma once
 
+// app/ui/calibration: the Calibration page, its commands and its test point grid. Uses the top of app/ui and the
+// shared folders; another page only through the hooks of app/ui/PageLinks.h, where it answers for its history
+// grid and its editor rows.
+
 #include "app/data/TestPoints.h"
 
 #include <QObject>

@@ -1,5 +1,8 @@
 #pragma once
 
+// app/ui/checkout: the check-out, check-in and status commands of the Check-In, Find Gage and Overdue pages. Uses
+// the top of app/ui and the shared folders; it answers other pages (the scan window) through app/ui/PageLinks.h.
+
 #include "app/data/CheckOutOperations.h"
 #include "app/data/DataUnit1Security.h"
 

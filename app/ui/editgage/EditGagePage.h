@@ -1,5 +1,8 @@
 #pragma once
 
+// app/ui/editgage: the Edit Gage page and its commands. Uses the top of app/ui and the shared folders; another
+// page only through the hooks of app/ui/PageLinks.h, where it answers for its typed rows.
+
 #include "platform/grid/InspectorBar.h"
 
 #include <QObject>

@@ -1,5 +1,9 @@
 #pragma once
 
+// app/ui/layouts: shared by every page - the per-user layouts of the window and its grids, the page splitters, how
+// a grid is bound to its data and how its columns are set up, the guard that keeps reads open. Uses the top of
+// app/ui and the other shared folders, never a page.
+
 #include <QSize>
 #include <QString>
 

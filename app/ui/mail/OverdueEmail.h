@@ -1,5 +1,8 @@
 #pragma once
 
+// app/ui/mail: shared - the overdue e-mail, sent from the settings page and by a run without a window. Uses the
+// top of app/ui and the other shared folders, never a page.
+
 class QString;
 
 // Sending the overdue list from the program: with the settings the main window holds, the overdue dataset of the

@@ -1,5 +1,8 @@
 #pragma once
 
+// app/ui/overdue: the Overdue and Find Gage pages - the commands of their grids (filter, group, edit, delete).
+// Uses the top of app/ui and the shared folders; another page only through the hooks of app/ui/PageLinks.h.
+
 #include <QObject>
 #include <QVariant>
 

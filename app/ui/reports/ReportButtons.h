@@ -1,5 +1,8 @@
 #pragma once
 
+// app/ui/reports: the report buttons of the pages and the report designer behind the settings' "Edit" buttons
+// (through app/ui/FrameHooks.h). Uses the top of app/ui and the shared folders, never another page.
+
 #include <QString>
 
 class MainWindowServices;

@@ -1,5 +1,8 @@
 #pragma once
 
+// app/ui/scan: the barcode scan window, its actions and its script. Uses the top of app/ui and the shared folders;
+// the check-out commands only through the hooks of app/ui/PageLinks.h.
+
 // The barcode scan window. A hand-held scanner types a gage's serial number followed by Enter; the window looks the
 // number up and does the chosen action at once (find, check in, check out, edit, calibrate), or runs the scan script
 // of that action when the user data folder holds one. It is not modal and stays on top, so the main window stays

@@ -1,5 +1,8 @@
 #pragma once
 
+// app/ui/security: shared by every page - the window's permissions, which switch its components on and off by
+// name. Uses the top of app/ui and the other shared folders, never a page.
+
 #include "app/data/DataUnit1Security.h"
 #include "platform/security/ControlRegistry.h"
 #include "platform/security/FormPolicy.h"

@@ -1,5 +1,10 @@
 #pragma once
 
+// app/ui/settings: the settings frame shown by the File button and its pages - data, look and language (Themes,
+// ApplyTranslations), the status list, about and computer information; admin/ holds its database administration.
+// Uses the top of app/ui and the shared folders; its buttons reach other units only through app/ui/FrameHooks.h
+// and app/ui/PageLinks.h.
+
 #include "app/data/SettingsFile.h"
 
 #include <QColor>

@@ -1,5 +1,9 @@
 #pragma once
 
+// app/ui/settings/admin: the database administration of the settings frame - displayed fields, adding and
+// dropping columns, cleaning and compacting. Part of the settings folder; the Calibration page's editor rows are
+// rebuilt through app/ui/PageLinks.h.
+
 #include "app/data/DatabaseAdmin.h"
 #include "app/data/SqlDialect.h"
 
