@@ -43,6 +43,7 @@
 #include <QLabel>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -291,6 +292,13 @@ int TMainForm::send_mail_headless()
 
 void TMainForm::AdvToolBarPager1Change(int index)
 {
+    // The Calibration page's typed work is settled while its gage is still the one shown; what could not be stored
+    // keeps the user on the page with it.
+    if (current_page == mpCalibration && !pending_edits::settle_calibration_editor()) {
+        const QSignalBlocker quiet(AdvToolBarPager1);
+        AdvToolBarPager1->setCurrentIndex(mpCalibration);
+        return;
+    }
     posting_blocked = false;
     // The ribbon already shows the new page: a failed post is reported and the change goes on, the edit pending.
     run_guarded([this] {
@@ -316,6 +324,8 @@ void TMainForm::go_to_page(int page)
     if (!pages_enabled || page < mpOverdue || page > mpCheckIn)
         return;
     AdvToolBarPager1->setCurrentIndex(page);   // raises the page change when the ribbon was elsewhere
+    if (AdvToolBarPager1->currentIndex() != page)
+        return;   // the page left kept the user: something typed there could not be stored
     if (page != mpOverdue && DataModule1)
         DataModule1->ensure_loaded();   // before the page shows: it shows what it always showed
     Notebook1->setCurrentIndex(page);
@@ -689,7 +699,7 @@ bool TMainForm::FormClose()
                            cxCheckinGridDBTableView1})
         if (view)
             run_guarded([view] { view->commitEdit(); });
-    if (!pending_edits::hand_over_typed() || !post_all_for_closing()) {
+    if (!pending_edits::hand_over_typed() || !pending_edits::settle_calibration_editor() || !post_all_for_closing()) {
         setWindowTitle(caption);
         return false;
     }
