@@ -195,6 +195,9 @@ inline void scan_find(const QString &serial)
     ScanForm->Edit1->setText(serial);
     ScanForm->BitBtn3->click();
     ScanForm->hide();
+    // The user goes back to the main window.
+    MainForm->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(MainForm));
 }
 
 }  // namespace calibrationwalk

@@ -13,6 +13,7 @@ class TestCalibrationUnsaved : public QObject
 
     void start()
     {
+        calibration_edited = false;
         w_ = std::make_unique<Window>();
         QVERIFY(w_->start(kSql));
         // Questions answered with the fixture's answer; the memo dialog with the text the test gives.
@@ -64,7 +65,7 @@ void TestCalibrationUnsaved::newCalibrationDate_data()
     QTest::newRow("newer calibration shown, one value typed") << QStringList{"ctrl 0", "remark"} << today;
     QTest::newRow("old calibration shown, Tab through its date") << QStringList{"ctrl 1", "tab date", "remark"}
                                                                    << today;
-    QTest::newRow("old calibration shown, emptied, Tab through") << QStringList{"ctrl 1", "click 0", "tab date",
+    QTest::newRow("old calibration shown, Tab through, emptied") << QStringList{"ctrl 1", "tab date", "click 0",
                                                                                  "remark"}
                                                                   << today;
     QTest::newRow("date picked, then an old calibration shown") << QStringList{"pick", "ctrl 1", "remark"} << today;

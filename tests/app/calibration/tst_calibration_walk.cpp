@@ -8,6 +8,7 @@
 #include "tests/app/calibration/CalibrationWalkFixture.h"
 
 #include "app/ui/EditGagePage.h"
+#include "app/ui/TestPointGridUnit.h"
 
 #include <QMap>
 #include <QRandomGenerator>
@@ -22,13 +23,14 @@ namespace {
 // A value the walk typed, where it was typed, and what became of it.
 struct Typed
 {
-    enum Where { GageField, GageRow, HistoryField, Calibration };   // GageRow: the Edit Gage editor's
+    enum Where { GageField, GageRow, HistoryField, Calibration, TestPoint };   // GageRow: the Edit Gage editor's
     Where where = GageField;
     QVariant key;        // the gage (GageField, Calibration) or the calibration (HistoryField)
     QString field;       // GageField, HistoryField: the column
     QString value;
     bool settled = false;   // seen stored, or declined
     bool copied = false;    // shown in the calibration editor by a Ctrl+click: a new calibration may repeat it
+    bool replaced = false;  // typed over in the same place before it was stored
 };
 
 // Every column of every row of a table, by its key.
@@ -69,18 +71,18 @@ class TestCalibrationWalk : public QObject
         return master.isEmpty() ? QString() : master.fieldByName(QStringLiteral("gage_id")).value().toString();
     }
     // `field`: the column, the editor item or the result row typed into; a value typed over another one there
-    // before it was stored replaces it.
+    // replaces it.
     void add(Typed::Where where, const QVariant &key, const QString &field, const QString &value)
     {
         const auto group = [](Typed::Where w) { return w == Typed::GageRow ? Typed::GageField : w; };
         for (Typed &t : typed_)
-            if (!t.settled && group(t.where) == group(where) && t.key == key && t.field == field)
-                t.settled = true;
+            if (group(t.where) == group(where) && t.key == key && t.field == field)
+                t.settled = t.replaced = true;
         typed_.append(Typed{where, key, field, value, false});
         note(QStringLiteral(" [%1 on %2]").arg(value, key.toString()));
         if (where == Typed::HistoryField)
             touchedCalibrations_.insert(key.toString());
-        else
+        else if (where != Typed::TestPoint)
             touchedGages_.insert(key.toString());
     }
     void note(const QString &text)
@@ -110,6 +112,7 @@ class TestCalibrationWalk : public QObject
         touchedCalibrations_.clear();
         enteredDates_.clear();
         serial_ = 0;
+        calibration_edited = false;
         w_ = std::make_unique<Window>();
         QVERIFY(w_->start(kSql));
         seam::setAnswerer([this](const seam::Question &question, QString *input) {
@@ -151,11 +154,12 @@ private slots:
     void walk();
 };
 
-// Still typed: in an editor of the window, the calibration editor or results, or a record's pending edit.
+// Still typed: in an editor of the window, the calibration editor or results, or a record's pending edit. An
+// editor closed (hidden, deleted later) holds nothing.
 bool TestCalibrationWalk::on_screen(const QString &value) const
 {
     for (QLineEdit *edit : MainForm->findChildren<QLineEdit *>())
-        if (edit->text().contains(value))
+        if (!edit->isHidden() && edit->text().contains(value))
             return true;
     for (InspectorBar *editor : QList<InspectorBar *>{CalibrationPage->CalibrationInspectorBar,
                                                       EditGagePage->cxDBVerticalGrid1})
@@ -166,9 +170,10 @@ bool TestCalibrationWalk::on_screen(const QString &value) const
     for (int row = 0; row < results->rowCount(); ++row)
         if (results->item(row, 1) && results->item(row, 1)->text() == value)
             return true;
-    for (Dataset *dataset : {&DataModule1->MasterTable, &DataModule1->CalibrationHeaderQuery})
+    for (Dataset *dataset : {&DataModule1->MasterTable, &DataModule1->CalibrationHeaderQuery,
+                             &DataModule1->TestPointsTable})
         if (dataset->isEditing())
-            for (const char *field : {"GageLocation", "GageDescription", "Remarks"})
+            for (const char *field : {"GageLocation", "GageDescription", "Remarks", "test_point"})
                 if (const Field f = dataset->findField(QLatin1String(field)); f.isValid() && f.asString() == value)
                     return true;
     return false;
@@ -178,8 +183,8 @@ void TestCalibrationWalk::walk_data()
 {
     QTest::addColumn<quint32>("seed");
     QTest::addColumn<int>("count");
-    for (quint32 seed : {11u, 23u, 37u, 41u, 53u, 67u, 79u, 83u})
-        QTest::addRow("seed %u", seed) << seed << 40;
+    for (quint32 seed : {11u, 23u, 37u, 41u, 53u, 67u, 79u, 83u, 97u, 101u, 113u, 127u, 131u, 149u, 157u, 163u})
+        QTest::addRow("seed %u", seed) << seed << 60;
 }
 
 void TestCalibrationWalk::walk()
@@ -239,6 +244,33 @@ void TestCalibrationWalk::type_step()
         editor->selectAll();
         QTest::keyClicks(editor, value);
         add(Typed::GageField, gage, field, value);
+        if (pick(2)) {
+            note(QStringLiteral(" Enter"));
+            QTest::keyClick(editor, Qt::Key_Return);
+        }
+    } else if (page == mpEditGage && pick(3) == 0) {
+        steps_.last() = QStringLiteral("test point name");
+        GridView *points = MainForm->findChild<TTestPointGrid *>(QStringLiteral("TestPointGridCommands"))->TestPointGrid;
+        Dataset &table = DataModule1->TestPointsTable;
+        if (table.isEmpty())
+            return;
+        const int row = pick(table.recordCount());
+        points->setFocusedSourceRow(row, true);
+        QTreeView *tree = points->treeView();
+        const QModelIndex cell = tree->currentIndex().siblingAtColumn(points->columnOfField(QStringLiteral("test_point")));
+        if (!cell.isValid())
+            return;
+        tree->setCurrentIndex(cell);
+        tree->edit(cell);
+        QLineEdit *editor = focused_line();
+        if (!editor) {
+            note(QStringLiteral(" (no editor opened)"));
+            return;
+        }
+        add(Typed::TestPoint, table.valueAt(row, table.fieldIndex(QStringLiteral("testpoint_id"))),
+            QStringLiteral("test_point"), value);
+        editor->selectAll();
+        QTest::keyClicks(editor, value);
         if (pick(2)) {
             note(QStringLiteral(" Enter"));
             QTest::keyClick(editor, Qt::Key_Return);
@@ -422,6 +454,9 @@ QString TestCalibrationWalk::check()
         if (t.where == Typed::GageField || t.where == Typed::GageRow)
             own = c.scalar(QStringLiteral("SELECT COUNT(*) FROM gagemaster WHERE gage_id = ? AND %1 = ?").arg(t.field),
                            {t.key, t.value});
+        else if (t.where == Typed::TestPoint)
+            own = c.scalar(QStringLiteral("SELECT COUNT(*) FROM testpoints WHERE testpoint_id = ? AND test_point = ?"),
+                           {t.key, t.value});
         else if (t.where == Typed::HistoryField)
             own = c.scalar(QStringLiteral("SELECT COUNT(*) FROM calibrationheader WHERE calibration_id = ? AND %1 = ?")
                                .arg(t.field), {t.key, t.value});
@@ -430,9 +465,23 @@ QString TestCalibrationWalk::check()
                                           "Notes = ? OR CertHyperlink = ? OR calibration_id IN (SELECT calibration_id "
                                           "FROM testpointresults WHERE result = ?))"),
                            {t.key, t.value, t.value, t.value, t.value});
-        const int everywhere = gages.toInt() + calibrations.toInt();
-        if (everywhere > own.toInt() && !(t.copied && own.toInt() > 0))
-            return QStringLiteral("%1, typed on %2, is stored on another record").arg(t.value, t.key.toString());
+        const QVariant points = c.scalar(QStringLiteral("SELECT COUNT(*) FROM testpoints WHERE test_point = ?"),
+                                         {t.value});
+        const int everywhere = gages.toInt() + calibrations.toInt() + points.toInt();
+        // A value shown by a Ctrl+click and saved again is repeated on purpose, also when its own record was typed
+        // over since.
+        if (everywhere > own.toInt() && !(t.copied && (own.toInt() > 0 || t.replaced)))
+        {
+            QSqlQuery where = c.select(QStringLiteral("SELECT calibration_id, gage_id FROM calibrationheader WHERE "
+                                                      "Remarks = ? OR Notes = ? OR CertHyperlink = ?"),
+                                       {t.value, t.value, t.value});
+            QStringList holders;
+            while (where.next())
+                holders << where.value(0).toString() + QLatin1Char('/') + where.value(1).toString();
+            return QStringLiteral("%1, typed on %2, is stored on another record (calibrations/gages %3)%4")
+                .arg(t.value, t.key.toString(), holders.join(QLatin1Char(' ')),
+                     t.copied ? QStringLiteral(", shown by Ctrl+click") : QString());
+        }
         if (own.toInt() > 0)
             t.settled = true;
         else if (!t.settled && !on_screen(t.value))
