@@ -52,6 +52,8 @@ private slots:
     void newCalibrationDate();
     void inputIsAskedAboutFirst_data();
     void inputIsAskedAboutFirst();
+    void refusedSaveKeepsTheUser_data();
+    void refusedSaveKeepsTheUser();
 };
 
 void TestCalibrationUnsaved::newCalibrationDate_data()
@@ -220,6 +222,50 @@ void TestCalibrationUnsaved::inputIsAskedAboutFirst()
         QCOMPARE(Field::toDateTime(stored(QStringLiteral("SELECT MAX(calibrationdate) FROM calibrationheader WHERE ")
                                           + where)).date(),
                  QDate::currentDate());
+}
+
+void TestCalibrationUnsaved::refusedSaveKeepsTheUser_data()
+{
+    QTest::addColumn<QString>("command");
+    for (const char *command : {"close", "page Find Gage", "page Edit Gage", "scan G-0005", "Back", "ctrl 1", "click 0"})
+        QTest::newRow(command) << QString(command);
+}
+
+// Yes to the question, and the save refuses what was typed (too long for its column): the command does not go on.
+// The user stays on the Calibration page of the same gage with the text, still marked unsaved.
+void TestCalibrationUnsaved::refusedSaveKeepsTheUser()
+{
+    QFETCH(QString, command);
+    start();
+    w_->answer = 6;
+    const int remarks = bar()->rowOfField(QStringLiteral("Remarks"));
+    qobject_cast<QLineEdit *>(bar()->editor(remarks))->setMaxLength(32767);   // as a paste from elsewhere may
+    const QString tooLong(60, QLatin1Char('x'));
+    type_item(QStringLiteral("Remarks"), tooLong);
+    w_->questions.clear();
+    if (command == "close")
+        QVERIFY(!MainForm->close());
+    else if (command == "page Find Gage")
+        click_tab(mpFindGage);
+    else if (command == "page Edit Gage")
+        click_tab(mpEditGage);
+    else if (command.startsWith(QLatin1String("scan ")))
+        scan_find(command.mid(5));
+    else if (command == "Back")
+        button("CalibrationBackButton")->click();
+    else
+        click_history(command.section(QLatin1Char(' '), 1).toInt(), command.startsWith(QLatin1String("ctrl")));
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(w_->titles(), (QStringList{"Calibration changes have not been saved", "Error: String to big for field"}));
+    QCOMPARE(MainForm->Notebook1->currentIndex(), int(mpCalibration));
+    QCOMPARE(MainForm->AdvToolBarPager1->currentIndex(), int(mpCalibration));
+    QCOMPARE(current_page, int(mpCalibration));
+    QCOMPARE(CalibrationPage->Label2->text(), QStringLiteral("G-0003"));
+    QCOMPARE(DataModule1->MasterTable.fieldByName(QStringLiteral("gagesn")).asString(), QStringLiteral("G-0003"));
+    QCOMPARE(bar()->text(remarks), tooLong);
+    QVERIFY(calibration_edited);
+    QCOMPARE(calibrations(), 3);
 }
 
 QTEST_MAIN(TestCalibrationUnsaved)
