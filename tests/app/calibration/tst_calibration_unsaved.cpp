@@ -2,6 +2,8 @@
 // before anything empties or reloads the editor, the results or the history.
 #include "tests/app/calibration/CalibrationWalkFixture.h"
 
+#include "app/ui/DatabaseAdminCommands.h"
+
 using namespace calibrationwalk;
 using editgagefixture::Window;
 
@@ -137,6 +139,8 @@ void TestCalibrationUnsaved::inputIsAskedAboutFirst_data()
         }
     }
     QTest::newRow("result, Save New Calibration") << "result" << "Save New Calibration" << 6 << false << true;
+    for (const char *command : {"new calibration field"})
+        QTest::addRow("text, %s, Yes", command) << "text" << QString(command) << 6 << true << true;
     for (const char *command : {"Back", "Forward", "page Find Gage", "close"})
         QTest::addRow("history cell, %s", command) << "history" << QString(command) << 7 << false << false;
     for (const char *command : {"Back", "page Find Gage", "scan G-0005", "ctrl 1"})
@@ -202,6 +206,12 @@ void TestCalibrationUnsaved::inputIsAskedAboutFirst()
         click_history(command.section(QLatin1Char(' '), 1).toInt(), command.startsWith(QLatin1String("ctrl")));
     } else if (command == "Save New Calibration") {
         button("SaveNewCalibrationButton")->click();
+    } else if (command == "new calibration field") {   // the editor is built again with the new column
+        FieldRequest request;
+        request.table = DatabaseAdmin::CalibrationTable;
+        request.name = QStringLiteral("Witness");
+        AddDatabaseFieldButtonClick(*MainForm, request);
+        QVERIFY(bar()->rowOfField(QStringLiteral("Remarks")) >= 0);
     }
     if (QTest::currentTestFailed())
         return;
