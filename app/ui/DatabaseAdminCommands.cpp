@@ -1,5 +1,7 @@
 #include "app/ui/DatabaseAdminCommands.h"
 
+#include "app/ui/PendingEdits.h"
+
 #include "app/common/MymessageVCL.h"
 #include "app/data/DataUnit1.h"
 #include "app/data/DataUnit1Security.h"
@@ -7,6 +9,7 @@
 #include "app/data/TarnwickTypes.h"
 #include "app/ui/CalibrationPage.h"
 #include "app/ui/MainWindowServices.h"
+#include "app/ui/PendingEdits.h"
 #include "app/ui/StartupHooks.h"
 #include "platform/db/DbError.h"
 
@@ -99,6 +102,9 @@ bool usable_name(const QString &name)
 // Runs one column statement; the database's refusal comes back as text, with the datasets read again either way.
 QString run_column_statement(MainWindowServices &form, AdminTable table, const QString &sql)
 {
+    // The calibration editor is built again after a change of its table: its unsaved input is settled first.
+    if (table == CalibrationTable && !pending_edits::settle_calibration_editor())
+        return QStringLiteral("Calibration changes have not been saved");
     QString error;
     set_busy_cursor(true);
     try {

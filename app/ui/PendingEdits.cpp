@@ -3,12 +3,15 @@
 #include "app/common/MymessageVCL.h"
 #include "app/data/DataUnit1.h"
 #include "app/data/TarnwickTypes.h"
+#include "app/ui/CalibrationPage.h"
 #include "app/ui/EditGagePage.h"
 #include "app/ui/MainWindowServices.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
 #include "platform/grid/GridView.h"
+
+#include <QPushButton>
 
 namespace pending_edits {
 
@@ -92,7 +95,38 @@ bool store_edits(GageRows gageRows)
 
 bool settle_calibration_editor()
 {
-    return true;   // the editor keeps its input until its own Save New Calibration
+    using namespace TarnwickTypes;
+    TCalibrationPage *page = CalibrationPage;
+    if (!page || !DataModule1 || !DataModule1->database_connected())
+        return true;
+    page->hand_over_results();
+    if (!calibration_edited)
+        return true;
+    const int answer = auto_save ? 6 : message_box(QStringLiteral("Calibration changes have not been saved"),
+                                                   QStringLiteral("Save Changes?"), mkYesNoCancel);
+    if (answer == 7) {
+        page->discard_calibration();
+        return true;
+    }
+    page->FocusCalibrationButton->setFocus();
+    // A history row typed in is stored before the save reads the history again; the Edit Gage rows are their
+    // own question.
+    if (!store_edits(GageRows::Leave))
+        return false;
+    TCalibrationPage::SaveResult result = TCalibrationPage::SaveResult::Refused;
+    try {
+        result = page->save_new_calibration();
+    } catch (const DbError &error) {
+        tell(error);
+        return false;   // still typed, still unsaved
+    }
+    if (result == TCalibrationPage::SaveResult::Refused)
+        return false;   // the message said why; what was typed stays for the user to mend
+    // Saved, or declined at the inactive gage's question, or nothing left to save: nothing stays unsaved.
+    if (result != TCalibrationPage::SaveResult::Saved)
+        page->discard_calibration();
+    calibration_edited = false;
+    return true;
 }
 
 bool ask_first(const QString &title, const QString &body)

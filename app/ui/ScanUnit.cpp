@@ -155,6 +155,9 @@ void TScanForm::do_scan(int x)
     const QString code = Edit1->text();   // as typed: no trimming
     if (run_scan_script(x))
         return;   // the script replaces the built-in action, and nothing beeps
+    // Every built-in action loads the Calibration page again or leaves it: its typed work is settled first.
+    if (!pending_edits::settle_calibration_editor())
+        return;
     if (run_builtin_action(x, code) && beep)
         beep();
 }

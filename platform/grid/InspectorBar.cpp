@@ -66,6 +66,8 @@ void InspectorBar::setRows(const EditorRows &rows)
     m_rows = rows;
     m_texts = QStringList(rows.size(), QString());
     m_dates = QList<QDate>(rows.size(), QDate());
+    m_entered = QList<bool>(rows.size(), false);
+    m_enteredDates = QList<QDate>(rows.size(), QDate());
     for (int row = 0; row < rows.size(); ++row) {
         auto *caption = new QLabel(rows.at(row).caption, m_panel);
         caption->setToolTip(rows.at(row).fieldName);   // the hint: the field the row writes to
@@ -145,8 +147,9 @@ QWidget *InspectorBar::makeEditor(int row)
             const QDate date = DateText::read(edit->text());
             edit->setStyleSheet(date.isValid() || edit->text().trimmed().isEmpty()
                                     ? QString() : QStringLiteral("color: red"));
-            if (date.isValid())
-                m_dates[row] = date;
+            // Only the user's own text is the user's date: a date shown and tabbed through is not.
+            if (date.isValid() && m_entered.at(row) && edit->isModified())
+                m_dates[row] = m_enteredDates[row] = date;
         });
         auto *button = new QToolButton;
         button->setObjectName(QStringLiteral("InspectorDateButton"));
@@ -169,6 +172,8 @@ QWidget *InspectorBar::makeEditor(int row)
                 return;
             emit editStarted(row);
             setDateValue(row, date);
+            m_entered[row] = true;
+            m_enteredDates[row] = date;
         });
         return with_button(edit, button, m_panel);
     }
@@ -179,10 +184,11 @@ QWidget *InspectorBar::makeEditor(int row)
 void InspectorBar::userChanged(int row, const QString &text)
 {
     m_texts[row] = text;
+    m_entered[row] = true;
     // A date the user typed is the user's choice, like one picked in the calendar.
     if (m_rows.at(row).kind == EditorRow::Date) {
         if (const QDate date = DateText::read(text); date.isValid())
-            m_dates[row] = date;
+            m_dates[row] = m_enteredDates[row] = date;
     }
     emit editStarted(row);
 }
@@ -204,9 +210,30 @@ void InspectorBar::setText(int row, const QString &text)
 {
     if (row < 0 || row >= m_texts.size())
         return;
-    // Only what the owner shows: the date value (the user's choice) stays as it is.
+    // Only what the owner shows: the date value stays as it is, and nothing counts as entered by the user.
+    m_texts[row] = text;
+    m_entered[row] = false;
+    m_enteredDates[row] = QDate();
+    showText(row);
+}
+
+void InspectorBar::enterText(int row, const QString &text)
+{
+    if (row < 0 || row >= m_texts.size())
+        return;
     m_texts[row] = text;
     showText(row);
+    userChanged(row, text);
+}
+
+bool InspectorBar::isEntered(int row) const
+{
+    return m_entered.value(row, false);
+}
+
+QDate InspectorBar::enteredDate(int row) const
+{
+    return m_entered.value(row, false) ? m_enteredDates.value(row) : QDate();
 }
 
 QDate InspectorBar::dateValue(int row) const
@@ -224,6 +251,8 @@ void InspectorBar::setDateValue(int row, const QDate &date)
         return;
     m_dates[row] = date;
     m_texts[row] = DateText::show(date);
+    m_entered[row] = false;
+    m_enteredDates[row] = QDate();
     showText(row);
 }
 
@@ -231,6 +260,8 @@ void InspectorBar::clearTexts()
 {
     for (int row = 0; row < m_texts.size(); ++row) {
         m_texts[row].clear();
+        m_entered[row] = false;
+        m_enteredDates[row] = QDate();
         showText(row);
     }
 }

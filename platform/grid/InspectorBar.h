@@ -41,6 +41,15 @@ public:
     QDate dateValue(int row) const;
     void setDateValue(int row, const QDate &date);
     void clearTexts();   // date values stay
+    // The user's value brought by the owner's own dialog (a memo, a chosen file): counts as typed, editStarted too.
+    void enterText(int row, const QString &text);
+
+    // Whether the user typed or picked the row's value since the owner last filled or cleared it (setRows, setText,
+    // setDateValue, clearTexts): a value only shown is not the user's.
+    bool isEntered(int row) const;
+    // Date rows: the date the user typed or picked since then (kept when the text is erased afterwards); invalid
+    // when none was.
+    QDate enteredDate(int row) const;
 
     bool isReadOnly() const { return m_readOnly; }
     void setReadOnly(bool readOnly);
@@ -69,6 +78,8 @@ private:
     EditorRows m_rows;
     QStringList m_texts;
     QList<QDate> m_dates;
+    QList<bool> m_entered;
+    QList<QDate> m_enteredDates;
     QList<QWidget *> m_editors;
     QList<QLabel *> m_captions;
     QWidget *m_panel = nullptr;
