@@ -2,6 +2,7 @@
 // order, compared with a golden text; the rest of the file kept; what the save applies), the controls read at start,
 // the commands of its list and the Security page.
 #include "tests/app/settings/FrameFixture.h"
+#include "tests/support/TestOutput.h"
 
 #include "app/data/ButtonIcons.h"
 #include "app/data/OverdueQuery.h"
