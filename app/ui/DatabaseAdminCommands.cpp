@@ -13,6 +13,7 @@
 #include "app/ui/StartupHooks.h"
 #include "platform/db/DbError.h"
 
+#include <algorithm>
 #include <functional>
 
 using namespace DatabaseAdmin;
@@ -37,12 +38,33 @@ void run_hook(const std::function<void()> &hook)
         hook();
 }
 
+// The order after the last one in the table (0 without an order column): a new displayed field goes below the
+// others, not above the first.
+int next_order(Dataset &settings)
+{
+    const int column = settings.fieldIndex(QStringLiteral("order"));
+    if (column < 0)
+        return 0;
+    settings.readRemaining();
+    int last = 0;
+    for (int row = 0; row < settings.recordCount(); ++row) {
+        bool ok = false;
+        const int order = settings.valueAt(row, column).toInt(&ok);
+        if (ok)
+            last = std::max(last, order);
+    }
+    return last + 1;
+}
+
 void append_row(Dataset &settings)
 {
     guarded([&settings] {
         if (!settings.isActive())
             settings.open();
+        const int order = next_order(settings);
         settings.append();
+        if (order > 0)
+            settings.fieldByName(QStringLiteral("order")).setAsInteger(order);
     });
 }
 

@@ -1,9 +1,11 @@
 #include "platform/grid/InspectorBar.h"
 
 #include "platform/grid/DateText.h"
+#include "platform/grid/GridTheme.h"
 #include "platform/grid/InputRules.h"
 #include "platform/grid/LockedLook.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
@@ -74,6 +76,7 @@ void InspectorBar::setRows(const EditorRows &rows)
         caption->setMinimumWidth(m_captionWidth);
         caption->setFixedHeight(m_itemHeight);
         caption->installEventFilter(this);
+        paintCaption(caption);
         QWidget *editor = makeEditor(row);
         editor->setFixedHeight(m_itemHeight);
         editor->setObjectName(QStringLiteral("InspectorItem%1").arg(row));
@@ -349,6 +352,27 @@ void InspectorBar::setCaptionWidth(int width)
         l->setMinimumWidth(width);
 }
 
+void InspectorBar::setTheme(int theme)
+{
+    if (!GridTheme::isValid(theme))
+        return;
+    m_theme = theme;
+    for (QLabel *caption : std::as_const(m_captions))
+        paintCaption(caption);
+}
+
+void InspectorBar::paintCaption(QLabel *caption) const
+{
+    if (m_theme < 0)
+        return;
+    QPalette palette = caption->palette();
+    palette.setColor(QPalette::Window, GridTheme::of(m_theme).rowHeader);
+    palette.setColor(QPalette::WindowText, Qt::black);
+    caption->setPalette(palette);
+    caption->setAutoFillBackground(true);
+    caption->setIndent(3);
+}
+
 QWidget *InspectorBar::editor(int row) const
 {
     return m_editors.value(row);
@@ -359,6 +383,17 @@ QLabel *InspectorBar::captionLabel(int row) const
     return m_captions.value(row);
 }
 
+int InspectorBar::rowOfWidget(const QObject *watched) const
+{
+    auto *widget = qobject_cast<const QWidget *>(watched);
+    for (int row = 0; widget && row < m_editors.size(); ++row) {
+        const QWidget *editorWidget = m_editors.at(row);
+        if (widget == m_captions.at(row) || widget == editorWidget || (editorWidget && editorWidget->isAncestorOf(widget)))
+            return row;
+    }
+    return -1;
+}
+
 bool InspectorBar::eventFilter(QObject *watched, QEvent *event)
 {
     // Left, a text longer than its row shows its start again.
@@ -367,19 +402,17 @@ bool InspectorBar::eventFilter(QObject *watched, QEvent *event)
         if (auto *edit = combo ? combo->lineEdit() : qobject_cast<QLineEdit *>(watched))
             edit->setCursorPosition(0);
     }
+    // The right press has shown the owner's menu for the row: a value editor's own menu (Undo, Redo, Copy...) would
+    // cover it. Rows the owner has no menu for keep the editor's menu.
+    if (event->type() == QEvent::ContextMenu && QApplication::activePopupWidget() && rowOfWidget(watched) >= 0)
+        return true;
     if (event->type() == QEvent::MouseButtonDblClick || event->type() == QEvent::MouseButtonPress) {
-        for (int row = 0; row < m_editors.size(); ++row) {
-            QWidget *editorWidget = m_editors.at(row);
-            const bool hit = watched == m_captions.at(row) || watched == editorWidget
-                || (editorWidget && editorWidget->isAncestorOf(qobject_cast<QWidget *>(watched)));
-            if (!hit)
-                continue;
+        if (const int row = rowOfWidget(watched); row >= 0) {
             auto *mouse = static_cast<QMouseEvent *>(event);
             if (event->type() == QEvent::MouseButtonDblClick)
                 emit itemDoubleClicked(row);
             else if (mouse->button() == Qt::RightButton)
                 emit itemRightClicked(row);
-            break;
         }
     }
     return QScrollArea::eventFilter(watched, event);

@@ -22,6 +22,8 @@ class InspectorBar : public QScrollArea
     Q_PROPERTY(bool readOnly READ isReadOnly WRITE setReadOnly)
     // The window's layout stores and restores the caption column's width by this property.
     Q_PROPERTY(int CaptionWidth READ captionWidth WRITE setCaptionWidth)
+    // The colour theme (GridTheme index) of the caption column; -1 until one is set: the style's own look.
+    Q_PROPERTY(int Theme READ theme WRITE setTheme)
 
 public:
     explicit InspectorBar(QWidget *parent = nullptr);
@@ -56,6 +58,8 @@ public:
     void setItemHeight(int height);
     void setCaptionWidth(int width);
     int captionWidth() const { return m_captionWidth; }
+    void setTheme(int theme);   // outside 0..2 nothing changes; rows made later take it too
+    int theme() const { return m_theme; }
 
     QWidget *editor(int row) const;
     QLabel *captionLabel(int row) const;
@@ -64,6 +68,8 @@ signals:
     void editStarted(int row);          // the user began changing the row's value
     void editButtonClicked(int row);    // a memo row's button
     void itemDoubleClicked(int row);
+    // A right press on the row's caption or value; a menu the owner shows from it is the row's menu (the value
+    // editor's own menu does not open over it).
     void itemRightClicked(int row);
 
 protected:
@@ -71,9 +77,11 @@ protected:
 
 private:
     QWidget *makeEditor(int row);
+    int rowOfWidget(const QObject *watched) const;   // the row whose caption or editor it is (or is inside); -1
     void showText(int row);
     void userChanged(int row, const QString &text);
     void applyReadOnly();
+    void paintCaption(QLabel *caption) const;
 
     EditorRows m_rows;
     QStringList m_texts;
@@ -88,4 +96,5 @@ private:
     bool m_showing = false;   // showText is filling an editor: its changes are not the user's
     int m_itemHeight = 26;
     int m_captionWidth = 60;
+    int m_theme = -1;
 };
