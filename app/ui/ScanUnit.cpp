@@ -3,6 +3,7 @@
 
 #include "app/common/MymessageVCL.h"
 #include "app/ui/Commands.h"
+#include "app/ui/PendingEdits.h"
 #include "platform/db/DbError.h"
 
 #include <QApplication>
