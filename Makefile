@@ -62,7 +62,9 @@ run: display program
 test: deps-test
 	@$(CONFIGURE)
 	cmake --build $(BUILD) -j $(JOBS)
+	tools/test-leftovers record $(BUILD)
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	tools/test-leftovers check $(BUILD)
 
 # The benchmarks are run by hand and not built by the two commands above. The build folder is configured again, so
 # that tools the bench set has just installed (lua5.4) are found.

@@ -56,7 +56,14 @@ QString GetUserFilesFolder(const QString &companyName, const QString &productNam
     return folder;
 }
 
-bool HasFolderPart(const QString &path)
+bool IsFullPath(const QString &path)
 {
-    return path.contains(u'/') || path.contains(u'\\');
+    const bool drive = path.size() >= 3 && path.at(0).isLetter() && path.at(1) == u':'
+        && (path.at(2) == u'\\' || path.at(2) == u'/');
+    return path.startsWith(u'/') || path.startsWith(QLatin1String("\\\\")) || drive;
+}
+
+QString SettingsFilePath(const QString &name)
+{
+    return IsFullPath(name) ? name : ProductCodes::UserDataPath + name;
 }

@@ -10,5 +10,9 @@ QString InitProductIdentity();
 // whenever that folder does not exist, the program's own folder. Reads ProductCodes::VersionKey; creates nothing.
 QString GetUserFilesFolder(const QString &companyName, const QString &productName, const QString &makerName);
 
-// A stored file name has a folder part when it holds a separator of either platform.
-bool HasFolderPart(const QString &path);
+// A file name of the settings as a path. A full path stays as it is: one of this system ("/srv/gages.mdb"), a Windows
+// drive path ("C:\Data\gages.mdb") or a network path ("\\server\share\gages.mdb"), which path substitution
+// rewrites when it is read. Any other name, with folders or without ("sub/gages.mdb"), is taken from the user data
+// folder, never from the folder the program happens to be started in.
+bool IsFullPath(const QString &path);
+QString SettingsFilePath(const QString &name);

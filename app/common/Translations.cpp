@@ -2,6 +2,7 @@
 
 #include "app/common/MymessageVCL.h"
 #include "app/common/ProductCodes.h"
+#include "app/common/ProductIdentity.h"
 #include "platform/db/Connection.h"
 #include "platform/ini/IniFile.h"
 
@@ -153,9 +154,7 @@ int index_of(const QString &key)
 // file (the language list selects it regardless of case).
 QString language_path(const QString &name)
 {
-    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
-        return name;
-    return Connection::findFileWithoutCase(ProductCodes::UserDataPath + name);
+    return IsFullPath(name) ? name : Connection::findFileWithoutCase(SettingsFilePath(name));
 }
 
 // Reads the texts the file gives into `into` (keys it lacks keep theirs); returns why it cannot be read, if so.

@@ -85,15 +85,17 @@ bool header_values(Connection &connection, const Entry &entry, const QDate &cali
         const QString upper = column.toUpper();
         if (upper == QLatin1String("CALIBRATION_ID") || upper == QLatin1String("GAGE_ID"))
             continue;
+        // The date item left empty, or only showing a date, stores the date the due date is computed from.
+        if (is_date_item(item) && (!item.entered || item.text.trimmed().isEmpty())) {
+            header->set(column, date_value(connection, calibrationDate));
+            continue;
+        }
         QVariant value;
         QString why;
         if (!convert_item(connection, item, *field, &value, &why)) {
             *refusal = refused(why, QLatin1Char('"') + item.text + QLatin1Char('"'));
             return false;
         }
-        // The date item left empty stores the date the due date is computed from.
-        if (is_date_item(item) && item.text.trimmed().isEmpty())
-            value = date_value(connection, calibrationDate);
         header->set(column, value);
     }
     const QString dateColumn = connection.realColumnName(QStringLiteral("calibrationheader"),
@@ -130,8 +132,8 @@ QDate calibration_date(const QList<Item> &items, const QDate &today)
     for (const Item &item : items) {
         if (!is_date_item(item))
             continue;
-        const QDate typed = DateText::read(item.text);
-        date = typed.isValid() ? typed : (item.date.isValid() ? item.date : today);
+        const QDate typed = item.entered ? DateText::read(item.text) : QDate();
+        date = typed.isValid() ? typed : (item.entered && item.date.isValid() ? item.date : today);
     }
     return date;
 }

@@ -26,7 +26,10 @@ struct Item
     QString fieldName;       // the item's hint: a column of calibrationheader
     EditorRow::Kind kind = EditorRow::Text;
     QString text;            // as typed or chosen; empty clears the column
-    QDate date;              // date items: the date value (today unless the user picked another)
+    QDate date;              // date items: the date the user picked (kept when the text was erased afterwards)
+    // The user typed or picked the value since the editor was last filled or cleared. A date item only showing a
+    // date (a past calibration's, or today's) is not the user's entry: the calibration is dated today.
+    bool entered = true;
 };
 
 struct Entry
@@ -50,8 +53,8 @@ struct Outcome
     QDate dueDate;
 };
 
-// The calibration date of the editor: the date of the last item named CALIBRATIONDATE (its text when one was
-// typed, else its date value), or `today` when there is none.
+// The calibration date of the editor: the date the user entered in the last item named CALIBRATIONDATE (its text
+// when that is a date, else the date picked), or `today` when there is none or the item's date was only shown.
 QDate calibration_date(const QList<Item> &items, const QDate &today);
 
 // `date` moved on by `months` calendar months; a day the target month lacks becomes its last day.

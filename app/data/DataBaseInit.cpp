@@ -75,7 +75,7 @@ bool init_database(const QString &accessDatabaseFile, const QString &dsnFile, QS
                           problem == path ? QStringLiteral("the DSN file does not exist")
                                           : QStringLiteral("the DSN file cannot be read"));
         if (!dm.ADOConnection1.openDsnFile(path, &error))
-            return failed(QStringLiteral("ODBC Database Not Found"),
+            return failed(odbc_failure_title(error),
                           QStringList{error, dm.ADOConnection1.connectionText(), OdbcDsn::maskedText(path)}
                               .join(QStringLiteral("\r\n")),
                           path, first_line(error));

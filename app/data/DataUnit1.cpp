@@ -7,6 +7,7 @@
 #include "app/data/SettingsFile.h"
 #include "app/data/TarnwickTypes.h"
 #include "platform/db/DbError.h"
+#include "platform/db/DbErrorText.h"
 #include "platform/db/OdbcDsn.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ini/ReadFile.h"
@@ -148,8 +149,7 @@ void TDataModule1::attachConnection()
 
 QString resolve_database_path(const QString &database)
 {
-    const QString name = database.isEmpty() ? QStringLiteral("gages.mdb") : database;
-    return HasFolderPart(name) ? name : ProductCodes::UserDataPath + name;
+    return SettingsFilePath(database.isEmpty() ? QStringLiteral("gages.mdb") : database);
 }
 
 QString database_file_failure_title(const QString &databaseFile)
@@ -157,6 +157,18 @@ QString database_file_failure_title(const QString &databaseFile)
     const QFileInfo found(Connection::findFileWithoutCase(databaseFile));
     return found.exists() && !found.isDir() ? QStringLiteral("Database Not Available")
                                             : QStringLiteral("Database Not Found");
+}
+
+QString odbc_failure_title(const QString &error)
+{
+    switch (db_error_text::causeOf(db_error_text::Backend::Server, QString(), error)) {
+    case DbError::Cause::LostConnection:
+        return QStringLiteral("Database Server Not Reachable");
+    case DbError::Cause::PermissionDenied:
+        return QStringLiteral("Database Login Refused");
+    default:
+        return QStringLiteral("ODBC Database Not Found");
+    }
 }
 
 QString dsn_file_problem(const QString &path)
@@ -177,14 +189,7 @@ QString no_database_kind_text(int kind)
 
 QString resolve_dsn_path(const QString &dsnFile)
 {
-    QString path;
-    if (QFileInfo::exists(dsnFile))
-        path = dsnFile;
-    else if (QFileInfo::exists(Connection::findFileWithoutCase(ProductCodes::UserDataPath + dsnFile)))
-        path = Connection::findFileWithoutCase(ProductCodes::UserDataPath + dsnFile);
-    if (!HasFolderPart(path))
-        path = Connection::findFileWithoutCase(ProductCodes::UserDataPath + dsnFile);
-    return path;
+    return IsFullPath(dsnFile) ? dsnFile : Connection::findFileWithoutCase(SettingsFilePath(dsnFile));
 }
 
 QString odbc_dsn_driver(const QString &dataSourceName)
@@ -247,7 +252,7 @@ void TDataModule1::DataModuleCreate()
         }
         QString error;
         if (!ADOConnection1.openDsnFile(path, &error)) {
-            seam::plainMessage(QStringList{QStringLiteral("ODBC Database Not Found"), error, QStringLiteral("-------"),
+            seam::plainMessage(QStringList{odbc_failure_title(error), error, QStringLiteral("-------"),
                                            ADOConnection1.connectionText(), OdbcDsn::maskedText(path)}
                                    .join(QStringLiteral("\r\n")));
             markFailed();

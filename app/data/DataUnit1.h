@@ -96,10 +96,9 @@ bool get_bool_field(Dataset &dataset, const QString &fieldName);
 // The driver of an ODBC data source name from the user's, then the system's list; "" when empty or not listed.
 QString odbc_dsn_driver(const QString &dataSourceName);
 
-// Resolves the DSN file name of the settings to a path: as given when it exists, else in the user data folder;
-// a name without a folder part always goes to the user data folder.
+// Resolves the DSN file name of the settings to a path (SettingsFilePath), found without regard to case.
 QString resolve_dsn_path(const QString &dsnFile);
-// Resolves the `Database` setting of kind 0: empty means "gages.mdb", a bare name goes to the user data folder.
+// Resolves the `Database` setting of kind 0 (SettingsFilePath): empty means "gages.mdb".
 QString resolve_database_path(const QString &database);
 // The title of the message when the database file of kind 0 could not be opened: "Database Not Found" when nothing
 // (or a folder) is there, "Database Not Available" for a file that exists (locked, not a database, unreadable).
@@ -108,5 +107,9 @@ QString database_file_failure_title(const QString &databaseFile);
 // for a missing file, the path and the reason for one that is there but cannot be read (a pipe, a device, a file
 // far too large). Empty when it can be read.
 QString dsn_file_problem(const QString &path);
+// The title of the message when the ODBC connection could not be opened, by what failed: "Database Server Not
+// Reachable" (the server is down or out of reach), "Database Login Refused" (user name or password), else "ODBC
+// Database Not Found".
+QString odbc_failure_title(const QString &error);
 // The body of the message for a database kind that makes no connection (kind 2 and any unknown value).
 QString no_database_kind_text(int kind);

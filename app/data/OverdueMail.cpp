@@ -1,5 +1,6 @@
 #include "app/data/OverdueMail.h"
 
+#include "app/common/ProductIdentity.h"
 #include "app/data/SettingsFile.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
@@ -66,7 +67,7 @@ MailOutcome send_overdue_list(Dataset &overdue, const TarnwickSettings &settings
     smtp.port = settings.EmailPort.trimmed().toInt(&portOk);
     smtp.user = settings.SMTPUser.trimmed();
     smtp.password = settings.SMTPPass;
-    smtp.caFile = settings.SMTPCAFile;
+    smtp.caFile = settings.SMTPCAFile.isEmpty() ? QString() : SettingsFilePath(settings.SMTPCAFile);
     smtp.verifyPeer = settings.SMTPVerifyPeer;
     SmtpClient client(smtp);
     // The log is emptied first, so after a send that failed early it never shows an earlier send's dialogue.

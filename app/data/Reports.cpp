@@ -2,6 +2,7 @@
 
 #include "app/common/MymessageVCL.h"
 #include "app/common/ProductCodes.h"
+#include "app/common/ProductIdentity.h"
 #include "app/common/SubstitutePath.h"
 #include "app/data/DataUnit1.h"
 #include "app/data/PageOperations.h"
@@ -121,9 +122,7 @@ ReportComponents &report_components()
 
 QString report_file_path(const QString &name)
 {
-    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
-        return name;
-    return ProductCodes::UserDataPath + name;
+    return SettingsFilePath(name);
 }
 
 QString relative_report_path(const QString &path)

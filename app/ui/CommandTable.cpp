@@ -109,13 +109,15 @@ constexpr Command kTable[] = {
     // Calibration.
     {"PrintCalibrationButton", S},
     {"PreviewCalibrationButton", S},
-    {"CalibrationBackButton", A},
-    {"CalibrationForwardButton", A},
+    // Back, Forward and a history row settle the calibration editor themselves: after a save they stay on the gage,
+    // or keep the clicked row by its key, as the history is read again.
+    {"CalibrationBackButton", S},
+    {"CalibrationForwardButton", S},
     {"PrintLabelButton", S},
     {"SaveNewCalibrationButton", S},
     {"AdvToolBarButton2", N},   // Show Picture
     {"MemoButton", N},
-    {"HistoryRowClick", A},   // a history row clicked (Ctrl: its values into the editor)
+    {"HistoryRowClick", S},   // a history row clicked (Ctrl: its values into the editor)
     {"RunHyperlink1", N},
     {"GetFilename1", S},
     {"DeleteRowCalibrationHistoryPopup", S},

@@ -38,9 +38,10 @@ bool before(const QString &name)
     case Before::Nothing:
         return true;
     case Before::Ask:
+        // A command that asks itself (the scan) settles the calibration editor and the Edit Gage rows once it
+        // knows they would be emptied or moved: a scan of the gage shown, or a script that moves nothing, keeps them.
         if (!command->title)
-            return pending_edits::settle_calibration_editor()
-                   && pending_edits::store_edits(pending_edits::GageRows::Leave);
+            return pending_edits::store_edits(pending_edits::GageRows::Leave);
         return pending_edits::ask_first(QString::fromLatin1(command->title), QString::fromLatin1(command->body));
     case Before::Store:
         break;

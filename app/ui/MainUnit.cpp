@@ -45,6 +45,7 @@
 #include <QLabel>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -64,6 +65,7 @@ static void link_pages()
         if (CalibrationPage)
             CalibrationPage->DeleteRowCalibrationHistoryPopupClick();
     };
+    page_links::settle_calibration = [] { return !CalibrationPage || CalibrationPage->settle_unsaved(); };
     page_links::calibration_columns_changed = [] {
         if (CalibrationPage)
             CalibrationPage->set_calibration_inspector_bar();
@@ -321,6 +323,13 @@ int TMainForm::send_mail_headless()
 
 void TMainForm::AdvToolBarPager1Change(int index)
 {
+    // The Calibration page's typed work is settled while its gage is still the one shown; what could not be stored
+    // keeps the user on the page with it.
+    if (current_page == mpCalibration && !pending_edits::settle_calibration_editor()) {
+        const QSignalBlocker quiet(AdvToolBarPager1);
+        AdvToolBarPager1->setCurrentIndex(mpCalibration);
+        return;
+    }
     posting_blocked = false;
     // The ribbon already shows the new page: a failed post is reported and the change goes on, the edit pending.
     // The command table's step: the Edit Gage rows and the calibration editor ask, everything else typed is stored.
@@ -336,6 +345,8 @@ void TMainForm::go_to_page(int page)
     if (!pages_enabled || page < mpOverdue || page > mpCheckIn)
         return;
     AdvToolBarPager1->setCurrentIndex(page);   // raises the page change when the ribbon was elsewhere
+    if (AdvToolBarPager1->currentIndex() != page)
+        return;   // the page left kept the user: something typed there could not be stored
     if (page != mpOverdue && DataModule1)
         DataModule1->ensure_loaded();   // before the page shows: it shows what it always showed
     Notebook1->setCurrentIndex(page);
@@ -714,18 +725,14 @@ bool TMainForm::FormClose()
         return true;
     }
     // Closing is the command table's "MainFormClose": it stores what was typed itself, because a save that fails
-    // here offers to discard instead of keeping the window open. The calibration editor is settled first.
-    if (!pending_edits::settle_calibration_editor()) {
-        setWindowTitle(caption);
-        return false;
-    }
+    // here offers to discard instead of keeping the window open.
     // A cell still being typed in, and the Edit Gage rows, are handed to their records first, so they are posted
     // with the rest and no editor outlives the closed datasets. A value that does not fit keeps the window open.
     for (GridView *view : {cxOverdueGridDBTableView1, cxFindGageGridDBTableView1, cxCalibrationHistoryGridDBTableView1,
                            cxCheckinGridDBTableView1})
         if (view)
             run_guarded([view] { view->commitEdit(); });
-    if (!pending_edits::hand_over_typed() || !post_all_for_closing()) {
+    if (!pending_edits::hand_over_typed() || !pending_edits::settle_calibration_editor() || !post_all_for_closing()) {
         setWindowTitle(caption);
         return false;
     }

@@ -23,6 +23,10 @@ inline bool has_typed_gage_rows() { return gage_rows_typed && gage_rows_typed();
 // columns changed.
 inline std::function<void()> delete_calibration_history_row;
 inline std::function<void()> calibration_columns_changed;
+// Calibration: its editor's unsaved input settled before something empties or reloads it (false: the command stops).
+inline std::function<bool()> settle_calibration;
+
+inline bool calibration_settled() { return !settle_calibration || settle_calibration(); }
 
 // Check-out: the status command on gages given by key, as the check-out commands run it (false when not every gage
 // was done or there are no commands).

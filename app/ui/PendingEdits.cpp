@@ -10,6 +10,8 @@
 #include "platform/db/DbError.h"
 #include "platform/grid/GridView.h"
 
+#include <QPushButton>
+
 namespace pending_edits {
 
 namespace {
@@ -92,7 +94,7 @@ bool store_edits(GageRows gageRows)
 
 bool settle_calibration_editor()
 {
-    return true;   // the editor keeps its input until its own Save New Calibration
+    return page_links::calibration_settled();
 }
 
 bool ask_first(const QString &title, const QString &body)

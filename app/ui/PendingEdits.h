@@ -24,9 +24,12 @@ bool hand_over_typed(GageRows gageRows = GageRows::Store);
 // shown (never thrown), the edit stays pending, and the caller's command does not go on.
 bool store_edits(GageRows gageRows = GageRows::Store);
 
-// The calibration editor's own input (its items, their memo dialog and file choice, the typed test point results)
-// before a command clears or reloads the editor or the history: settled as the user answers. False when the command
-// must not go on. Only this step knows the calibration editor; commands reach it through ask_first().
+// The calibration page's editor, its memo and file items and the test point results, before anything empties or
+// reloads them (closing, a page change, a scan, Back and Forward, a history row chosen, a history row deleted):
+// when the user put anything there since it was last filled, cleared or saved, "Calibration changes have not been
+// saved" - Save Changes? (asked unless "Auto Save Gage Edits" is on): Yes and Cancel store the other pending edits
+// and save it as a new calibration of the gage shown, No empties the editor and the results. True when the command
+// may go on; false when something could not be stored (the message was shown, what was typed stays).
 bool settle_calibration_editor();
 
 // Before a command that moves the record of the Edit Gage rows or of the calibration editor: the calibration editor

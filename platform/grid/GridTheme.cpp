@@ -10,16 +10,19 @@ GridTheme GridTheme::of(int index)
         t.groupRow = QColor(226, 238, 252);
         t.selection = QColor(38, 99, 170);
         t.selectionText = Qt::white;
+        t.rowHeader = QColor(214, 230, 248);
         break;
     case Silver:
         t.groupRow = QColor(234, 236, 238);
         t.selection = QColor(96, 108, 122);
         t.selectionText = Qt::white;
+        t.rowHeader = QColor(228, 231, 235);
         break;
     default:
         t.groupRow = QColor(214, 214, 214);
         t.selection = QColor(64, 64, 64);
         t.selectionText = Qt::white;
+        t.rowHeader = QColor(190, 190, 190);
         break;
     }
     return t;

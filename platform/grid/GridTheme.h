@@ -20,6 +20,7 @@ public:
     QColor groupRow;
     QColor selection;
     QColor selectionText;
+    QColor rowHeader;       // the caption column of a record editor (InspectorBar), under black text
 
     QString headerStyleSheet() const;
 };

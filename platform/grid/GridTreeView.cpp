@@ -85,6 +85,11 @@ void GridTreeView::commitOpenEditor()
     }
 }
 
+bool GridTreeView::openEditor(const QModelIndex &index)
+{
+    return edit(index, QAbstractItemView::AllEditTriggers, nullptr);
+}
+
 void GridTreeView::spanGroupRows(const QModelIndex &parent)
 {
     auto *grid = qobject_cast<GridProxyModel *>(model());

@@ -12,6 +12,8 @@ public:
     explicit GridTreeView(QWidget *parent = nullptr);
 
     void commitOpenEditor();   // an open cell editor hands its value to the model and closes
+    bool openEditor(const QModelIndex &index);   // false when the cell takes no editor (editing off, read-only)
+    bool isEditorOpen() const { return state() == QAbstractItemView::EditingState; }
     void spanGroupRows(const QModelIndex &parent = QModelIndex());
     void setModel(QAbstractItemModel *model) override;
 

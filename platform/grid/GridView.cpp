@@ -506,6 +506,18 @@ void GridView::setReadOnly(bool readOnly)
 
 void GridView::commitEdit() { m_tree->commitOpenEditor(); }
 
+bool GridView::editCell(int sourceRow, int column)
+{
+    const QModelIndex index = m_proxy->indexOfSourceRow(sourceRow, column);
+    if (!isEditingEnabled() || !index.isValid())
+        return false;
+    setFocusedSourceRow(sourceRow);
+    m_tree->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    m_tree->scrollTo(index);
+    m_tree->setFocus(Qt::OtherFocusReason);
+    return m_tree->openEditor(index);
+}
+
 void GridView::setMultiSelect(bool on)
 {
     m_tree->setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);

@@ -133,6 +133,9 @@ public:
     void setReadOnly(bool readOnly);
     bool isReadOnly() const { return m_readOnly; }
     void commitEdit();   // an open cell editor hands its value to the model and closes; editing stays as it is
+    // Focuses the row and opens the cell's editor, as a typing user expects after adding a row; false when editing
+    // is off or the cell cannot be edited.
+    bool editCell(int sourceRow, int column);
     void setMultiSelect(bool on);
     bool isMultiSelect() const;
     // Row commands of the grid: Insert asks for a new row at the focused one (inserting on), Ctrl+Del for the focused

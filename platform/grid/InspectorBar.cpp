@@ -1,9 +1,11 @@
 #include "platform/grid/InspectorBar.h"
 
 #include "platform/grid/DateText.h"
+#include "platform/grid/GridTheme.h"
 #include "platform/grid/InputRules.h"
 #include "platform/grid/LockedLook.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
@@ -66,12 +68,15 @@ void InspectorBar::setRows(const EditorRows &rows)
     m_rows = rows;
     m_texts = QStringList(rows.size(), QString());
     m_dates = QList<QDate>(rows.size(), QDate());
+    m_entered = QList<bool>(rows.size(), false);
+    m_enteredDates = QList<QDate>(rows.size(), QDate());
     for (int row = 0; row < rows.size(); ++row) {
         auto *caption = new QLabel(rows.at(row).caption, m_panel);
         caption->setToolTip(rows.at(row).fieldName);   // the hint: the field the row writes to
         caption->setMinimumWidth(m_captionWidth);
         caption->setFixedHeight(m_itemHeight);
         caption->installEventFilter(this);
+        paintCaption(caption);
         QWidget *editor = makeEditor(row);
         editor->setFixedHeight(m_itemHeight);
         editor->setObjectName(QStringLiteral("InspectorItem%1").arg(row));
@@ -145,8 +150,9 @@ QWidget *InspectorBar::makeEditor(int row)
             const QDate date = DateText::read(edit->text());
             edit->setStyleSheet(date.isValid() || edit->text().trimmed().isEmpty()
                                     ? QString() : QStringLiteral("color: red"));
-            if (date.isValid())
-                m_dates[row] = date;
+            // Only the user's own text is the user's date: a date shown and tabbed through is not.
+            if (date.isValid() && m_entered.at(row) && edit->isModified())
+                m_dates[row] = m_enteredDates[row] = date;
         });
         auto *button = new QToolButton;
         button->setObjectName(QStringLiteral("InspectorDateButton"));
@@ -169,6 +175,8 @@ QWidget *InspectorBar::makeEditor(int row)
                 return;
             emit editStarted(row);
             setDateValue(row, date);
+            m_entered[row] = true;
+            m_enteredDates[row] = date;
         });
         return with_button(edit, button, m_panel);
     }
@@ -179,10 +187,11 @@ QWidget *InspectorBar::makeEditor(int row)
 void InspectorBar::userChanged(int row, const QString &text)
 {
     m_texts[row] = text;
+    m_entered[row] = true;
     // A date the user typed is the user's choice, like one picked in the calendar.
     if (m_rows.at(row).kind == EditorRow::Date) {
         if (const QDate date = DateText::read(text); date.isValid())
-            m_dates[row] = date;
+            m_dates[row] = m_enteredDates[row] = date;
     }
     emit editStarted(row);
 }
@@ -204,9 +213,30 @@ void InspectorBar::setText(int row, const QString &text)
 {
     if (row < 0 || row >= m_texts.size())
         return;
-    // Only what the owner shows: the date value (the user's choice) stays as it is.
+    // Only what the owner shows: the date value stays as it is, and nothing counts as entered by the user.
+    m_texts[row] = text;
+    m_entered[row] = false;
+    m_enteredDates[row] = QDate();
+    showText(row);
+}
+
+void InspectorBar::enterText(int row, const QString &text)
+{
+    if (row < 0 || row >= m_texts.size())
+        return;
     m_texts[row] = text;
     showText(row);
+    userChanged(row, text);
+}
+
+bool InspectorBar::isEntered(int row) const
+{
+    return m_entered.value(row, false);
+}
+
+QDate InspectorBar::enteredDate(int row) const
+{
+    return m_entered.value(row, false) ? m_enteredDates.value(row) : QDate();
 }
 
 QDate InspectorBar::dateValue(int row) const
@@ -224,6 +254,8 @@ void InspectorBar::setDateValue(int row, const QDate &date)
         return;
     m_dates[row] = date;
     m_texts[row] = DateText::show(date);
+    m_entered[row] = false;
+    m_enteredDates[row] = QDate();
     showText(row);
 }
 
@@ -231,6 +263,8 @@ void InspectorBar::clearTexts()
 {
     for (int row = 0; row < m_texts.size(); ++row) {
         m_texts[row].clear();
+        m_entered[row] = false;
+        m_enteredDates[row] = QDate();
         showText(row);
     }
 }
@@ -318,6 +352,27 @@ void InspectorBar::setCaptionWidth(int width)
         l->setMinimumWidth(width);
 }
 
+void InspectorBar::setTheme(int theme)
+{
+    if (!GridTheme::isValid(theme))
+        return;
+    m_theme = theme;
+    for (QLabel *caption : std::as_const(m_captions))
+        paintCaption(caption);
+}
+
+void InspectorBar::paintCaption(QLabel *caption) const
+{
+    if (m_theme < 0)
+        return;
+    QPalette palette = caption->palette();
+    palette.setColor(QPalette::Window, GridTheme::of(m_theme).rowHeader);
+    palette.setColor(QPalette::WindowText, Qt::black);
+    caption->setPalette(palette);
+    caption->setAutoFillBackground(true);
+    caption->setIndent(3);
+}
+
 QWidget *InspectorBar::editor(int row) const
 {
     return m_editors.value(row);
@@ -328,6 +383,17 @@ QLabel *InspectorBar::captionLabel(int row) const
     return m_captions.value(row);
 }
 
+int InspectorBar::rowOfWidget(const QObject *watched) const
+{
+    auto *widget = qobject_cast<const QWidget *>(watched);
+    for (int row = 0; widget && row < m_editors.size(); ++row) {
+        const QWidget *editorWidget = m_editors.at(row);
+        if (widget == m_captions.at(row) || widget == editorWidget || (editorWidget && editorWidget->isAncestorOf(widget)))
+            return row;
+    }
+    return -1;
+}
+
 bool InspectorBar::eventFilter(QObject *watched, QEvent *event)
 {
     // Left, a text longer than its row shows its start again.
@@ -336,19 +402,17 @@ bool InspectorBar::eventFilter(QObject *watched, QEvent *event)
         if (auto *edit = combo ? combo->lineEdit() : qobject_cast<QLineEdit *>(watched))
             edit->setCursorPosition(0);
     }
+    // The right press has shown the owner's menu for the row: a value editor's own menu (Undo, Redo, Copy...) would
+    // cover it. Rows the owner has no menu for keep the editor's menu.
+    if (event->type() == QEvent::ContextMenu && QApplication::activePopupWidget() && rowOfWidget(watched) >= 0)
+        return true;
     if (event->type() == QEvent::MouseButtonDblClick || event->type() == QEvent::MouseButtonPress) {
-        for (int row = 0; row < m_editors.size(); ++row) {
-            QWidget *editorWidget = m_editors.at(row);
-            const bool hit = watched == m_captions.at(row) || watched == editorWidget
-                || (editorWidget && editorWidget->isAncestorOf(qobject_cast<QWidget *>(watched)));
-            if (!hit)
-                continue;
+        if (const int row = rowOfWidget(watched); row >= 0) {
             auto *mouse = static_cast<QMouseEvent *>(event);
             if (event->type() == QEvent::MouseButtonDblClick)
                 emit itemDoubleClicked(row);
             else if (mouse->button() == Qt::RightButton)
                 emit itemRightClicked(row);
-            break;
         }
     }
     return QScrollArea::eventFilter(watched, event);

@@ -22,6 +22,8 @@ class InspectorBar : public QScrollArea
     Q_PROPERTY(bool readOnly READ isReadOnly WRITE setReadOnly)
     // The window's layout stores and restores the caption column's width by this property.
     Q_PROPERTY(int CaptionWidth READ captionWidth WRITE setCaptionWidth)
+    // The colour theme (GridTheme index) of the caption column; -1 until one is set: the style's own look.
+    Q_PROPERTY(int Theme READ theme WRITE setTheme)
 
 public:
     explicit InspectorBar(QWidget *parent = nullptr);
@@ -41,12 +43,23 @@ public:
     QDate dateValue(int row) const;
     void setDateValue(int row, const QDate &date);
     void clearTexts();   // date values stay
+    // The user's value brought by the owner's own dialog (a memo, a chosen file): counts as typed, editStarted too.
+    void enterText(int row, const QString &text);
+
+    // Whether the user typed or picked the row's value since the owner last filled or cleared it (setRows, setText,
+    // setDateValue, clearTexts): a value only shown is not the user's.
+    bool isEntered(int row) const;
+    // Date rows: the date the user typed or picked since then (kept when the text is erased afterwards); invalid
+    // when none was.
+    QDate enteredDate(int row) const;
 
     bool isReadOnly() const { return m_readOnly; }
     void setReadOnly(bool readOnly);
     void setItemHeight(int height);
     void setCaptionWidth(int width);
     int captionWidth() const { return m_captionWidth; }
+    void setTheme(int theme);   // outside 0..2 nothing changes; rows made later take it too
+    int theme() const { return m_theme; }
 
     QWidget *editor(int row) const;
     QLabel *captionLabel(int row) const;
@@ -55,6 +68,8 @@ signals:
     void editStarted(int row);          // the user began changing the row's value
     void editButtonClicked(int row);    // a memo row's button
     void itemDoubleClicked(int row);
+    // A right press on the row's caption or value; a menu the owner shows from it is the row's menu (the value
+    // editor's own menu does not open over it).
     void itemRightClicked(int row);
 
 protected:
@@ -62,13 +77,17 @@ protected:
 
 private:
     QWidget *makeEditor(int row);
+    int rowOfWidget(const QObject *watched) const;   // the row whose caption or editor it is (or is inside); -1
     void showText(int row);
     void userChanged(int row, const QString &text);
     void applyReadOnly();
+    void paintCaption(QLabel *caption) const;
 
     EditorRows m_rows;
     QStringList m_texts;
     QList<QDate> m_dates;
+    QList<bool> m_entered;
+    QList<QDate> m_enteredDates;
     QList<QWidget *> m_editors;
     QList<QLabel *> m_captions;
     QWidget *m_panel = nullptr;
@@ -77,4 +96,5 @@ private:
     bool m_showing = false;   // showText is filling an editor: its changes are not the user's
     int m_itemHeight = 26;
     int m_captionWidth = 60;
+    int m_theme = -1;
 };

@@ -23,7 +23,8 @@ void paint(QWidget *widget, bool locked)
 }
 
 // Keeps the look on a widget when its style polishes it (as it is first shown, or again when a style sheet is set on
-// it or on a new parent): a style sheet's polish puts back the colours the widget had before, locked or not.
+// it or on a new parent): a style sheet's polish puts back the colours the widget had before, locked or not. A new
+// window colour from a parent (another theme) becomes the locked look's colour too.
 class LockedKeeper : public QObject
 {
 public:
@@ -37,7 +38,9 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if ((event->type() == QEvent::StyleChange || event->type() == QEvent::Polish) && watched == parent())
+        if ((event->type() == QEvent::StyleChange || event->type() == QEvent::Polish
+             || event->type() == QEvent::PaletteChange)
+            && watched == parent())
             paint(static_cast<QWidget *>(watched), locked);
         return false;
     }

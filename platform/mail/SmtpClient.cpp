@@ -75,6 +75,43 @@ QString check_settings(const SmtpSettings &settings)
     return {};
 }
 
+// What failed, in the program's words: libcurl's own text ("Couldn't connect to server", "Login denied") goes to the
+// protocol log only.
+QString failure_words(CURLcode result, long reply, const SmtpSettings &settings)
+{
+    const QString server = QStringLiteral("%1, port %2").arg(settings.host).arg(settings.port);
+    switch (result) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return QStringLiteral("The mail server %1 was not found (check the SMTP server name)").arg(settings.host);
+    case CURLE_COULDNT_CONNECT:
+        return QStringLiteral("Could not connect to the mail server %1: it is not running there or a firewall "
+                              "blocks the port").arg(server);
+    case CURLE_OPERATION_TIMEDOUT:
+        return QStringLiteral("The mail server %1 did not answer in time").arg(server);
+    case CURLE_USE_SSL_FAILED:
+        return QStringLiteral("The mail server %1 offers no encrypted connection (STARTTLS); the mail was not sent "
+                              "unencrypted").arg(server);
+    case CURLE_PEER_FAILED_VERIFICATION:
+        return QStringLiteral("The certificate of the mail server %1 could not be verified (see SMTPCAFile)").arg(server);
+    case CURLE_SSL_CACERT_BADFILE:
+        return QStringLiteral("The certificate authority file %1 could not be read (SMTPCAFile)").arg(settings.caFile);
+    case CURLE_SSL_CONNECT_ERROR:
+        return QStringLiteral("The encrypted connection to the mail server %1 could not be set up (TLS 1.2 or later "
+                              "is needed)").arg(server);
+    case CURLE_LOGIN_DENIED:
+        return QStringLiteral("The mail server refused the user name or password (SMTP user %1)").arg(settings.user);
+    case CURLE_SEND_ERROR:
+        if (reply >= 400)
+            return QStringLiteral("The mail server %1 refused the sender or a recipient").arg(server);
+        [[fallthrough]];
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+        return QStringLiteral("The connection to the mail server %1 broke off").arg(server);
+    default:
+        return QStringLiteral("The mail server %1 did not take the mail").arg(server);
+    }
+}
+
 struct CurlFree
 {
     void operator()(CURL *curl) const { curl_easy_cleanup(curl); }
@@ -153,11 +190,12 @@ bool SmtpClient::send(const MailMessage &message, QString *error)
         log.note(QStringLiteral("sent"));
         return true;
     }
-    *error = curlError[0] ? QString::fromUtf8(curlError) : QString::fromUtf8(curl_easy_strerror(result));
+    const QString detail = curlError[0] ? QString::fromUtf8(curlError) : QString::fromUtf8(curl_easy_strerror(result));
     long reply = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply);
+    *error = failure_words(result, reply, settings_);
     if (reply >= 400)
         *error += QStringLiteral(" (server reply %1)").arg(reply);
-    log.note(QStringLiteral("ERROR: ") + *error);
+    log.note(QStringLiteral("ERROR: ") + *error + QStringLiteral(" [") + detail + u']');
     return false;
 }

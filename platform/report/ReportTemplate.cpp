@@ -13,6 +13,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -272,6 +273,12 @@ void ReportTemplate::setPageSetup(const ReportPageSetup &setup)
 {
     for (ReportPage &page : pages_) {
         XmlNode *node = page.node;
+        // The bands span the width between the margins: on another width (landscape, other paper or margins) what
+        // they hold spreads across it in proportion, as laid out, previewed and saved; text keeps its size.
+        const double before = page.paper.width() - page.leftMargin - page.rightMargin;
+        const double after = setup.paper.width() - setup.leftMargin - setup.rightMargin;
+        if (before > 0 && after > 0 && std::abs(after / before - 1) > 1e-9)
+            stretchAcross(page, after / before);
         designxml::setNumber(node, QStringLiteral("PaperWidth"), setup.paper.width(), decimalComma_);
         designxml::setNumber(node, QStringLiteral("PaperHeight"), setup.paper.height(), decimalComma_);
         node->setAttribute(QStringLiteral("PaperSize"), QString::number(setup.paperSize));
@@ -282,6 +289,28 @@ void ReportTemplate::setPageSetup(const ReportPageSetup &setup)
         designxml::setNumber(node, QStringLiteral("RightMargin"), setup.rightMargin, decimalComma_);
         designxml::setNumber(node, QStringLiteral("BottomMargin"), setup.bottomMargin, decimalComma_);
         readPageGeometry(page);
+    }
+}
+
+void ReportTemplate::stretchAcross(ReportPage &page, double factor)
+{
+    const auto scale = [this, factor](XmlNode *node, const char *attribute) {
+        if (node->hasAttribute(QLatin1String(attribute)))
+            designxml::setNumber(node, QLatin1String(attribute), report_number(node, attribute, 0, -1e5, 1e5) * factor,
+                                 decimalComma_);
+    };
+    for (ReportBand &band : page.bands) {
+        scale(band.node, "Width");
+        for (XmlNode *child : band.node->elements()) {
+            scale(child, "Left");
+            scale(child, "Width");
+        }
+        for (ReportObject &object : band.objects)
+            object.rect = QRectF(object.rect.left() * factor, object.rect.top(), object.rect.width() * factor,
+                                 object.rect.height());
+        for (ReportSubreport &subreport : band.subreports)
+            subreport.rect = QRectF(subreport.rect.left() * factor, subreport.rect.top(),
+                                    subreport.rect.width() * factor, subreport.rect.height());
     }
 }
 

@@ -188,6 +188,7 @@ private:
     void build();
     void readPage(XmlNode *node);
     static void readPageGeometry(ReportPage &page);
+    void stretchAcross(ReportPage &page, double factor);   // band contents across a new width
     ReportBand readBand(XmlNode *node, BandKind kind, const XmlNode *page);
     void listUnsupportedParts(const ReportObject &object);
     void resolveSubreports();

@@ -126,6 +126,7 @@ void exercise(TDataModule1 &dm, QStringList &seen)
                 .arg(row.value(0).toInt())
                 .arg(Field::toDateTime(row.value(1)).toString(Qt::ISODate))
                 .arg(row.value(2).toInt());
+    row.finish();   // no read stays open while the calibration below writes
 
     // A calibration of the overdue caliper with its three results: a new key after those copied, its new due date.
     const QVariant caliper = gage(QStringLiteral("G-0001"));
@@ -315,8 +316,9 @@ void ServerCopyTest::copiedRegisterWorksAsTheFile()
     // The file's own results show what is compared: overdue gages, a check-out, a calibration that is no longer due.
     QVERIFY2(onFile.first().contains(QStringLiteral("G-0001")), qPrintable(onFile.join('\n')));
     QVERIFY(onFile.contains(QStringLiteral("checked out 1 ")));
-    QVERIFY(onFile.contains(QStringLiteral("calibration 0 key 17 due %1")
-                                .arg(QDate::currentDate().addMonths(12).toString(Qt::ISODate))));
+    QVERIFY2(onFile.contains(QStringLiteral("calibration 0 key 17 due %1")
+                                 .arg(QDate::currentDate().addMonths(12).toString(Qt::ISODate))),
+             qPrintable(onFile.join('\n')));
     QVERIFY(!onFile.last().contains(QStringLiteral("G-0001")));
     QVERIFY2(onServer.size() == onFile.size(), qPrintable(onServer.join(QLatin1Char('\n'))));
     QCOMPARE(onServer, onFile);

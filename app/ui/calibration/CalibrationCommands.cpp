@@ -30,6 +30,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QToolButton>
 
 using namespace TarnwickTypes;
@@ -44,7 +45,13 @@ void TCalibrationPage::connect_handlers()
     on_button("CalibrationBackButton", &TCalibrationPage::CalibrationBackButtonClick);
     on_button("CalibrationForwardButton", &TCalibrationPage::CalibrationForwardButtonClick);
     on_button("RecalibrateButton", &TCalibrationPage::RecalibrateButtonClick);
+    // Whatever the user puts into the editor (typed, chosen from its list or calendar, brought by its memo dialog or
+    // file choice) or into the results is unsaved input until a save or an answer settles it.
     connect(CalibrationInspectorBar, &InspectorBar::editStarted, this, [] { calibration_edited = true; });
+    connect(CalibrationTestPointGrid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
+        if (!fillingResults_ && item->column() == 1)
+            calibration_edited = resultsEntered_ = true;
+    });
     connect(CalibrationInspectorBar, &InspectorBar::editButtonClicked, this, [this](int item) { blank_memo(item); });
     connect(CalibrationInspectorBar, &InspectorBar::itemDoubleClicked, this,
             [this](int item) { CalibrationInspectorBarItemDblClick(item); });
@@ -84,8 +91,11 @@ TCalibrationPage::SaveResult TCalibrationPage::save_new_calibration()
     Dataset &master = DataModule1->MasterTable;
     Connection &connection = DataModule1->ADOConnection1;
     Entry entry;
-    entry.gageId = master.isActive() && !master.isEmpty() ? master.fieldByName(QStringLiteral("gage_id")).value()
-                                                          : QVariant();
+    // The calibration is the shown gage's: its test points are in the results, and it is the gage the user sees,
+    // whatever moved the master since (a script, a scan).
+    entry.gageId = shownGageId_;
+    const QVariant masterGage = master.isActive() && !master.isEmpty()
+        ? master.fieldByName(QStringLiteral("gage_id")).value() : QVariant();
     // 1. An inactive gage: No stores nothing; Activate and Save activates it with the calibration.
     if (!entry.gageId.isNull()
         && !with_db_action(QStringLiteral("Saving the calibration"),
@@ -95,19 +105,23 @@ TCalibrationPage::SaveResult TCalibrationPage::save_new_calibration()
             return SaveResult::Declined;
         entry.activate = answer == TActiveForm::mrActivate;
     }
-    // 2. An editor whose items are all empty.
+    // 2. Nothing entered: every item empty and no result typed since the results were filled or saved (results
+    // alone are a calibration's data; those of the last save, still shown, are not new ones).
     InspectorBar *bar = CalibrationInspectorBar;
+    hand_over_results();
+    entry.results = test_point_rows();
     bool anyText = bar->rowCount() == 0;
     for (int item = 0; item < bar->rowCount(); ++item) {
         const EditorRow &row = bar->rows().at(item);
-        entry.items << Item{row.fieldName, row.kind, bar->text(item), bar->dateValue(item)};
+        entry.items << Item{row.fieldName, row.kind, bar->text(item), bar->enteredDate(item), bar->isEntered(item)};
         anyText = anyText || !bar->text(item).isEmpty();
     }
+    for (const TestPoints::Row &result : std::as_const(entry.results))
+        anyText = anyText || (resultsEntered_ && !result.result.isEmpty());
     if (!anyText) {
         message_box(QStringLiteral("No data entered"), QString(), mkInformation);
         return SaveResult::NothingEntered;
     }
-    entry.results = test_point_rows();
     entry.today = QDate::currentDate();
     entry.headerFields = DisplayedFields::fields_of(DataModule1->CalibrationHeaderQuery);
 
@@ -119,15 +133,17 @@ TCalibrationPage::SaveResult TCalibrationPage::save_new_calibration()
         message_box(outcome.title, outcome.body, mkInformation);
         return SaveResult::Refused;
     }
-    // Stored: the gage and the history read again, the editor emptied, then the script.
+    // Stored: the gage and the history read again, the editor emptied, then the script. The master stays on the
+    // record it stood on.
     if (master.isEditing())
         master.cancel();
     master.refresh();
-    master.locate(QStringLiteral("gage_id"), {entry.gageId});
+    master.locate(QStringLiteral("gage_id"), {masterGage.isNull() ? entry.gageId : masterGage});
     load_calibration_headers();
     // The new calibration is the current one (for the script and the reports), wherever its date sorts it.
     DataModule1->CalibrationHeaderQuery.locate(QStringLiteral("calibration_id"), {outcome.calibrationId});
     bar->clearTexts();
+    resultsEntered_ = false;   // still shown, saved
     if (BlankMemoForm)
         BlankMemoForm->Memo1->clear();
     const Field memo = master.findField(QStringLiteral("calscriptmemo"));
@@ -186,27 +202,57 @@ void TCalibrationPage::CalibrationForwardButtonClick()
     step(true);
 }
 
+bool TCalibrationPage::settle_unsaved()
+{
+    if (!DataModule1 || !DataModule1->database_connected())
+        return true;
+    hand_over_results();
+    if (!calibration_edited)
+        return true;
+    const int answer = auto_save ? 6 : message_box(QStringLiteral("Calibration changes have not been saved"),
+                                                   QStringLiteral("Save Changes?"), mkYesNoCancel);
+    if (answer == 7) {
+        discard_calibration();
+        return true;
+    }
+    FocusCalibrationButton->setFocus();
+    // A history row typed in is stored before the save reads the history again; the Edit Gage rows are their
+    // own question.
+    if (!pending_edits::store_edits(pending_edits::GageRows::Leave))
+        return false;
+    SaveResult result = SaveResult::Refused;
+    try {
+        result = save_new_calibration();
+    } catch (const DbError &error) {
+        DbError told = error;
+        told.setAction(QStringLiteral("Saving the changes"));
+        message_box(QStringLiteral("Database Error"), told.message(), mkInformation);
+        return false;   // still typed, still unsaved
+    }
+    if (result == SaveResult::Refused)
+        return false;   // the message said why; what was typed stays for the user to mend
+    // Saved, or declined at the inactive gage's question, or nothing left to save: nothing stays unsaved.
+    if (result != SaveResult::Saved)
+        discard_calibration();
+    calibration_edited = false;
+    return true;
+}
+
 void TCalibrationPage::step(bool forward)
 {
-    if (calibration_edited) {
-        calibration_edited = false;
-        const int answer = auto_save ? 6 : message_box(QStringLiteral("Calibration changes have not been saved"),
-                                                       QStringLiteral("Save Changes?"), mkYesNoCancel);
-        if (answer == 7) {
-            cancel_dataset(&DataModule1->OverDueTable);
-            clear_calibration_inspector();
-        } else {
-            FocusCalibrationButton->setFocus();
-            if (save_new_calibration() == SaveResult::Refused) {
-                calibration_edited = true;   // what was typed stays for the user to mend, still unsaved
-                return;
-            }
-            load_calibration_headers();
-            load_test_points();
-            show_calibration_gage();
-            clear_calibration_inspector();
-        }
-        return;   // the page stays on the gage; the next click moves
+    // A history row typed in is stored before the history is read again. Typed calibration work is settled
+    // (asked about, saved or dropped); the page then stays on the gage, and the next click moves.
+    if (!pending_edits::store_edits())
+        return;
+    hand_over_results();
+    const bool edited = calibration_edited;
+    if (!pending_edits::settle_calibration_editor())
+        return;
+    if (edited) {
+        load_calibration_headers();
+        load_test_points();
+        show_calibration_gage();
+        return;
     }
     const auto move = [forward](GridView *view) { forward ? view->focusNext() : view->focusPrior(); };
     Dataset *located = nullptr;
@@ -252,9 +298,22 @@ void TCalibrationPage::RecalibrateButtonClick()
 // ---------------------------------------------------------------------------------------------------------------
 // The history.
 
-void TCalibrationPage::history_cell_clicked(int, int column, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
+void TCalibrationPage::history_cell_clicked(int sourceRow, int column, Qt::MouseButton button,
+                                            Qt::KeyboardModifiers modifiers)
 {
     current_field_name = history_->fieldName(column);
+    // The editor is filled or emptied below: typed work is settled first. The row clicked is held by its key, as a
+    // save reads the history again.
+    Dataset &query = DataModule1->CalibrationHeaderQuery;
+    const int keyColumn = query.isActive() ? query.fieldIndex(QStringLiteral("calibration_id")) : -1;
+    const QVariant clicked = keyColumn >= 0 && sourceRow >= 0 && sourceRow < query.recordCount()
+        ? query.valueAt(sourceRow, keyColumn) : QVariant();
+    if (calibration_edited) {
+        if (!pending_edits::settle_calibration_editor())
+            return;
+        if (!clicked.isNull() && query.locate(QStringLiteral("calibration_id"), {clicked}))
+            history_->setFocusedSourceRow(query.recNo(), true);
+    }
     if (modifiers & Qt::ControlModifier) {
         show_calibration_values();
         load_test_points();
@@ -280,6 +339,13 @@ void TCalibrationPage::DeleteRowCalibrationHistoryPopupClick()
     const int calibration = query.fieldByName(QStringLiteral("calibration_id")).asInteger();
     // No is the default: Enter never deletes.
     if (message_box(QStringLiteral("Do You Want to Delete This Record?"), QString(), mkYesNoCancel, 7) != 6)
+        return;
+    // The history and the results are read again after the deletion: typed work is settled first, and the row
+    // deleted is the one the user chose, by its key.
+    const QVariant chosen = query.fieldByName(QStringLiteral("calibration_id")).value();
+    if (!pending_edits::settle_calibration_editor())
+        return;
+    if (!query.locate(QStringLiteral("calibration_id"), {chosen}))
         return;
     if (query.isEditing())
         query.cancel();
@@ -322,6 +388,9 @@ TCalibrationPage *install_calibration_page(MainWindowServices &form)
             CalibrationPage = nullptr;
     });
     startup_hooks::show_calibration = [page] {
+        // Typed work is settled before the page is loaded again; what could not be stored stays on screen.
+        if (!pending_edits::settle_calibration_editor())
+            return;
         page->load_test_points();
         page->load_calibration_headers();
         page->show_calibration_gage();

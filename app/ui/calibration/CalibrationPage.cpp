@@ -22,6 +22,7 @@
 
 #include <QEvent>
 #include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -315,6 +316,9 @@ void TCalibrationPage::load_test_points()
     const QVariant gageId = master.isActive() && !master.isEmpty()
         ? master.fieldByName(QStringLiteral("gage_id")).value() : QVariant();
     const QList<TestPoints::Row> rows = TestPoints::load_test_points(DataModule1->ADOConnection1, gageId);
+    shownGageId_ = gageId;
+    resultsEntered_ = false;
+    const QScopedValueRollback filling(fillingResults_, true);
     QTableWidget *grid = CalibrationTestPointGrid;
     grid->setRowCount(0);
     grid->setRowCount(int(rows.size()));
@@ -343,6 +347,8 @@ void TCalibrationPage::load_test_point_results()
     else
         for (TestPoints::Row &row : rows)
             row.result.clear();
+    resultsEntered_ = false;
+    const QScopedValueRollback filling(fillingResults_, true);
     for (int r = 0; r < rows.size(); ++r)
         if (QTableWidgetItem *item = CalibrationTestPointGrid->item(r, 1))
             item->setText(rows.at(r).result);
@@ -359,13 +365,37 @@ QList<TestPoints::Row> TCalibrationPage::test_point_rows() const
     return rows;
 }
 
+void TCalibrationPage::hand_over_results()
+{
+    QTableWidget *grid = CalibrationTestPointGrid;
+    // The grid holds no widgets of its own in its cells: a widget at the current cell is its open editor.
+    if (QWidget *editor = grid->indexWidget(grid->currentIndex())) {
+        emit grid->itemDelegate()->commitData(editor);
+        emit grid->itemDelegate()->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
+void TCalibrationPage::discard_calibration()
+{
+    hand_over_results();
+    clear_calibration_inspector();
+    const QScopedValueRollback filling(fillingResults_, true);
+    for (int r = 0; r < CalibrationTestPointGrid->rowCount(); ++r)
+        if (QTableWidgetItem *item = CalibrationTestPointGrid->item(r, 1))
+            item->setText(QString());
+    resultsEntered_ = false;
+    calibration_edited = false;
+}
+
 void TCalibrationPage::blank_memo(int item)
 {
     if (!BlankMemoForm)
         return;
-    QString text = CalibrationInspectorBar->text(item);
-    if (BlankMemoForm->edit(memo_title(CalibrationInspectorBar->rows().at(item).fieldName, CalibrationInspectorBar->rows().at(item).caption), text))
-        CalibrationInspectorBar->setText(item, text);
+    const QString shown = CalibrationInspectorBar->text(item);
+    QString text = shown;
+    if (BlankMemoForm->edit(memo_title(CalibrationInspectorBar->rows().at(item).fieldName, CalibrationInspectorBar->rows().at(item).caption), text)
+        && text != shown)
+        CalibrationInspectorBar->enterText(item, text);
 }
 
 void TCalibrationPage::CalibrationInspectorBarItemDblClick(int item)
@@ -378,7 +408,7 @@ void TCalibrationPage::CalibrationInspectorBarItemDblClick(int item)
         return;
     const QString file = choose_file ? choose_file(picture) : QString();
     if (!file.isEmpty())
-        CalibrationInspectorBar->setText(item, file);
+        CalibrationInspectorBar->enterText(item, file);
 }
 
 // The editor's items are bound to no field of a dataset: a right click names none, so no field menu opens.

@@ -7,6 +7,7 @@
 #include "app/data/TestPoints.h"
 
 #include <QObject>
+#include <QVariant>
 
 #include <functional>
 
@@ -57,6 +58,17 @@ public:
     // The test point rows as the grid shows them (results as typed).
     QList<TestPoints::Row> test_point_rows() const;
 
+    // What the user put into the editor and the results since they were last filled, cleared or saved.
+    void hand_over_results();        // an open result cell editor hands its text to the grid
+    void discard_calibration();      // the editor's texts and the results emptied, nothing left unsaved
+    // Before anything empties or reloads the editor: what was put there is asked about ("Calibration changes have
+    // not been saved"), saved as a new calibration or dropped. False when the save was refused (what was typed
+    // stays, still unsaved) and the command must not go on.
+    bool settle_unsaved();
+    // The gage the editor and the results were loaded for: a new calibration belongs to it, wherever the
+    // master has moved since.
+    QVariant shown_gage_id() const { return shownGageId_; }
+
     // Choosing a file for picture and hyperlink items; tests replace it.
     std::function<QString(bool picture)> choose_file;
 
@@ -86,6 +98,9 @@ private:
     MainWindowServices &form_;
     GridView *history_;
     bool testPointColumnsSized_ = false;
+    bool fillingResults_ = false;   // the program fills the results: not the user's input
+    bool resultsEntered_ = false;   // a result typed since the results were last filled, emptied or saved
+    QVariant shownGageId_;
 };
 
 // The page of the main window, created by install_calibration_page.

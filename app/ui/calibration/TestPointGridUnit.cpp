@@ -97,7 +97,10 @@ void TTestPointGrid::TestPointAddRowPopupClick()
 {
     if (!require_permission(pmAddNewGage) || !check_gage_saved())
         return;
-    DataModule1->TestPointsTable.append();   // the master link gives it the gage
+    Dataset &points = DataModule1->TestPointsTable;
+    points.append();   // the master link gives it the gage
+    // The new row is open for typing at once: what the user types next is its test point.
+    TestPointGrid->editCell(points.recNo(), TestPointGrid->columnOfField(QStringLiteral("test_point")));
 }
 
 void TTestPointGrid::TestPointDeleteRowPopupClick()

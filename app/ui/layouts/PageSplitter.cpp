@@ -1,25 +1,45 @@
 #include "app/ui/layouts/PageSplitter.h"
 
+#include <QPainter>
 #include <QResizeEvent>
+#include <QSplitterHandle>
 
 namespace {
-// The bar is 9 pixels thick, outline included: the style sheet's border adds to the handle width.
+// The bar is 9 pixels thick, outline included.
 constexpr int kThickness = 9;
-constexpr int kOutline = 1;
+
+// The bar draws its own outline over the page's colour. A style sheet would do the same, but it would also keep the
+// page's panel colour (the theme) from reaching the panes.
+class OutlinedHandle : public QSplitterHandle
+{
+public:
+    using QSplitterHandle::QSplitterHandle;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setPen(QColor(128, 128, 128));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+};
 }
 
 PageSplitter::PageSplitter(Qt::Orientation orientation, QWidget *parent)
     : QSplitter(orientation, parent)
 {
-    setHandleWidth(kThickness - 2 * kOutline);
+    setHandleWidth(kThickness);
     setChildrenCollapsible(false);
     setOpaqueResize(true);
-    setStyleSheet(QStringLiteral("QSplitter::handle { background: transparent; border: %1px solid rgb(128, 128, 128); }")
-                      .arg(kOutline));
     connect(this, &QSplitter::splitterMoved, this, [this](int pos, int) {
         if (!applying_)
             place(pos);
     });
+}
+
+QSplitterHandle *PageSplitter::createHandle()
+{
+    return new OutlinedHandle(orientation(), this);
 }
 
 void PageSplitter::setBound(Bound bound)

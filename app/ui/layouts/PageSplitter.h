@@ -34,6 +34,7 @@ signals:
     void placed(int position);
 
 protected:
+    QSplitterHandle *createHandle() override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
 

@@ -3,6 +3,7 @@
 
 #include "app/common/MymessageVCL.h"
 #include "app/ui/Commands.h"
+#include "app/ui/PendingEdits.h"
 #include "platform/db/DbError.h"
 
 #include <QApplication>
@@ -155,6 +156,9 @@ void TScanForm::do_scan(int x)
     const QString code = Edit1->text();   // as typed: no trimming
     if (run_scan_script(x))
         return;   // the script replaces the built-in action, and nothing beeps
+    // Every built-in action loads the Calibration page again or leaves it: its typed work is settled first.
+    if (!pending_edits::settle_calibration_editor())
+        return;
     if (run_builtin_action(x, code) && beep)
         beep();
 }

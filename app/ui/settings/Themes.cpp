@@ -3,10 +3,12 @@
 #include "app/ui/settings/FrameUnit.h"
 #include "app/ui/MainWindowServices.h"
 #include "platform/grid/GridView.h"
+#include "platform/grid/InspectorBar.h"
 #include "platform/ribbon/RibbonBar.h"
 
 #include <QComboBox>
 #include <QPalette>
+#include <QStackedWidget>
 #include <QStatusBar>
 
 namespace {
@@ -32,6 +34,18 @@ BarColors status_bar_colors(int theme)
 
 }  // namespace
 
+QColor panel_color(int theme)
+{
+    switch (theme) {
+    case thBlue:
+        return QColor(223, 234, 247);
+    case thSilver:
+        return QColor(238, 240, 243);
+    default:
+        return QColor(200, 200, 200);
+    }
+}
+
 void apply_theme(MainWindowServices &form, int theme)
 {
     if (theme < thBlue || theme > thBlack)
@@ -51,11 +65,21 @@ void apply_theme(MainWindowServices &form, int theme)
         bar->setPalette(palette);
         bar->setAutoFillBackground(true);
     }
-    for (const char *name : {"cxDBVerticalGrid1", "CalibrationInspectorBar"})
-        if (QObject *widget = form.findChild<QObject *>(QLatin1String(name)))
-            widget->setProperty("Theme", theme);
+    for (InspectorBar *editor : form.findChildren<InspectorBar *>())
+        editor->setTheme(theme);
+    // The page panels and the settings frame: their own colour behind captions, group boxes and locked rows.
+    QList<QWidget *> panels;
+    for (int page = 0; form.Notebook1 && page < form.Notebook1->count(); ++page)
+        panels << form.Notebook1->widget(page);
     if (form.Frame11)
-        form.Frame11->setProperty("Theme", theme);
+        panels << form.Frame11;
+    for (QWidget *panel : std::as_const(panels)) {
+        QPalette palette = panel->palette();
+        palette.setColor(QPalette::Window, panel_color(theme));
+        palette.setColor(QPalette::WindowText, Qt::black);
+        panel->setPalette(palette);
+        panel->setAutoFillBackground(true);
+    }
 }
 
 bool theme_matches(const MainWindowServices &form, int theme)

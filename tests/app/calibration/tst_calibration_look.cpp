@@ -2,6 +2,7 @@
 // message, pictures of the page in every theme and language at the default size and at 1280 by 1024, and every place
 // where one types (on this page, Edit Gage and Find Gage) looking as it acts for a user who may not change it.
 #include "tests/app/calibration/CalibrationPageTest.h"
+#include "tests/support/TestOutput.h"
 
 // A field of a type the program does not know is named by its grid column and field.
 void CalibrationPageTest::unknownDatatypeNamesTheColumn()
@@ -89,7 +90,7 @@ void CalibrationPageTest::screenshot()
     QWidget *calibration = MainForm->Notebook1->currentWidget();
     QVERIFY(calibration->isVisible());
     QCoreApplication::processEvents();
-    const QString file = QStringLiteral(TARNWICK_BINARY_DIR "/calibration-page.png");
+    const QString file = testoutput::path(QStringLiteral("calibration-page.png"));
     QVERIFY(MainForm->grab().save(file));
     // What the picture must show, checked as widgets and texts.
     QCOMPARE(page()->Label2->text(), QStringLiteral("CAL-1"));
@@ -147,14 +148,14 @@ void CalibrationPageTest::screenshotsInThemesAndLanguages()
     page()->history_cell_clicked(0, 0, Qt::LeftButton, Qt::ControlModifier);
     QCoreApplication::processEvents();
     const QString name = QString::fromLatin1(QTest::currentDataTag());
-    QVERIFY(MainForm->grab().save(QStringLiteral(TARNWICK_BINARY_DIR "/calibration-%1.png").arg(name)));
+    QVERIFY(MainForm->grab().save(testoutput::path(QStringLiteral("calibration-%1.png").arg(name))));
     if (size.height() >= 1000) {
         InspectorBar *bar = page()->CalibrationInspectorBar;
         QVERIFY(!bar->verticalScrollBar()->isVisible());   // every item shows
     }
     MainForm->AdvToolBarPager1->setCurrentIndex(mpEditGage);
     QCoreApplication::processEvents();
-    QVERIFY(MainForm->grab().save(QStringLiteral(TARNWICK_BINARY_DIR "/editgage-%1.png").arg(name)));
+    QVERIFY(MainForm->grab().save(testoutput::path(QStringLiteral("editgage-%1.png").arg(name))));
 }
 
 
@@ -218,9 +219,9 @@ void CalibrationPageTest::placesLookAsTheyAct()
     MainForm->AdvToolBarPager1->setCurrentIndex(pageOf);
     QCOMPARE(current_page, pageOf);
     QCoreApplication::processEvents();
-    QVERIFY(MainForm->grab().save(QStringLiteral(TARNWICK_BINARY_DIR "/places-%1.png")
+    QVERIFY(MainForm->grab().save(testoutput::path(QStringLiteral("places-%1.png")
                                       .arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'))
-                                               .remove(QLatin1Char(',')))));
+                                               .remove(QLatin1Char(','))))));
 
     if (place.endsWith(QLatin1String("rows")) || place.endsWith(QLatin1String("editor"))) {
         InspectorBar *bar = place.endsWith(QLatin1String("rows")) ? static_cast<InspectorBar *>(EditGagePage->cxDBVerticalGrid1)
@@ -319,8 +320,8 @@ void CalibrationPageTest::historyCaptionsForPeople()
     }
     startOn(1);
     QCoreApplication::processEvents();
-    QVERIFY(MainForm->grab().save(QStringLiteral(TARNWICK_BINARY_DIR "/calibration-history-captions-%1.png")
-                                      .arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')))));
+    QVERIFY(MainForm->grab().save(testoutput::path(QStringLiteral("calibration-history-captions-%1.png")
+                                      .arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'))))));
     GridView *history = MainForm->cxCalibrationHistoryGridDBTableView1;
     const QList<QPair<QString, QString>> expected{{QStringLiteral("calibration_id"), QStringLiteral("Calibration No.")},
                                                   {QStringLiteral("gage_id"), gageCaption},

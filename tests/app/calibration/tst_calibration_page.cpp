@@ -415,7 +415,7 @@ void CalibrationPageTest::historyClick()
 }
 
 // A past calibration shown with Ctrl can be saved again as it shows, also when its stored date carries a time of day
-// (the editor shows the date and time; the calibration date is that day).
+// (the editor shows the date and time). The date shown is not the user's entry: the new calibration is today's.
 void CalibrationPageTest::historyValuesSaveAgain()
 {
     startOn(1);
@@ -428,11 +428,13 @@ void CalibrationPageTest::historyValuesSaveAgain()
     QCOMPARE(titles(), QStringList());
     const QVariant id = sql(QStringLiteral("SELECT MAX(calibration_id) FROM calibrationheader"));
     QCOMPARE(id.toInt(), 2);
+    QCOMPARE(sql(QStringLiteral("SELECT Technician FROM calibrationheader WHERE calibration_id = 2")).toString(),
+             QStringLiteral("Ann"));
     QCOMPARE(Field::toDateTime(sql(QStringLiteral("SELECT calibrationdate FROM calibrationheader WHERE calibration_id = 2")))
                  .date(),
-             QDate(2024, 5, 2));
+             QDate::currentDate());
     QCOMPARE(Field::toDateTime(sql(QStringLiteral("SELECT duedate FROM gagemaster WHERE gage_id = 1"))).date(),
-             QDate(2025, 5, 2));
+             QDate::currentDate().addMonths(12));
 }
 
 void CalibrationPageTest::deleteHistoryRow()
@@ -534,8 +536,8 @@ void CalibrationPageTest::testPointGrid()
     QCOMPARE(sql(QStringLiteral("SELECT gage_id FROM testpoints WHERE test_point = 'Mid'")).toInt(), 1);
 }
 
-// A memo item is edited in the memo dialog; a hyperlink item takes a chosen file on a double click. Neither counts
-// as an edit of the calibration.
+// A memo item is edited in the memo dialog; a hyperlink item takes a chosen file on a double click. Both are the
+// user's input, unsaved until the calibration is.
 void CalibrationPageTest::memoAndFileItems()
 {
     startOn(1);
@@ -558,7 +560,7 @@ void CalibrationPageTest::memoAndFileItems()
     QCOMPARE(bar->text(link), QStringLiteral("/srv/certs/c-1.pdf"));
     QTest::mouseDClick(bar->editor(bar->rowOfField(QStringLiteral("Technician"))), Qt::LeftButton);
     QCOMPARE(asked.size(), 1);   // other items choose no file
-    QVERIFY(!calibration_edited);
+    QVERIFY(calibration_edited);
     clickSave();
     QCOMPARE(sql(QStringLiteral("SELECT CertHyperlink FROM calibrationheader WHERE Remarks = ?"),
                  {QStringLiteral("worn anvil\nchecked")}).toString(),

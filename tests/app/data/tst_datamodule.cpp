@@ -20,6 +20,11 @@
 #include <sodium.h>
 #include <sqlite3.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using namespace TarnwickTypes;
 
 namespace {
@@ -232,9 +237,15 @@ private slots:
         QTest::addColumn<QString>("dsn");        // resolve_dsn_path
         QTest::newRow("bare names go to the user data folder")
             << "gages.dsn" << "gages.dsn" << "{UDP}gages.dsn" << "{UDP}gages.dsn";
-        QTest::newRow("relative with a folder, present") << "sub/x.dsn" << "sub/x.dsn" << "sub/x.dsn" << "sub/x.dsn";
-        QTest::newRow("relative with a folder, missing") << "sub/y.dsn" << "" << "sub/y.dsn" << "{UDP}sub/y.dsn";
-        QTest::newRow("Windows folder") << "C:\\data\\g.mdb" << "" << "C:\\data\\g.mdb" << "{UDP}C:\\data\\g.mdb";
+        // A relative name is the user data folder's, also when the working folder happens to hold one.
+        QTest::newRow("relative with a folder, in the working folder")
+            << "sub/x.dsn" << "sub/x.dsn" << "{UDP}sub/x.dsn" << "{UDP}sub/x.dsn";
+        QTest::newRow("relative with a folder, missing") << "sub/y.dsn" << "" << "{UDP}sub/y.dsn" << "{UDP}sub/y.dsn";
+        QTest::newRow("relative with backslashes") << "sub\\y.mdb" << "" << "{UDP}sub\\y.mdb" << "{UDP}sub\\y.mdb";
+        QTest::newRow("Windows folder") << "C:\\data\\g.mdb" << "" << "C:\\data\\g.mdb" << "C:\\data\\g.mdb";
+        QTest::newRow("network path") << "\\\\srv\\data\\g.dsn" << "" << "\\\\srv\\data\\g.dsn"
+                                      << "\\\\srv\\data\\g.dsn";
+        QTest::newRow("full path, missing") << "/nonexistent/g.dsn" << "" << "/nonexistent/g.dsn" << "/nonexistent/g.dsn";
         QTest::newRow("empty database name") << "" << "" << "{UDP}gages.mdb" << "{UDP}";
     }
 
@@ -272,6 +283,8 @@ private slots:
                                    "to: 0 is a database file, 1 an ODBC file DSN. Choose one under \"Settings - "
                                    "Database\" and save.";
         QTest::newRow("empty DSN file name") << 1 << "" << "" << "File DSN Not Found" << "{UDP}";
+        QTest::newRow("full DSN path missing") << 1 << "" << "/nonexistent/none.dsn" << "File DSN Not Found"
+                                               << "/nonexistent/none.dsn";
         QTest::newRow("connected") << 0 << "{UDP}gages.mdb" << "" << "" << "";
     }
 
@@ -337,6 +350,43 @@ private slots:
                                             QStringLiteral("PWD=********"), QString()}));
         QVERIFY(no_database);
         QVERIFY(pages_enabled);
+    }
+
+    // The title says what failed: a server that is not running is no database that was not found.
+    void odbcFailureTitles_data()
+    {
+        QTest::addColumn<QString>("dsn");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("driver not installed") << "[ODBC]\r\nDRIVER=No Such Driver\r\n" << "ODBC Database Not Found";
+        QTest::newRow("server not running")
+            << "[ODBC]\r\nDRIVER=MariaDB Unicode\r\nSERVER=127.0.0.1\r\nPORT={PORT}\r\nDATABASE=gages\r\n"
+               "UID=gage\r\nPWD=x\r\n"
+            << "Database Server Not Reachable";
+    }
+
+    void odbcFailureTitles()
+    {
+        QFETCH(QString, dsn);
+        QFETCH(QString, title);
+        // A port nothing listens on: taken from the system, then let go.
+        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        QVERIFY(::bind(s, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0);
+        QVERIFY(::getsockname(s, reinterpret_cast<sockaddr *>(&address), &length) == 0);
+        ::close(s);
+        write(udp_ + QStringLiteral("gages.dsn"), dsn.replace(QStringLiteral("{PORT}"), QString::number(ntohs(address.sin_port))).toUtf8());
+        testdb::makeSqliteFile(udp_ + QStringLiteral("gages.mdb"));
+        auto dm = create("[Tarnwick]\n");
+        resetState();
+        database_type = dtOdbc;
+        testdb::SeamLog log;
+        QVERIFY(!init_database(QString(), QStringLiteral("gages.dsn")));
+        QCOMPARE(log.questions.size(), 1);
+        QCOMPARE(log.questions.first().title, title);
+        QCOMPARE(odbc_failure_title(log.questions.first().body.section(QStringLiteral("\r\n"), 0, 0)), title);
     }
 
     void execSql_data()

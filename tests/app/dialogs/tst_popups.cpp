@@ -14,6 +14,9 @@
 #include "platform/grid/GridView.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QLineEdit>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -206,6 +209,54 @@ private slots:
         QTRY_VERIFY(m->isVisible());
         QCOMPARE(items(m, false), shown);
         QCOMPARE(items(m, true), enabled);
+    }
+
+    // A right click on a row's value opens the same menu as on its caption, and the value's text editor does not
+    // put its own menu (Undo, Redo...) over it; a row without a menu keeps the editor's own.
+    void rightClickOnValueInEditGage_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QStringList>("shown");   // empty: the editor's own menu
+        QTest::newRow("hyperlink") << "ManualHyperlink" << QStringList{"Get Filename", "Run Hyperlink"};
+        QTest::newRow("picture") << "picturelink" << QStringList{"Get Filename", "Show Picture"};
+        QTest::newRow("ordinary") << "GageType" << QStringList();
+    }
+
+    void rightClickOnValueInEditGage()
+    {
+        QFETCH(QString, field);
+        QFETCH(QStringList, shown);
+        w_ = std::make_unique<Window>();
+        w_->user = QStringLiteral("tester");
+        QVERIFY(w_->start(kGages + QStringList{"INSERT INTO gagecolumns (\"order\", fieldname, heading) VALUES "
+                                               "(40, 'ManualHyperlink', 'Manual')"}));
+        MainForm->show();
+        QVERIFY(QTest::qWaitForWindowExposed(MainForm));
+        MainForm->go_to_page(mpEditGage);
+        TEditGageGrid *grid = EditGagePage->cxDBVerticalGrid1;
+        const int row = grid->rowOfField(field);
+        QVERIFY2(row >= 0, qPrintable(field));
+        QWidget *editor = grid->editor(row);
+        QWidget *value = qobject_cast<QLineEdit *>(editor) ? editor : editor->findChild<QLineEdit *>();
+        QVERIFY(value);
+        const QPoint at = value->rect().center();
+        QTest::mousePress(value, Qt::RightButton, {}, at);
+        // Where the platform sends the context menu on release or not at all, it comes now.
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, value->mapToGlobal(at));
+        if (qobject_cast<QMenu *>(QApplication::activePopupWidget()) == menu("EditGageInspectorPopup")
+            || !QApplication::activePopupWidget())
+            QApplication::sendEvent(value, &menuEvent);
+        auto *open = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(open);
+        if (shown.isEmpty()) {
+            QVERIFY(open != menu("EditGageInspectorPopup"));
+        } else {
+            QCOMPARE(open, menu("EditGageInspectorPopup"));
+            QCOMPARE(items(open, false), shown);
+        }
+        QCOMPARE(current_field_name, field);
+        while (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
     }
 
     // popup_for_field alone, on a menu holding one item of every word.

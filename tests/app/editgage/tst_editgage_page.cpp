@@ -2,6 +2,7 @@
 // S/N, Save and Cancel with their questions, Back and Forward at the ends, choosing a picture file, and a
 // screenshot of the page with the gage's picture.
 #include "tests/app/editgage/WindowFixture.h"
+#include "tests/support/TestOutput.h"
 
 #include "app/data/DataUnit1.h"
 #include "app/ui/editgage/EditGagePage.h"
@@ -337,6 +338,42 @@ private slots:
         gage_edited = false;
     }
 
+    // "Add Row" opens the new row's test point for typing: what the user types next lands in the new row.
+    void testPointAddRowOpensTheRow_data()
+    {
+        QTest::addColumn<QString>("gage");
+        QTest::addColumn<int>("points");   // the gage's test points before
+        QTest::newRow("gage with test points") << "S-7" << 2;
+        QTest::newRow("gage without test points") << "B-1" << 0;
+    }
+
+    void testPointAddRowOpensTheRow()
+    {
+        QFETCH(QString, gage);
+        QFETCH(int, points);
+        startOn(gage);
+        auto *commands = MainForm->findChild<TTestPointGrid *>(QStringLiteral("TestPointGridCommands"));
+        QVERIFY(commands);
+        commands->TestPointAddRowPopup->trigger();
+        Dataset &table = DataModule1->TestPointsTable;
+        QCOMPARE(table.state(), Dataset::State::Insert);
+        QWidget *viewport = commands->TestPointGrid->treeView()->viewport();
+        QLineEdit *editor = nullptr;
+        for (QLineEdit *edit : viewport->findChildren<QLineEdit *>())
+            if (edit->isVisible())
+                editor = edit;
+        QVERIFY2(editor, "no cell editor open");
+        QTest::keyClicks(editor, QStringLiteral("thirty"));
+        commands->TestPointGrid->commitEdit();
+        QCOMPARE(table.state(), Dataset::State::Insert);
+        QCOMPARE(table.fieldByName(QStringLiteral("test_point")).asString(), QStringLiteral("thirty"));
+        table.post();
+        const QString key = master().fieldByName(QStringLiteral("gage_id")).asString();
+        QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM testpoints WHERE gage_id = %1").arg(key)).toInt(), points + 1);
+        QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM testpoints WHERE gage_id = %1 AND test_point = 'thirty'")
+                            .arg(key)).toInt(), 1);
+    }
+
     void generateSerial_data()
     {
         QTest::addColumn<QString>("gage");
@@ -479,7 +516,7 @@ private slots:
         // The editor the user may not change looks it: its rows on the window's colour.
         QVERIFY(grid()->isReadOnly());
         QCoreApplication::processEvents();   // the ribbon lays out its page as the window shows
-        QVERIFY(MainForm->grab().save(QStringLiteral(TARNWICK_BINARY_DIR "/editgage-page-read-only.png")));
+        QVERIFY(MainForm->grab().save(testoutput::path(QStringLiteral("editgage-page-read-only.png"))));
     }
 
     void rowsLookAsTheyAct_data()
@@ -500,7 +537,7 @@ private slots:
         startOn(QStringLiteral("B-1"), QStringLiteral("Style=%1\r\n").arg(theme), user);
         const bool may = user == QLatin1String("tester");
         QCoreApplication::processEvents();
-        QVERIFY(MainForm->grab().save(QStringLiteral(TARNWICK_BINARY_DIR "/editgage-rows-%1-%2.png").arg(user).arg(theme)));
+        QVERIFY(MainForm->grab().save(testoutput::path(QStringLiteral("editgage-rows-%1-%2.png").arg(user).arg(theme))));
         for (const char *field : {"GageType", "GageLocation", "duedate", "GageUser"}) {
             const int row = grid()->rowOfField(QLatin1String(field));
             QVERIFY2(row >= 0, field);
@@ -577,7 +614,7 @@ private slots:
         auto *testPoints = MainForm->findChild<GridView *>(QStringLiteral("TestPointGrid"));
         QVERIFY(testPoints && testPoints->isVisible());
         QCOMPARE(testPoints->visibleRowCount(), 2);
-        const QString png = QStringLiteral(TARNWICK_BINARY_DIR "/editgage-page.png");
+        const QString png = testoutput::path(QStringLiteral("editgage-page.png"));
         QVERIFY(MainForm->grab().save(png));
         // A missing file shows the note instead.
         QVERIFY(master().locate(QStringLiteral("suffix"), {QStringLiteral("02")}));
@@ -586,7 +623,7 @@ private slots:
         EditGagePage->show_gage_picture();
         QVERIFY(EditGagePage->Label9->isVisible());
         QCOMPARE(EditGagePage->Label9->text(), QStringLiteral("File not found\r\n") + pictures + QStringLiteral("\\none.png"));
-        QVERIFY(MainForm->grab().save(QStringLiteral(TARNWICK_BINARY_DIR "/editgage-page-missing.png")));
+        QVERIFY(MainForm->grab().save(testoutput::path(QStringLiteral("editgage-page-missing.png"))));
     }
 };
 

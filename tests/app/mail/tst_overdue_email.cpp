@@ -211,13 +211,13 @@ void OverdueEmailTest::headlessRun()
         QVERIFY(!r.bodyLines.contains(QStringLiteral("S/N: A-3")));
     } else {
         QCOMPARE(program.exitCode(), 1);
-        QVERIFY2(stderrText.contains(QStringLiteral("Tarnwick: ERROR: Login denied")), qPrintable(stderrText));
+        QVERIFY2(stderrText.contains(QStringLiteral("Tarnwick: ERROR: The mail server refused the user name or password")), qPrintable(stderrText));
         QVERIFY(!s.received(to).present);
     }
     if (mailLog) {
         QVERIFY2(logText.startsWith("S: 220"), logText.constData());   // emptied first: only this send
         QVERIFY(!logText.contains(s.password.toUtf8()));
-        QVERIFY(logText.contains(goodPassword ? "-- sent" : "-- ERROR: Login denied"));
+        QVERIFY(logText.contains(goodPassword ? "-- sent" : "-- ERROR: The mail server refused the user name or password"));
     } else {
         QCOMPARE(logText, QByteArray("kept unless the log is on\n"));
     }

@@ -1,6 +1,7 @@
 // "Send Now" on the settings page in the running program: the result shows beside the button, as on the status
 // bar, for a list that went out and for sends that failed.
 #include "tests/app/settings/FrameFixture.h"
+#include "tests/support/TestOutput.h"
 
 #include "app/ui/MainUnit.h"
 #include "tests/support/SmtpFixture.h"
@@ -65,8 +66,8 @@ void SendNowTest::resultBesideButton()
     QCoreApplication::processEvents();
     QLabel *result = f->SendResultLabel;
     QVERIFY2(result->height() >= result->heightForWidth(result->width()), "the result is cut");
-    QVERIFY(MainForm->grab().save(QStringLiteral(TARNWICK_BINARY_DIR "/send-now-") + QString::fromLatin1(QTest::currentDataTag())
-                                  .replace(QLatin1Char(' '), QLatin1Char('-')) + QStringLiteral(".png")));
+    QVERIFY(MainForm->grab().save(testoutput::path(QStringLiteral("send-now-") + QString::fromLatin1(QTest::currentDataTag())
+                                  .replace(QLatin1Char(' '), QLatin1Char('-')) + QStringLiteral(".png"))));
 }
 
 QTEST_MAIN(SendNowTest)

@@ -2,6 +2,7 @@
 // datasets, the main window's grids and report buttons; reports printed to PDF (read back with pdftotext) and
 // previewed (the prepared text compared line by line).
 #include "../../platform/db/TestBackends.h"
+#include "tests/support/TestOutput.h"
 
 #include "app/common/ProductCodes.h"
 #include "app/data/DataUnit1.h"
@@ -444,6 +445,7 @@ private slots:
         QTest::newRow("other letter case") << QDir::tempPath() + "/users data/list.fr3" << QDir::tempPath() + "/users data/list.fr3"
                                            << QDir::tempPath() + "/users data/list.fr3";
         QTest::newRow("a sub-folder") << u + "old/list.fr3" << u + "old/list.fr3" << u + "old/list.fr3";
+        QTest::newRow("a relative sub-folder") << "old/list.fr3" << "old/list.fr3" << u + "old/list.fr3";
         QTest::newRow("elsewhere") << "/srv/reports/list.fr3" << "/srv/reports/list.fr3" << "/srv/reports/list.fr3";
         QTest::newRow("a Windows path") << "C:\\Reports\\list.fr3" << "C:\\Reports\\list.fr3" << "C:\\Reports\\list.fr3";
         QTest::newRow("empty") << "" << "" << u;
@@ -661,7 +663,7 @@ private slots:
         QVERIFY2(all.contains(QStringLiteral("G-02-B7")) && all.contains(shown), qPrintable(all + QLatin1String(" / ") + shown));
         QCOMPARE(report_components().frxReport1->printerName(), QStringLiteral("Office"));
         if (QTest::currentDataTag() == QLatin1String("due in 2027")) {
-            const QString png = QStringLiteral(TARNWICK_BINARY_DIR "/screenshots/label-printed");
+            const QString png = testoutput::path(QStringLiteral("label-printed"));
             QDir().mkpath(QFileInfo(png).absolutePath());
             QCOMPARE(QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("200"),
                                                                      QStringLiteral("-singlefile"), pdf_, png}), 0);
@@ -683,7 +685,7 @@ private slots:
         QCOMPARE(lines.filter(QStringLiteral("Location:")), (QStringList{"Location: Lab", "Location: Shop"}));
         QVERIFY(lines.contains(QStringLiteral("G-09;;;;12;") + QLocale().toString(QDate(2027, 1, 9), QLocale::ShortFormat)));
         preview->setZoom(0.75);
-        const QString shot = QStringLiteral(TARNWICK_BINARY_DIR "/screenshots/app-preview-gage-register.png");
+        const QString shot = testoutput::path(QStringLiteral("app-preview-gage-register.png"));
         QVERIFY(preview->grab().save(shot));
         preview->close();
     }
@@ -726,7 +728,7 @@ private slots:
         // The grid keeps its own order.
         QCOMPARE(view->visibleSourceRows().front(), descending ? 9 : 0);
         if (QTest::currentDataTag() == QLatin1String("by serial")) {
-            const QString png = QStringLiteral(TARNWICK_BINARY_DIR "/screenshots/gage-register-printed");
+            const QString png = testoutput::path(QStringLiteral("gage-register-printed"));
             QDir().mkpath(QFileInfo(png).absolutePath());
             QCOMPARE(QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"),
                                                                      QStringLiteral("-singlefile"), pdf_, png}), 0);

@@ -2,6 +2,7 @@
 // dates as day numbers, the print buffer, files and programs, reports and the scanned code, and the life cycle of
 // the one engine (the default script at start, the calibration script, a run that is stopped or must be waited for).
 #include "tests/app/scripting/HostFixture.h"
+#include "tests/support/TestOutput.h"
 
 #include "app/data/ScriptAfterCalibration.h"
 #include "app/data/TarnwickTypes.h"
@@ -412,7 +413,7 @@ void TestScriptHost::stopWindowEndsALongRun()
         if (!form || !form->isVisible())
             return;
         if (!grabbed)
-            grabbed = form->grab().save(QStringLiteral(TARNWICK_BINARY_DIR "/scripthost-stop-window.png"));
+            grabbed = form->grab().save(testoutput::path(QStringLiteral("scripthost-stop-window.png")));
         form->StopButton->click();
     });
     clicker.start(20);

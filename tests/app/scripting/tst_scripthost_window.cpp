@@ -2,6 +2,7 @@
 // default script compiled after the login, the main-window built-ins driving pages and grids, and the window that
 // cannot close under a running script.
 #include "app/common/ProductCodes.h"
+#include "tests/support/TestOutput.h"
 #include "app/data/DataUnit1.h"
 #include "app/data/ScriptAfterCalibration.h"
 #include "app/data/TarnwickTypes.h"
@@ -241,7 +242,7 @@ private slots:
         QCOMPARE(view->model()->index(row, column).data().toString(), focused);
         QVERIFY(view->selectedSourceRows().contains(row));
         if (QTest::currentDataTag() == QByteArray("overdue"))
-            QVERIFY(MainForm->grab().save(QStringLiteral(TARNWICK_BINARY_DIR "/scripthost-locaterow.png")));
+            QVERIFY(MainForm->grab().save(testoutput::path(QStringLiteral("scripthost-locaterow.png"))));
     }
 
     // Closing from a message the script lets through is refused until the run ends; then the engine is freed.

@@ -1,6 +1,7 @@
 // Interface texts and language files: loading a .lang file (complete, partial, broken, missing), the language list
 // of the settings frame, and the texts reaching the controls at start and at a settings save.
 #include "tests/app/settings/FrameFixture.h"
+#include "tests/support/TestOutput.h"
 
 #include "app/common/Translations.h"
 #include "app/ui/settings/ApplyTranslations.h"
@@ -306,7 +307,7 @@ void LanguagesTest::appliedAtStart()
     f->SecurityButton->click();
     fx.openView();
     QCoreApplication::processEvents();
-    QVERIFY(MainForm->grab().save(QStringLiteral(TARNWICK_BINARY_DIR "/settings-security-german.png")));
+    QVERIFY(MainForm->grab().save(testoutput::path(QStringLiteral("settings-security-german.png"))));
 
     // The first save after the start applies the language again although it did not change; later saves do not.
     QToolButton *file = MainForm->AdvToolBarPager1->fileButton();

@@ -5,6 +5,7 @@
 // as far as its controls at their least height need, and every control is still whole on the page. An emptied
 // "First Year" of the label colours shows the year it stands for after the save.
 #include "tests/app/settings/FrameFixture.h"
+#include "tests/support/TestOutput.h"
 
 #include "app/ui/MainUnit.h"
 #include "app/ui/settings/Themes.h"
@@ -135,7 +136,7 @@ void SettingsLookTest::defaultSize()
     MainForm->resize(676, 626);
     QTRY_COMPARE(MainForm->size(), QSize(676, 626));
     QCoreApplication::processEvents();
-    const QString shots = QStringLiteral(TARNWICK_BINARY_DIR "/screenshots/");
+    const QString shots = testoutput::folder();
     QDir().mkpath(shots);
     const QString stem = shots + QStringLiteral("%1-%2-").arg(german ? "de" : "en", kThemeNames[theme]);
 

@@ -2,6 +2,7 @@
 // order, compared with a golden text; the rest of the file kept; what the save applies), the controls read at start,
 // the commands of its list and the Security page.
 #include "tests/app/settings/FrameFixture.h"
+#include "tests/support/TestOutput.h"
 
 #include "app/data/ButtonIcons.h"
 #include "app/data/OverdueQuery.h"
@@ -91,13 +92,13 @@ QByteArray SettingsFrameTest::golden(const char *file) const
 }
 
 // The settings file against a golden text (the user data folder written as @USERDATA@). A mismatch leaves the file
-// written as <golden>.actual in the build folder, to compare.
+// written as <golden>.actual in the test's output folder (tests/support/TestOutput.h), to compare.
 void SettingsFrameTest::compareWithGolden(const char *file)
 {
     const QByteArray actual = fx.iniBytes();
     if (actual != golden(file)) {
         QByteArray generic = actual;
-        testfiles::writeFile(QStringLiteral(TARNWICK_BINARY_DIR "/") + QLatin1String(file) + QStringLiteral(".actual"),
+        testfiles::writeFile(testoutput::path(QLatin1String(file) + QStringLiteral(".actual")),
                              generic.replace(fx.folder().toUtf8(), "@USERDATA@"));
     }
     QCOMPARE(QString::fromUtf8(actual), QString::fromUtf8(golden(file)));
@@ -816,7 +817,7 @@ void SettingsFrameTest::screenshots()
     QVERIFY(f->findChild<QToolButton *>(item)->isChecked());
     QCOMPARE(f->SMTPPassEdit->displayText().size(), 6);   // shown masked
     QVERIFY(!f->SMTPPassEdit->displayText().contains(QLatin1Char('s')));
-    const QString file = QStringLiteral(TARNWICK_BINARY_DIR "/settings-") + item + QStringLiteral(".png");
+    const QString file = testoutput::path(QStringLiteral("settings-") + item + QStringLiteral(".png"));
     QVERIFY(MainForm->grab().save(file));
 }
 

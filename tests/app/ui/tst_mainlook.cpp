@@ -1,19 +1,24 @@
 // How the main window looks to a new user, in each theme, at the default size and in a narrow window: no ribbon
 // caption is cut, every themed text is readable, and a screenshot of every page is saved to look at
-// (<build>/screenshots/main-<theme>-<width>-<page>.png).
+// (main-<theme>-<width>-<page>.png in the test output folder, tests/support/TestOutput.h).
 #include "../../support/Contrast.h"
+#include "tests/support/TestOutput.h"
 #include "../DataModuleFixture.h"
 
 #include "app/common/ProductCodes.h"
 #include "app/data/DataUnit1.h"
 #include "app/data/TarnwickTypes.h"
+#include "app/ui/calibration/CalibrationPage.h"
+#include "app/ui/editgage/EditGagePage.h"
 #include "app/ui/layouts/GridBinding.h"
+#include "app/ui/settings/FrameUnit.h"
 #include "app/ui/MainUnit.h"
 #include "app/ui/settings/Themes.h"
 #include "platform/grid/FilterBox.h"
 #include "platform/grid/GridTheme.h"
 #include "platform/grid/GridView.h"
 #include "platform/grid/GroupByBox.h"
+#include "platform/grid/InspectorBar.h"
 #include "platform/ribbon/RibbonBar.h"
 #include "platform/ribbon/RibbonGroup.h"
 
@@ -123,6 +128,64 @@ private slots:
         dm_.reset();
     }
 
+    // The theme reaches the record editors' captions (rows made before and after it is chosen), every page panel
+    // and the settings frame; each theme has its own colours there, and their texts stay readable.
+    void themeReachesEditorsAndPanels_data()
+    {
+        QTest::addColumn<int>("theme");
+        QTest::addColumn<int>("before");   // the theme chosen first: the colours must change with the second
+        QTest::newRow("blue after black") << int(thBlue) << int(thBlack);
+        QTest::newRow("silver after blue") << int(thSilver) << int(thBlue);
+        QTest::newRow("black after blue") << int(thBlack) << int(thBlue);
+    }
+
+    void themeReachesEditorsAndPanels()
+    {
+        QFETCH(int, theme);
+        QFETCH(int, before);
+        EditorRow serial, due;
+        serial.caption = QStringLiteral("Serial Number");
+        serial.fieldName = QStringLiteral("gagesn");
+        due.caption = QStringLiteral("Due Date");
+        due.fieldName = QStringLiteral("duedate");
+        due.kind = EditorRow::Date;
+        const EditorRows rows{serial, due};
+        QList<InspectorBar *> editors{EditGagePage->cxDBVerticalGrid1, CalibrationPage->CalibrationInspectorBar};
+        QCOMPARE(form_->findChildren<InspectorBar *>().size(), editors.size());
+        editors.first()->setRows(rows);   // rows made before the theme ...
+        apply_theme(*form_, before);
+        apply_theme(*form_, theme);
+        editors.last()->setRows(rows);    // ... and after it
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+        const QColor header = GridTheme::of(theme).rowHeader;
+        QVERIFY(header != GridTheme::of(before).rowHeader);
+        for (InspectorBar *editor : std::as_const(editors)) {
+            QCOMPARE(editor->theme(), theme);
+            for (int row = 0; row < editor->rowCount(); ++row) {
+                QLabel *caption = editor->captionLabel(row);
+                QVERIFY(caption->autoFillBackground());
+                QCOMPARE(background(caption), header);
+                readable(foreground(caption), background(caption), editor->objectName() + QStringLiteral(" caption"));
+            }
+        }
+        QList<QWidget *> panels{form_->Frame11};
+        for (int page = mpOverdue; page <= mpCheckIn; ++page)
+            panels << form_->Notebook1->widget(page);
+        QVERIFY(panel_color(theme) != panel_color(before));
+        for (QWidget *panel : std::as_const(panels)) {
+            QVERIFY2(panel->autoFillBackground(), qPrintable(panel->objectName()));
+            QCOMPARE(background(panel), panel_color(theme));
+            readable(foreground(panel), background(panel), panel->objectName());
+        }
+        // A locked row shows the panel's colour of the theme chosen later, not the one it was locked in.
+        QWidget *locked = editors.first()->editor(0);
+        editors.first()->setReadOnly(true);
+        apply_theme(*form_, before);
+        QCOMPARE(locked->palette().color(QPalette::Base), panel_color(before));
+        readable(locked->palette().color(QPalette::Text), locked->palette().color(QPalette::Base), QStringLiteral("locked row"));
+    }
+
     void themedWindow_data()
     {
         QTest::addColumn<int>("theme");
@@ -144,7 +207,7 @@ private slots:
         form_->resize(width, 626);   // the first show may restore a stored size
         QTRY_COMPARE(form_->width(), width);
 
-        const QString shots = QStringLiteral(TARNWICK_BINARY_DIR "/screenshots/");
+        const QString shots = testoutput::folder();
         int notebookTop = -1;   // the same on every page: the ribbon does not change its height
         QDir().mkpath(shots);
         for (int page = mpOverdue; page <= mpCheckIn; ++page) {

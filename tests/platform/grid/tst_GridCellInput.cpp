@@ -11,17 +11,6 @@
 #include <QTest>
 #include <QTreeView>
 
-namespace {
-// Cell editors are the viewport's own children; a closed one is hidden before it goes.
-QWidget *openEditor(QTreeView *tree)
-{
-    for (QWidget *w : tree->viewport()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
-        if (!w->isHidden())
-            return w;
-    return nullptr;
-}
-}
-
 class GridCellInputTest : public QObject
 {
     Q_OBJECT

@@ -110,12 +110,17 @@ void SmtpClientTest::failures_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("caFile");   // "other": an authority that signed nothing here; "system": none given
     QTest::addColumn<QString>("error");
-    QTest::newRow("wrong password") << "starttls" << "wrong" << "" << "Login denied";
-    QTest::newRow("no STARTTLS") << "plain" << "" << "" << "STARTTLS";
-    QTest::newRow("unknown authority") << "starttls" << "" << "other" << "certificate";
-    QTest::newRow("system authorities only") << "starttls" << "" << "system" << "certificate";
-    QTest::newRow("CA file a named pipe") << "starttls" << "" << "fifo" << "it is a named pipe";
-    QTest::newRow("CA file a folder") << "starttls" << "" << "folder" << "it is a folder";
+    QTest::addColumn<QString>("raw");      // the mail library's own words, which the user is not given
+    QTest::newRow("wrong password") << "starttls" << "wrong" << "" << "refused the user name or password"
+                                    << "Login denied";
+    QTest::newRow("no STARTTLS") << "plain" << "" << "" << "offers no encrypted connection (STARTTLS)"
+                                 << "not supported";
+    QTest::newRow("unknown authority") << "starttls" << "" << "other" << "certificate of the mail server"
+                                       << "SSL";
+    QTest::newRow("system authorities only") << "starttls" << "" << "system" << "certificate of the mail server"
+                                             << "SSL";
+    QTest::newRow("CA file a named pipe") << "starttls" << "" << "fifo" << "it is a named pipe" << "SSL";
+    QTest::newRow("CA file a folder") << "starttls" << "" << "folder" << "it is a folder" << "SSL";
 }
 
 void SmtpClientTest::failures()
@@ -124,6 +129,7 @@ void SmtpClientTest::failures()
     QFETCH(QString, password);
     QFETCH(QString, caFile);
     QFETCH(QString, error);
+    QFETCH(QString, raw);
     SMTP_SERVERS(s);
     SmtpSettings settings = good(s);
     if (server == QLatin1String("plain"))
@@ -150,6 +156,7 @@ void SmtpClientTest::failures()
     QVERIFY(!client.send(message(s, {to}), &found));
     ::alarm(0);
     QVERIFY2(found.contains(error, Qt::CaseInsensitive), qPrintable(found));
+    QVERIFY2(!found.contains(raw, Qt::CaseInsensitive), qPrintable(found));
     QVERIFY(!found.contains(s.password));
     QVERIFY(!s.received(to).present);
     if (server == QLatin1String("plain")) {
@@ -202,8 +209,12 @@ void SmtpClientTest::timeouts()
     timer.start();
     QVERIFY(!client.send(m, &error));
     QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
-    QVERIFY2(error.contains(silent ? QStringLiteral("timed out") : QStringLiteral("connect"), Qt::CaseInsensitive),
+    QVERIFY2(error.contains(silent ? QStringLiteral("did not answer in time")
+                                   : QStringLiteral("Could not connect to the mail server 127.0.0.1, port")),
              qPrintable(error));
+    // The mail library's own words are not the user's.
+    for (const char *raw : {"timed out", "Failed to connect", "Couldn't connect", "Timeout was reached"})
+        QVERIFY2(!error.contains(QLatin1String(raw), Qt::CaseInsensitive), qPrintable(error));
 }
 
 void SmtpClientTest::protocolLog()

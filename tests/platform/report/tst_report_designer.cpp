@@ -3,6 +3,7 @@
 // changed one at a time with the rest of each file compared element by element, aligning several objects, and a
 // screenshot of the designer on a shipped template.
 #include "ReportFixture.h"
+#include "tests/support/TestOutput.h"
 
 #include "platform/report/Report.h"
 #include "platform/report/ReportDesignCanvas.h"
@@ -141,8 +142,7 @@ private slots:
         QCOMPARE(back.pages().first().bands.first().objects.first().text, QStringLiteral("Text"));
         designer.show();
         QVERIFY(QTest::qWaitForWindowExposed(&designer));
-        QDir().mkpath(QStringLiteral(TARNWICK_BINARY_DIR "/screenshots"));
-        QVERIFY(designer.grab().save(QStringLiteral(TARNWICK_BINARY_DIR "/screenshots/report-designer-new.png")));
+        QVERIFY(designer.grab().save(testoutput::path(QStringLiteral("report-designer-new.png"))));
     }
 
     // Band, a field dropped from the data tree, moved and resized by mouse and keys, undo and redo, save and reload
@@ -610,8 +610,7 @@ private slots:
         QVERIFY(designer.windowTitle().contains(QStringLiteral("GageList.fr3")));
         QVERIFY(designer.findChild<QLabel *>(QStringLiteral("StatusLabel"))->text().contains(QStringLiteral("Memo38")));
         QCOMPARE(designer.reportTree()->findItems(QStringLiteral("Memo38"), Qt::MatchRecursive).size(), 1);
-        QDir().mkpath(QStringLiteral(TARNWICK_BINARY_DIR "/screenshots"));
-        QVERIFY(designer.grab().save(QStringLiteral(TARNWICK_BINARY_DIR "/screenshots/report-designer.png")));
+        QVERIFY(designer.grab().save(testoutput::path(QStringLiteral("report-designer.png"))));
     }
 
 private:

@@ -1,6 +1,7 @@
 // Templates read and written back, and the outputs of a prepared report: PDF read back with pdftotext, the
 // printer (to a PDF file) with and without its dialog, the preview window, barcodes, check boxes and pictures.
 #include "ReportFixture.h"
+#include "tests/support/TestOutput.h"
 
 #include "platform/report/Report.h"
 #include "platform/report/ReportBarcode.h"
@@ -310,7 +311,7 @@ private slots:
 
         preview->setCurrentPage(0);
         preview->setZoom(0.75);
-        const QString shot = QStringLiteral(TARNWICK_BINARY_DIR "/screenshots/report-preview.png");
+        const QString shot = testoutput::path(QStringLiteral("report-preview.png"));
         QDir().mkpath(QFileInfo(shot).absolutePath());
         QVERIFY(preview->grab().save(shot));
 

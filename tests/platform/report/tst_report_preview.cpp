@@ -1,6 +1,7 @@
 // The preview's commands beyond paging and export: page setup (applied to the prepared pages and kept in the
 // template), prepared pages saved to a file and opened again without the data, and the outline of group headers.
 #include "ReportFixture.h"
+#include "tests/support/TestOutput.h"
 
 #include "platform/report/Report.h"
 #include "platform/report/ReportExport.h"
@@ -141,6 +142,59 @@ private slots:
         preview->close();
     }
 
+    // A page setup of another width (landscape, another paper, other margins) spreads the bands' contents across
+    // the width between the new margins, in proportion; the template saved then prints the same on its own.
+    void pageSetupUsesTheWholeWidth_data()
+    {
+        QTest::addColumn<QSizeF>("paper");
+        QTest::addColumn<bool>("landscape");
+        QTest::addColumn<double>("leftMargin");
+        QTest::addColumn<double>("rightMargin");
+        QTest::newRow("A4 landscape") << QSizeF(297, 210) << true << 10.0 << 10.0;
+        QTest::newRow("A4 landscape, other margins") << QSizeF(297, 210) << true << 25.0 << 15.0;
+        QTest::newRow("A3 portrait") << QSizeF(297, 420) << false << 10.0 << 10.0;
+        QTest::newRow("A5 landscape: the same width") << QSizeF(210, 148) << true << 10.0 << 10.0;
+    }
+
+    void pageSetupUsesTheWholeWidth()
+    {
+        QFETCH(QSizeF, paper);
+        QFETCH(bool, landscape);
+        QFETCH(double, leftMargin);
+        QFETCH(double, rightMargin);
+        Report report;
+        QVERIFY(report.reportTemplate().loadFromData(gageList()));
+        ReportTable gages(QStringLiteral("Gages"), gageFields());
+        addGages(gages, 10);
+        report.setDataSources({&gages});
+        QVERIFY(report.prepare());
+        // How far right the page's contents reach, from the left margin.
+        const auto reach = [](const PreparedReport &prepared, double margin) {
+            double right = 0;
+            for (const PreparedItem &item : prepared.pages[0].items)
+                right = std::max(right, item.rect.right());
+            return right - mm_to_px(margin);
+        };
+        const double portrait = reach(report.prepared(), 10);
+        ReportPageSetup setup = report.reportTemplate().pageSetup();
+        setup.paper = paper;
+        setup.landscape = landscape;
+        setup.leftMargin = leftMargin;
+        setup.rightMargin = rightMargin;
+        QVERIFY(report.applyPageSetup(setup));
+        const double factor = (paper.width() - leftMargin - rightMargin) / (210 - 10 - 10);
+        QCOMPARE(report.prepared().pages[0].size, QSizeF(mm_to_px(paper.width()), mm_to_px(paper.height())));
+        QVERIFY2(std::abs(reach(report.prepared(), leftMargin) - portrait * factor) < 0.5,
+                 qPrintable(QStringLiteral("%1 against %2").arg(reach(report.prepared(), leftMargin)).arg(portrait * factor)));
+
+        // Saved and read again: the same pages, not stretched a second time.
+        Report again;
+        QVERIFY(again.reportTemplate().loadFromData(report.reportTemplate().saveToData()));
+        again.setDataSources({&gages});
+        QVERIFY(again.prepare());
+        QVERIFY(std::abs(reach(again.prepared(), leftMargin) - portrait * factor) < 0.5);
+    }
+
     // The dialog: a paper chosen sets the sides the way the orientation runs; sides typed choose their paper.
     void pageSetupDialog()
     {
@@ -163,7 +217,7 @@ private slots:
         QVERIFY(!dialog.setup().landscape);
         dialog.findChild<QDoubleSpinBox *>(QStringLiteral("LeftMarginBox"))->setValue(80);
         QCOMPARE(dialog.setup().leftMargin, 100.0 / 3);   // at most a third of the paper
-        const QString shot = QStringLiteral(TARNWICK_BINARY_DIR "/screenshots/report-page-setup.png");
+        const QString shot = testoutput::path(QStringLiteral("report-page-setup.png"));
         QDir().mkpath(QFileInfo(shot).absolutePath());
         dialog.show();
         QVERIFY(dialog.grab().save(shot));
@@ -367,7 +421,7 @@ private slots:
 
         preview->resize(900, 700);
         preview->setZoom(0.75);
-        const QString shot = QStringLiteral(TARNWICK_BINARY_DIR "/screenshots/report-preview-outline.png");
+        const QString shot = testoutput::path(QStringLiteral("report-preview-outline.png"));
         QDir().mkpath(QFileInfo(shot).absolutePath());
         QVERIFY(preview->grab().save(shot));
         preview->close();

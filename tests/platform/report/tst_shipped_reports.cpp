@@ -1,7 +1,8 @@
 // The report templates shipped in the ready-made data set: each loads with nothing it cannot render, finds every
 // dataset and field it names among the program's report datasets, and prints its data. Page 1 of each is kept as a
-// PNG (pdftoppm) beside the build's screenshots.
+// PNG (pdftoppm) in the test output folder (tests/support/TestOutput.h).
 #include "ReportFixture.h"
+#include "tests/support/TestOutput.h"
 
 #include "platform/report/Report.h"
 #include "platform/report/ReportBandEvaluator.h"
@@ -112,9 +113,7 @@ private slots:
         QVERIFY(report.prepare());
         QVERIFY2(report.problems().isEmpty(), qPrintable(report.problems().join(", ")));
 
-        const QString shots = QStringLiteral(TARNWICK_BINARY_DIR "/screenshots");
-        QDir().mkpath(shots);
-        const QString base = shots + QLatin1String("/report-") + QFileInfo(file).completeBaseName();
+        const QString base = testoutput::path(QLatin1String("report-") + QFileInfo(file).completeBaseName());
         QVERIFY(report.exportPdf(base + QLatin1String(".pdf")));
         const QString text = pdfLines(base + QLatin1String(".pdf")).join(QLatin1Char('\n'));
         for (const QString &t : expected)
@@ -230,7 +229,7 @@ private slots:
             if (&item != &*found && item.kind == PreparedItem::Text && !item.textOn(1, 1).isEmpty())
                 QVERIFY2(!item.rect.intersected(shown).adjusted(0.5, 0.5, -0.5, -0.5).isValid(), qPrintable(item.textOn(1, 1)));
 
-        const QString base = QStringLiteral(TARNWICK_BINARY_DIR "/screenshots/report-Calibration-long-description");
+        const QString base = testoutput::path(QStringLiteral("report-Calibration-long-description"));
         QDir().mkpath(QFileInfo(base).absolutePath());
         QVERIFY(report.exportPdf(base + QLatin1String(".pdf")));
         QCOMPARE(QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"),

@@ -1,4 +1,5 @@
 #include "platform/ribbon/RibbonBar.h"
+#include "tests/support/TestOutput.h"
 #include "platform/ribbon/RibbonGroup.h"
 #include "../../support/Contrast.h"
 
@@ -353,7 +354,7 @@ void RibbonBarTest::disabledCommandsLookDisabled()
         for (int x = 0; x < image.width(); ++x)
             darkest = std::min(darkest, qGray(image.pixel(x, y)));
     QVERIFY2(darkest > qGray(c.pageText.rgb()) + 40, qPrintable(QString::number(darkest)));
-    const QString shot = QStringLiteral(TARNWICK_BINARY_DIR "/screenshots/ribbon-disabled-%1.png").arg(theme);
+    const QString shot = testoutput::path(QStringLiteral("ribbon-disabled-%1.png").arg(theme));
     QDir().mkpath(QFileInfo(shot).absolutePath());
     QVERIFY(m_window->grab().save(shot));
 }

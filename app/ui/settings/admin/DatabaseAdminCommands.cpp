@@ -1,5 +1,7 @@
 #include "app/ui/settings/admin/DatabaseAdminCommands.h"
 
+#include "app/ui/PendingEdits.h"
+
 #include "app/common/MymessageVCL.h"
 #include "app/data/DataUnit1.h"
 #include "app/data/DataUnit1Security.h"
@@ -10,6 +12,7 @@
 #include "app/ui/StartupHooks.h"
 #include "platform/db/DbError.h"
 
+#include <algorithm>
 #include <functional>
 
 using namespace DatabaseAdmin;
@@ -34,12 +37,33 @@ void run_hook(const std::function<void()> &hook)
         hook();
 }
 
+// The order after the last one in the table (0 without an order column): a new displayed field goes below the
+// others, not above the first.
+int next_order(Dataset &settings)
+{
+    const int column = settings.fieldIndex(QStringLiteral("order"));
+    if (column < 0)
+        return 0;
+    settings.readRemaining();
+    int last = 0;
+    for (int row = 0; row < settings.recordCount(); ++row) {
+        bool ok = false;
+        const int order = settings.valueAt(row, column).toInt(&ok);
+        if (ok)
+            last = std::max(last, order);
+    }
+    return last + 1;
+}
+
 void append_row(Dataset &settings)
 {
     guarded([&settings] {
         if (!settings.isActive())
             settings.open();
+        const int order = next_order(settings);
         settings.append();
+        if (order > 0)
+            settings.fieldByName(QStringLiteral("order")).setAsInteger(order);
     });
 }
 
@@ -99,6 +123,9 @@ bool usable_name(const QString &name)
 // Runs one column statement; the database's refusal comes back as text, with the datasets read again either way.
 QString run_column_statement(MainWindowServices &form, AdminTable table, const QString &sql)
 {
+    // The calibration editor is built again after a change of its table: its unsaved input is settled first.
+    if (table == CalibrationTable && !pending_edits::settle_calibration_editor())
+        return QStringLiteral("Calibration changes have not been saved");
     QString error;
     set_busy_cursor(true);
     try {

@@ -4,6 +4,7 @@
 // program holds locked, reported with nothing damaged.
 #include "app/common/MymessageVCL.h"
 #include "app/data/DataUnit1.h"
+#include "tests/support/TestOutput.h"
 #include "app/data/DatabaseClean.h"
 #include "app/data/TarnwickTypes.h"
 #include "app/ui/settings/admin/DatabaseAdminCommands.h"
@@ -85,6 +86,8 @@ private slots:
     void refusedStatementShownAndDatasetsReopened();
     void displayedFieldRows_data();
     void displayedFieldRows();
+    void newDisplayedFieldGoesLast_data();
+    void newDisplayedFieldGoesLast();
     void displayedFieldGrids();
     void frameButtons();
     void clean_data();
@@ -210,7 +213,7 @@ void AdminCommandsTest::addAndDropColumns()
     QScrollBar *across = MainForm->cxFindGageGridDBTableView1->treeView()->horizontalScrollBar();
     across->setValue(across->maximum());   // the new column is the last
     QTest::qWait(50);
-    QVERIFY(MainForm->grab().save(QStringLiteral(TARNWICK_BINARY_DIR "/admin-added-column.png")));
+    QVERIFY(MainForm->grab().save(testoutput::path(QStringLiteral("admin-added-column.png"))));
 
     questions_.clear();
     AddDatabaseFieldButtonClick(*MainForm, {CalibrationTable, QStringLiteral("Technician"), SqlDialect::ftText50});
@@ -433,6 +436,42 @@ void AdminCommandsTest::displayedFieldRows()
     QVERIFY(titles().isEmpty());
 }
 
+void AdminCommandsTest::newDisplayedFieldGoesLast_data()
+{
+    QTest::addColumn<bool>("gage");
+    QTest::addColumn<QString>("extraRows");
+    QTest::addColumn<int>("order");
+    QTest::newRow("gage fields 1 to 3") << true << QString() << 4;
+    QTest::newRow("calibration fields 1") << false << QString() << 2;
+    QTest::newRow("an empty order and a gap") << true
+        << QStringLiteral("INSERT INTO gagecolumns (\"order\", fieldname) VALUES (NULL, 'suffix'), (12, 'frequency');")
+        << 13;
+    QTest::newRow("no calibration fields") << false << QStringLiteral("DELETE FROM calibrationcolumns;") << 1;
+}
+
+// "Add Item" gives the new row the order after the last one, so the field appears below the others in its editor,
+// and is stored with it.
+void AdminCommandsTest::newDisplayedFieldGoesLast()
+{
+    QFETCH(bool, gage);
+    QFETCH(QString, extraRows);
+    QFETCH(int, order);
+    const QByteArray rows = extraRows.toUtf8();
+    start(rows.isEmpty() ? nullptr : rows.constData());
+    Dataset &settings = gage ? DataModule1->GageSettingsTable : DataModule1->CalibrationSettingsTable;
+    const QString table = gage ? QStringLiteral("gagecolumns") : QStringLiteral("calibrationcolumns");
+    (gage ? AddGageFieldButtonClick : AddCalibrationFieldButtonClick)();
+    QCOMPARE(settings.state(), Dataset::State::Insert);
+    QCOMPARE(settings.fieldByName(QStringLiteral("order")).asInteger(), order);
+    settings.fieldByName(QStringLiteral("fieldname")).setAsString(QStringLiteral("GageUser"));
+    settings.post();
+    QCOMPARE(DataModule1->ADOConnection1
+                 .scalar(QStringLiteral("SELECT \"order\" FROM %1 WHERE fieldname = 'GageUser'").arg(table))
+                 .toInt(),
+             order);
+    QVERIFY(titles().isEmpty());
+}
+
 // The settings frame's two displayed-field grids: ListItems opens a memo editor; FieldName offers the field names,
 // in alphabetical order, and after a column is added they include it.
 void AdminCommandsTest::displayedFieldGrids()
@@ -501,7 +540,7 @@ void AdminCommandsTest::frameButtons()
     QVERIFY(DataModule1->CalibrationHeaderQuery.fieldIndex(QStringLiteral("Passed")) >= 0);
     QCOMPARE(dropdownFills_, 1);
     QCoreApplication::processEvents();
-    QVERIFY(MainForm->grab().save(QStringLiteral(TARNWICK_BINARY_DIR "/admin-tables-page.png")));
+    QVERIFY(MainForm->grab().save(testoutput::path(QStringLiteral("admin-tables-page.png"))));
 
     questions_.clear();
     frame->DeleteDatabaseFieldButton->click();
