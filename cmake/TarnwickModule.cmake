@@ -1,10 +1,15 @@
-# tarnwick_add_module(<target> [DEPS <targets or imported libs...>])
-# One static library per folder, made of every .cpp/.h directly in the folder. A folder without sources yet adds
+# tarnwick_add_module(<target> [RECURSE] [DEPS <targets or imported libs...>])
+# One static library per folder, made of every .cpp/.h directly in the folder (with RECURSE: in its sub-folders too,
+# for a folder whose parts call each other through its top and so link as one). A folder without sources yet adds
 # no target; dependencies that are not (yet) targets of this project are left out, so the tree builds at every step.
 function(tarnwick_add_module name)
-  cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  cmake_parse_arguments(M "RECURSE" "" "DEPS" ${ARGN})
+  set(glob GLOB)
+  if(M_RECURSE)
+    set(glob GLOB_RECURSE)
+  endif()
+  file(${glob} sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(${glob} headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   if(NOT sources)
     return()
   endif()

@@ -8,7 +8,7 @@
 // The interface texts: one text per key (T_FILE, T_PRINT, ...), English from program start, replaced key by key by
 // a language file. A language file is an INI file named "<something>.lang" in the user data folder whose section
 // "Language" gives keys their texts; keys it lacks keep English. The texts live for the whole run; they reach the
-// controls only when apply_translations (app/ui/ApplyTranslations.h) copies them there.
+// controls only when apply_translations (app/ui/settings/ApplyTranslations.h) copies them there.
 namespace Translations {
 
 // One key of the table, in the order a language file is read. The controls that show the text are named by their

@@ -11,7 +11,7 @@ class Dataset;
 // Changes the administrator makes to the database's columns, and the rows of the displayed-field settings. The
 // statement texts are built here from our own table names and type texts plus a field name that has been checked
 // to be an identifier and quoted by the driver, so what reaches the database is fixed and testable; the window side
-// (app/ui/DatabaseAdminCommands) asks the questions and rebuilds the editors.
+// (app/ui/settings/admin/DatabaseAdminCommands) asks the questions and rebuilds the editors.
 namespace DatabaseAdmin {
 
 // The table a column is added to or dropped from.

@@ -59,7 +59,7 @@ void compile_default_script();
 int save_default_script(const QString &text);
 
 // Fills the calibration save's compile and run hooks (only those still empty) and installs the engine's message
-// boxes. The main window's start and close hooks are filled by the window's side (app/ui/ScriptHostLink).
+// boxes. The main window's start and close hooks are filled by the window's side (app/ui/scripting/ScriptHostLink).
 void install_calibration_script();
 
 // ---- shared by the built-ins -----------------------------------------------------------------------------------

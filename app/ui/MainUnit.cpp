@@ -11,26 +11,27 @@
 #include "app/data/PageOperations.h"
 #include "app/data/Reports.h"
 #include "app/data/TarnwickTypes.h"
-#include "app/ui/ApplyTranslations.h"
-#include "app/ui/CalibrationPage.h"
-#include "app/ui/CheckOutCommands.h"
+#include "app/ui/settings/ApplyTranslations.h"
+#include "app/ui/calibration/CalibrationPage.h"
+#include "app/ui/checkout/CheckOutCommands.h"
 #include "app/ui/Commands.h"
-#include "app/ui/DatabaseAdminCommands.h"
-#include "app/ui/DisplayedFieldGrids.h"
-#include "app/ui/EditGagePage.h"
-#include "app/ui/FrameUnit.h"
-#include "app/ui/GridBinding.h"
-#include "app/ui/GridColumnSetup.h"
-#include "app/ui/GridCommands.h"
-#include "app/ui/MainLayouts.h"
-#include "app/ui/OpenReadGuard.h"
+#include "app/ui/PageLinks.h"
+#include "app/ui/settings/admin/DatabaseAdminCommands.h"
+#include "app/ui/settings/admin/DisplayedFieldGrids.h"
+#include "app/ui/editgage/EditGagePage.h"
+#include "app/ui/settings/FrameUnit.h"
+#include "app/ui/layouts/GridBinding.h"
+#include "app/ui/layouts/GridColumnSetup.h"
+#include "app/ui/overdue/GridCommands.h"
+#include "app/ui/layouts/MainLayouts.h"
+#include "app/ui/layouts/OpenReadGuard.h"
 #include "app/ui/PendingEdits.h"
-#include "app/ui/Popups.h"
-#include "app/ui/ReportButtons.h"
-#include "app/ui/ScanUnit.h"
-#include "app/ui/SecurityFormUnit.h"
+#include "app/ui/dialogs/Popups.h"
+#include "app/ui/reports/ReportButtons.h"
+#include "app/ui/scan/ScanUnit.h"
+#include "app/ui/security/SecurityFormUnit.h"
 #include "app/ui/StartupHooks.h"
-#include "app/ui/Themes.h"
+#include "app/ui/settings/Themes.h"
 #include "platform/db/DbError.h"
 #include "platform/grid/GridView.h"
 #include "platform/ribbon/RibbonBar.h"
@@ -54,10 +55,33 @@
 
 using namespace TarnwickTypes;
 
+// The pages ask each other through the hooks of PageLinks; each answers through the page the window built last, as
+// long as it lives.
+static void link_pages()
+{
+    page_links::hand_over_gage_rows = [] { return !EditGagePage || EditGagePage->hand_over(); };
+    page_links::gage_rows_typed = [] { return EditGagePage && EditGagePage->has_typed_rows(); };
+    page_links::delete_calibration_history_row = [] {
+        if (CalibrationPage)
+            CalibrationPage->DeleteRowCalibrationHistoryPopupClick();
+    };
+    page_links::settle_calibration = [] { return !CalibrationPage || CalibrationPage->settle_unsaved(); };
+    page_links::calibration_columns_changed = [] {
+        if (CalibrationPage)
+            CalibrationPage->set_calibration_inspector_bar();
+    };
+    page_links::run_status_command_on_gages = [](const QVariantList &keys, TStatusCommand command, int status,
+                                                 TPermission permission) {
+        auto *commands = MainWindow->findChild<CheckOutCommands *>();
+        return commands && commands->run_on_gages(keys, command, status, permission);
+    };
+}
+
 TMainForm::TMainForm(QWidget *parent)
     : MainWindowServices(parent)
 {
     setObjectName(QStringLiteral("MainForm"));
+    link_pages();
     // A grid cell's value that does not fit its field is said as an Edit Gage row says it.
     GridView::setRefusedValueMessage(
         [](const QString &title, const QString &text) { message_box(title, text, mkInformation); });

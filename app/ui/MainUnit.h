@@ -1,5 +1,12 @@
 #pragma once
 
+// app/ui: the main window and what every page shares - the window and its start (MainUnit, Startup), the page
+// change, the command table every command goes through (Commands), the home of what was typed and not yet stored
+// (PendingEdits), and the hooks through which one page asks another (PageLinks, FrameHooks). The files here build
+// the pages and link them; the pages see the window only through MainWindowServices. The window's code may use
+// every folder below; the other files here use only app/, platform/ and the shared folders (layouts, dialogs,
+// security, scripting, mail), never a page.
+
 #include "app/ui/MainWindowServices.h"
 
 #include <QStringList>

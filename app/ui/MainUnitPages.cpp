@@ -4,9 +4,9 @@
 
 #include "app/data/TarnwickTypes.h"
 #include "app/ui/Commands.h"
-#include "app/ui/FrameUnit.h"
-#include "app/ui/PageSplitter.h"
-#include "app/ui/SecurityFormUnit.h"
+#include "app/ui/settings/FrameUnit.h"
+#include "app/ui/layouts/PageSplitter.h"
+#include "app/ui/security/SecurityFormUnit.h"
 #include "platform/grid/GridView.h"
 #include "platform/ribbon/RibbonBar.h"
 #include "platform/ribbon/RibbonGroup.h"

@@ -3,9 +3,8 @@
 #include "app/common/MymessageVCL.h"
 #include "app/data/DataUnit1.h"
 #include "app/data/TarnwickTypes.h"
-#include "app/ui/CalibrationPage.h"
-#include "app/ui/EditGagePage.h"
 #include "app/ui/MainWindowServices.h"
+#include "app/ui/PageLinks.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
@@ -44,7 +43,7 @@ bool hand_over_typed(GageRows gageRows)
     try {
         for (GridView *view : grids())
             view->commitEdit();
-        if (gageRows == GageRows::Store && EditGagePage && !EditGagePage->hand_over())
+        if (gageRows == GageRows::Store && !page_links::gage_rows_handed_over())
             return false;
     } catch (const DbError &error) {
         tell(error);
@@ -66,7 +65,7 @@ bool store_edits(GageRows gageRows)
             tell(error);
             return false;
         }
-        if (EditGagePage && EditGagePage->has_typed_rows())
+        if (page_links::has_typed_gage_rows())
             return false;   // a value that does not fit was shown; it stays typed
     }
     if (!hand_over_typed(gageRows))
@@ -87,7 +86,7 @@ bool store_edits(GageRows gageRows)
             tell(error);
             return false;
         }
-        if (dataset == &m.MasterTable && !(EditGagePage && EditGagePage->has_typed_rows()))
+        if (dataset == &m.MasterTable && !page_links::has_typed_gage_rows())
             gage_edited = false;
     }
     return true;
@@ -95,38 +94,7 @@ bool store_edits(GageRows gageRows)
 
 bool settle_calibration_editor()
 {
-    using namespace TarnwickTypes;
-    TCalibrationPage *page = CalibrationPage;
-    if (!page || !DataModule1 || !DataModule1->database_connected())
-        return true;
-    page->hand_over_results();
-    if (!calibration_edited)
-        return true;
-    const int answer = auto_save ? 6 : message_box(QStringLiteral("Calibration changes have not been saved"),
-                                                   QStringLiteral("Save Changes?"), mkYesNoCancel);
-    if (answer == 7) {
-        page->discard_calibration();
-        return true;
-    }
-    page->FocusCalibrationButton->setFocus();
-    // A history row typed in is stored before the save reads the history again; the Edit Gage rows are their
-    // own question.
-    if (!store_edits(GageRows::Leave))
-        return false;
-    TCalibrationPage::SaveResult result = TCalibrationPage::SaveResult::Refused;
-    try {
-        result = page->save_new_calibration();
-    } catch (const DbError &error) {
-        tell(error);
-        return false;   // still typed, still unsaved
-    }
-    if (result == TCalibrationPage::SaveResult::Refused)
-        return false;   // the message said why; what was typed stays for the user to mend
-    // Saved, or declined at the inactive gage's question, or nothing left to save: nothing stays unsaved.
-    if (result != TCalibrationPage::SaveResult::Saved)
-        page->discard_calibration();
-    calibration_edited = false;
-    return true;
+    return page_links::calibration_settled();
 }
 
 bool ask_first(const QString &title, const QString &body)
@@ -140,7 +108,7 @@ bool ask_first(const QString &title, const QString &body)
             tell(error);
             return false;
         }
-        if (TarnwickTypes::gage_edited || (EditGagePage && EditGagePage->has_typed_rows()))
+        if (TarnwickTypes::gage_edited || page_links::has_typed_gage_rows())
             return false;   // not saved: the message was shown, the rows stay typed
     }
     return store_edits(GageRows::Ask);

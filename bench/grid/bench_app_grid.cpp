@@ -7,8 +7,8 @@
 
 #include "app/common/ProductCodes.h"
 #include "app/data/DataUnit1.h"
-#include "app/ui/GridBinding.h"
-#include "app/ui/GridLayouts.h"
+#include "app/ui/layouts/GridBinding.h"
+#include "app/ui/layouts/GridLayouts.h"
 #include "platform/grid/GridView.h"
 
 #include <QApplication>

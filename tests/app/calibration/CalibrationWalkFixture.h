@@ -7,8 +7,8 @@
 #include "tests/app/editgage/WindowFixture.h"
 
 #include "app/data/DataUnit1.h"
-#include "app/ui/CalibrationPage.h"
-#include "app/ui/ScanUnit.h"
+#include "app/ui/calibration/CalibrationPage.h"
+#include "app/ui/scan/ScanUnit.h"
 #include "platform/db/Field.h"
 #include "platform/grid/DateText.h"
 #include "platform/grid/GridView.h"

@@ -2,7 +2,7 @@
 // before anything empties or reloads the editor, the results or the history.
 #include "tests/app/calibration/CalibrationWalkFixture.h"
 
-#include "app/ui/DatabaseAdminCommands.h"
+#include "app/ui/settings/admin/DatabaseAdminCommands.h"
 
 using namespace calibrationwalk;
 using editgagefixture::Window;

@@ -7,8 +7,8 @@
 // changed; every new calibration is dated today or a date the walk entered. A failure names its seed and steps.
 #include "tests/app/calibration/CalibrationWalkFixture.h"
 
-#include "app/ui/EditGagePage.h"
-#include "app/ui/TestPointGridUnit.h"
+#include "app/ui/editgage/EditGagePage.h"
+#include "app/ui/calibration/TestPointGridUnit.h"
 
 #include <QMap>
 #include <QRandomGenerator>

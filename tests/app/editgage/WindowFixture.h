@@ -5,7 +5,7 @@
 // by the test: messages are logged and answered with `answer`; dialogs go to `dialogs` (default: Rejected).
 #include "app/common/SubstitutePath.h"
 #include "app/data/TarnwickTypes.h"
-#include "app/ui/EditGagePage.h"
+#include "app/ui/editgage/EditGagePage.h"
 #include "app/ui/MainUnit.h"
 #include "app/ui/Startup.h"
 #include "app/ui/StartupHooks.h"

@@ -4,7 +4,7 @@
 #include "tests/app/editgage/WindowFixture.h"
 
 #include "app/ui/Commands.h"
-#include "app/ui/ScanUnit.h"
+#include "app/ui/scan/ScanUnit.h"
 #include "platform/grid/GridView.h"
 #include "platform/grid/InspectorBar.h"
 

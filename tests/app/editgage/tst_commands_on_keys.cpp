@@ -3,7 +3,7 @@
 #include "tests/app/editgage/WindowFixture.h"
 
 #include "app/data/DataUnit1.h"
-#include "app/ui/EditGagePage.h"
+#include "app/ui/editgage/EditGagePage.h"
 #include "platform/grid/GridView.h"
 #include "platform/grid/InspectorBar.h"
 #include "platform/ribbon/RibbonBar.h"

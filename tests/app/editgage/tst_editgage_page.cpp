@@ -5,9 +5,9 @@
 #include "tests/support/TestOutput.h"
 
 #include "app/data/DataUnit1.h"
-#include "app/ui/EditGagePage.h"
-#include "app/ui/FrameUnit.h"
-#include "app/ui/TestPointGridUnit.h"
+#include "app/ui/editgage/EditGagePage.h"
+#include "app/ui/settings/FrameUnit.h"
+#include "app/ui/calibration/TestPointGridUnit.h"
 #include "platform/grid/GridView.h"
 #include "platform/ribbon/RibbonBar.h"
 

@@ -3,7 +3,7 @@
 // What the layout tests share: a fresh user data folder, and the four grid views of the layout files.
 #include "app/common/ProductCodes.h"
 #include "app/data/TarnwickTypes.h"
-#include "app/ui/GridLayouts.h"
+#include "app/ui/layouts/GridLayouts.h"
 #include "platform/grid/GridView.h"
 
 #include <QAbstractItemModel>

@@ -8,7 +8,7 @@
 #include "app/data/DataUnit1Security.h"
 #include "app/data/Reports.h"
 #include "app/data/TarnwickTypes.h"
-#include "app/ui/ReportDesign.h"
+#include "app/ui/reports/ReportDesign.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportDesignDocument.h"
 #include "platform/report/ReportDesignTrees.h"

@@ -3,7 +3,7 @@
 #include "app/data/DataUnit1.h"
 #include "app/data/DataUnit1Security.h"
 #include "app/data/TarnwickTypes.h"
-#include "app/ui/SecurityFormUnit.h"
+#include "app/ui/security/SecurityFormUnit.h"
 #include "platform/grid/GridView.h"
 #include "platform/security/LoginDialog.h"
 #include "platform/security/SecurityManager.h"

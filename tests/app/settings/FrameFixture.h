@@ -7,7 +7,7 @@
 #include "app/data/ScriptAfterCalibration.h"
 #include "app/data/TarnwickTypes.h"
 #include "app/common/ProductCodes.h"
-#include "app/ui/FrameUnit.h"
+#include "app/ui/settings/FrameUnit.h"
 #include "app/ui/MainUnit.h"
 #include "app/ui/Startup.h"
 #include "app/ui/StartupHooks.h"

@@ -4,7 +4,7 @@
 #include "tests/support/TestOutput.h"
 
 #include "app/common/Translations.h"
-#include "app/ui/ApplyTranslations.h"
+#include "app/ui/settings/ApplyTranslations.h"
 #include "platform/grid/GridView.h"
 
 #include <QAbstractButton>

@@ -8,7 +8,7 @@
 #include "tests/support/TestOutput.h"
 
 #include "app/ui/MainUnit.h"
-#include "app/ui/Themes.h"
+#include "app/ui/settings/Themes.h"
 #include "platform/grid/GridView.h"
 
 #include <QAbstractSpinBox>

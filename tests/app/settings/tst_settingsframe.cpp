@@ -6,7 +6,7 @@
 
 #include "app/data/ButtonIcons.h"
 #include "app/data/OverdueQuery.h"
-#include "app/ui/Themes.h"
+#include "app/ui/settings/Themes.h"
 #include "platform/grid/GridView.h"
 #include "platform/ini/IniFile.h"
 #include "platform/report/ReportDesigner.h"

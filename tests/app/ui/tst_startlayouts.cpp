@@ -3,7 +3,7 @@
 // other pages' gages that fails leaves no grid without its columns and no user's file overwritten.
 #include "tests/app/ui/StartupFixture.h"
 
-#include "app/ui/SecurityFormUnit.h"
+#include "app/ui/security/SecurityFormUnit.h"
 
 namespace {
 
