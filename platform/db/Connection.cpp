@@ -124,6 +124,7 @@ QString Connection::findFileWithoutCase(const QString &path)
 Connection::Connection() : d(new Data)
 {
     d->name = QStringLiteral("tarnwick-%1").arg(++connectionCounter);
+    d->openReads->drain = [this] { writeKeptForReads(); };
 }
 
 Connection::~Connection()
@@ -287,6 +288,8 @@ int &Connection::sharedReadScopes() { return d->sharedReadScopes; }
 
 void Connection::close()
 {
+    if (!d->openReads->afterReads.empty() && isOpen())
+        writeKeptForReads();
     ++d->generation;
     d->lost = false;
     d->columnCache.clear();
@@ -461,6 +464,29 @@ Connection::SqliteWrite Connection::sqliteWriteOf(const QString &text)
 // holds a read lock wait for the write lock (it refuses at once, since the other writer may be waiting for that very
 // read lock), and after the commit the open read would keep every attached file in use. The reads with rows left
 // hold their rest in memory; any other statement still open is a fault of the code that left it.
+void Connection::execAfterReads(const QString &sql, const QVariantList &values)
+{
+    if (d->kind != SqliteFile || d->openReads->cursors.empty()) {
+        exec(sql, values);
+        return;
+    }
+    d->openReads->afterReads.push_back([this, sql, values] { exec(sql, values); });
+}
+
+// The writes kept for the reads, in the order they were asked for. Each is a transaction of its own under the one
+// rule for writes; one that fails is warned about and the others are still made.
+void Connection::writeKeptForReads()
+{
+    const std::vector<std::function<void()>> kept = std::exchange(d->openReads->afterReads, {});
+    for (const std::function<void()> &write : kept) {
+        try {
+            write();
+        } catch (const DbError &error) {
+            qWarning("A write kept until the reads ended failed: %s", qPrintable(error.message()));
+        }
+    }
+}
+
 void Connection::endOpenReads()
 {
     if (d->kind != SqliteFile)
@@ -474,6 +500,8 @@ void Connection::endOpenReads()
             throw DbError(QStringLiteral("A read of the database was still open when a change began (%1); nothing "
                                          "was changed.")
                               .arg(QString::fromUtf8(sqlite3_sql(stmt)).left(80)));
+    if (!d->openReads->afterReads.empty())
+        writeKeptForReads();   // before the write that ended the reads, in the order asked
 }
 
 int Connection::exec(const QString &sql, const QVariantList &values)

@@ -87,6 +87,10 @@ public:
     // Runs one statement with bound values. Returns the rows it changed (0 for statements that change none,
     // DDL included). Raises DbError on failure.
     int exec(const QString &sql, const QVariantList &values = {});
+    // A small write that may wait for the connection's open reads (a login's access stamp): made now when no read is
+    // open, else when the last one ends, before this connection's next write, or at close - so it never makes a
+    // read hold all its remaining rows at once. Its failure then is warned about, not thrown.
+    void execAfterReads(const QString &sql, const QVariantList &values = {});
     // Runs a query with bound values, forward only, ready to be read. Raises DbError on failure.
     QSqlQuery select(const QString &sql, const QVariantList &values = {});
     // Runs a query whose rows are read once, front to back, with no driver cache (see RowCursor.h); on the SQLite
@@ -181,6 +185,7 @@ private:
     QSqlQuery run(const QString &text, const QVariantList &values, bool forwardOnly);
     SqliteWrite sqliteWriteOf(const QString &text);
     void endOpenReads();
+    void writeKeptForReads();
     const std::shared_ptr<OpenReads> &openReads();
     [[noreturn]] void fail(const QSqlError &error);
     bool readsTextsAsUtf8();

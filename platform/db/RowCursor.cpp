@@ -6,6 +6,7 @@
 #include "platform/db/OdbcBlockCursor.h"
 #include "platform/db/OdbcTextResult.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -163,8 +164,18 @@ private:
     // The statement is no open read any more.
     void forget()
     {
-        if (auto open = open_.lock())
+        if (auto open = open_.lock()) {
             std::erase(open->cursors, this);
+            // The last read ended: the writes kept for it are made from the event loop, not inside this read.
+            if (open->cursors.empty() && !open->afterReads.empty() && QCoreApplication::instance())
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [weak = std::weak_ptr<OpenReads>(open)] {
+                        if (auto reads = weak.lock(); reads && reads->cursors.empty() && reads->drain)
+                            reads->drain();
+                    },
+                    Qt::QueuedConnection);
+        }
         open_.reset();
     }
     std::unique_ptr<SharedRead> *publish_;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "platform/db/CompactRow.h"
 
 #include <QSqlQuery>
@@ -77,6 +79,10 @@ private:
 struct OpenReads
 {
     std::vector<RowCursor *> cursors;
+    // Small writes that need not be made at once (a login's stamp), kept while reads are open: made when the last
+    // read ends, before the connection's next write, or when it closes (Connection::execAfterReads).
+    std::vector<std::function<void()>> afterReads;
+    std::function<void()> drain;   // set by the connection: makes the writes kept
 };
 
 // The rows of the last whole read of a table, kept by its connection so that a second dataset reading the same

@@ -173,8 +173,10 @@ SecurityManager::LoginResult SecurityManager::finishLogin(const StoredUser &user
     const QString users = table("users");
     // A read-only database still lets its users in to look; the access stamp and an upgrade wait for a writable one.
     const bool writable = !d->connection->isReadOnly();
+    // The stamp waits for reads still open on the connection (the window's first rows at the start), so that it
+    // does not make them read every remaining row before the window is shown.
     if (writable)
-        d->connection->exec(QStringLiteral("UPDATE %1 SET accesscount = COALESCE(accesscount, 0) + 1, lastaccess = ?, "
+        d->connection->execAfterReads(QStringLiteral("UPDATE %1 SET accesscount = COALESCE(accesscount, 0) + 1, lastaccess = ?, "
                                            "lastacctime = ? WHERE loginname = ?").arg(users),
                             {dateValue(now, false), dateValue(now, true), user.loginName});
     if (writable && !newStored.isEmpty()) {

@@ -135,10 +135,12 @@ private slots:
             gages.fieldByName(QStringLiteral("frequency")).setAsInteger(7);
             gages.post();
         }) << frequency;
+        // The login's stamp is kept while the window reads; the next write makes it first, in its turn.
         QTest::newRow("the login's counters") << Write([](Connection &c) {
             SecurityManager security;
             security.setConnection(&c);
             QCOMPARE(security.login(QStringLiteral("clerk"), QString()), SecurityManager::LoginResult::Success);
+            c.exec(QStringLiteral("UPDATE gagemaster SET frequency = 7 WHERE gage_id = 3"));
         }) << QStringLiteral("SELECT accesscount = 1 FROM users WHERE loginname = 'clerk'");
         QTest::newRow("a file attached, written, let go of") << Write([this](Connection &c) {
             QVERIFY(c.attachSqliteFile(logPath_, QStringLiteral("extra")));
@@ -182,6 +184,42 @@ private slots:
         window.readRemaining();
         QCOMPARE(window.recordCount(), kGages);
         QCOMPARE(window.valueAt(kGages - 1, 1).toString(), QStringLiteral("W-%1").arg(kGages));
+    }
+
+    // A login while the window's first rows are read leaves the read as it was (it does not read every remaining
+    // row first, which would hold the window back); its stamp is made once the read ends, or when the program closes.
+    void loginStampWaitsForTheRead_data()
+    {
+        QTest::addColumn<bool>("closeFirst");
+        QTest::newRow("the read ends") << false;
+        QTest::newRow("the connection closes first") << true;
+    }
+    void loginStampWaitsForTheRead()
+    {
+        QFETCH(bool, closeFirst);
+        Connection c;
+        QVERIFY(c.openSqliteFile(path_));
+        c.exec(QStringLiteral("UPDATE users SET accesscount = 0"));
+        Dataset window;
+        window.setConnection(&c);
+        window.setSql(QStringLiteral("SELECT gage_id, gagesn FROM gagemaster ORDER BY gage_id"));
+        window.setFirstRead(2);
+        window.open();
+        QVERIFY(window.hasUnreadRows());
+        SecurityManager security;
+        security.setConnection(&c);
+        QCOMPARE(security.login(QStringLiteral("clerk"), QString()), SecurityManager::LoginResult::Success);
+        QVERIFY2(window.hasUnreadRows(), "the login made the window's read take every row at once");
+        const QString count = QStringLiteral("SELECT accesscount FROM users WHERE loginname = 'clerk'");
+        if (closeFirst) {
+            c.close();
+            QVERIFY(c.openSqliteFile(path_));
+        } else {
+            window.readRemaining();
+            QCOMPARE(window.recordCount(), kGages);
+            QTRY_COMPARE(c.scalar(count).toInt(), 1);
+        }
+        QCOMPARE(c.scalar(count).toInt(), 1);
     }
 
     // Only the data layer begins transactions and runs statements: every other write goes through it.
