@@ -209,7 +209,9 @@ private slots:
         SecurityManager security;
         security.setConnection(&c);
         QCOMPARE(security.login(QStringLiteral("clerk"), QString()), SecurityManager::LoginResult::Success);
-        QVERIFY2(window.hasUnreadRows(), "the login made the window's read take every row at once");
+        // Still reading from the file: the login did not make the read take every remaining row at once.
+        QVERIFY2(window.hasUnreadRows() && anyStatementOpen(handleOf(c)),
+                 "the login made the window's read take every row at once");
         const QString count = QStringLiteral("SELECT accesscount FROM users WHERE loginname = 'clerk'");
         if (closeFirst) {
             c.close();
